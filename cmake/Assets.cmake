@@ -1,0 +1,16 @@
+# Everything under assets/ is compiled into the library as byte arrays (namespace BinaryData).
+file(GLOB_RECURSE DODARIR_ASSET_FILES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/assets/*.wav"
+    "${PROJECT_SOURCE_DIR}/assets/*.png"
+    "${PROJECT_SOURCE_DIR}/assets/*.ttf"
+    "${PROJECT_SOURCE_DIR}/assets/*.js"
+    "${PROJECT_SOURCE_DIR}/assets/*.obj"
+    "${PROJECT_SOURCE_DIR}/assets/*.vert"
+    "${PROJECT_SOURCE_DIR}/assets/*.frag")
+if(DODARIR_ASSET_FILES)
+    juce_add_binary_data(DodarirAssets
+        HEADER_NAME BinaryData.h
+        NAMESPACE BinaryData
+        SOURCES ${DODARIR_ASSET_FILES})
+    set_target_properties(DodarirAssets PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endif()

@@ -1,0 +1,74 @@
+juce_add_plugin(DodarirZuza
+    PRODUCT_NAME "Dodarir Zuza"
+    COMPANY_NAME "Zozavodi"
+    PLUGIN_MANUFACTURER_CODE proj
+    PLUGIN_CODE ZIRO
+    VERSION 1.10.0
+    FORMATS VST3
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Spatial Fx Ambisonic Up-Downmix
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# JUCE's CMake moves "Fx" to the front of the sub-categories; hosts see the string as written here.
+foreach(property COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
+    get_target_property(definitions DodarirZuza ${property})
+    if(definitions)
+        list(FILTER definitions EXCLUDE REGEX "^JucePlugin_Vst3Category=")
+        list(APPEND definitions [[JucePlugin_Vst3Category="Spatial|Fx|Ambisonic|Up-Downmix"]])
+        set_target_properties(DodarirZuza PROPERTIES ${property} "${definitions}")
+    endif()
+endforeach()
+
+file(GLOB_RECURSE DODARIR_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/core/*.cpp"
+    "${PROJECT_SOURCE_DIR}/engine/*.cpp"
+    "${PROJECT_SOURCE_DIR}/ui/*.cpp"
+    "${PROJECT_SOURCE_DIR}/blueprint/*.cpp")
+file(GLOB_RECURSE DODARIR_HEADERS CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/core/*.h"
+    "${PROJECT_SOURCE_DIR}/engine/*.h"
+    "${PROJECT_SOURCE_DIR}/ui/*.h"
+    "${PROJECT_SOURCE_DIR}/blueprint/*.h")
+
+target_sources(DodarirZuza PRIVATE ${DODARIR_SOURCES} ${DODARIR_HEADERS})
+dodarir_add_warnings(${DODARIR_SOURCES})
+
+target_include_directories(DodarirZuza PUBLIC "${PROJECT_SOURCE_DIR}")
+
+target_compile_definitions(DodarirZuza PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    # The test host and the render tool load the bundle through the same static library.
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+target_link_libraries(DodarirZuza
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_dsp
+        juce::juce_opengl
+        juce::juce_gui_extra
+    PUBLIC
+        PkgConfig::AUDIO_CODECS
+        juce::juce_recommended_config_flags)
+
+if(TARGET DodarirAssets)
+    target_link_libraries(DodarirZuza PUBLIC DodarirAssets)
+endif()
+
+# Targets that link the shared code outside the plug-in (tests, tools) see its headers and
+# definitions the way the VST3 wrapper target does.
+function(dodarir_use_shared_code target)
+    target_link_libraries(${target} PRIVATE DodarirZuza)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:DodarirZuza,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:DodarirZuza,COMPILE_DEFINITIONS>)
+endfunction()

@@ -1,0 +1,15 @@
+# JUCE's recommended warnings, applied to our own sources only: the framework's module sources
+# are compiled in the same target and are not ours to keep warning-free.
+function(dodarir_add_warnings)
+    set(flags -Wall -Wextra -Wpedantic -Wstrict-aliasing -Wuninitialized
+        -Wunused-parameter -Wsign-compare -Wsign-conversion -Wunreachable-code
+        -Wcast-align -Wno-implicit-fallthrough -Wno-maybe-uninitialized
+        -Wno-ignored-qualifiers -Wswitch-enum -Wredundant-decls -Wno-strict-overflow -Wshadow
+        -Woverloaded-virtual -Wreorder -Wzero-as-null-pointer-constant)
+    if(DODARIR_WERROR)
+        list(APPEND flags -Werror)
+    endif()
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${flags}")
+endfunction()
+
+option(DODARIR_WERROR "Treat warnings in our own sources as errors" OFF)

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/ChannelOrderMapper.h"
+#include "core/IAudioStateProvider.h"
+#include "core/IOLevelProviderInterface.h"
+#include "core/IPreferredChannelConfigProvider.h"
+#include "core/LevelAnalyzer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace zozavodi
+{
+class ApvtsManager;
+class MainProcessorGraph;
+
+/** Identifiers of the user-interface state tree, shared by the processor, the editor and its views. */
+namespace ConfigStateIds
+{
+    extern const juce::Identifier type;
+    extern const juce::Identifier isAdvanced;
+    extern const juce::Identifier isDark;
+} // namespace ConfigStateIds
+
+/** The object the host talks to. It owns everything else, reorders channel pointers, feeds the
+    level analysers around the engine and clips the result. */
+class DodarirAudioProcessor : public juce::AudioProcessor,
+                              public juce::ChangeListener,
+                              public IOLevelProviderInterface,
+                              public IPreferredChannelConfigProvider,
+                              public IAudioStateProvider
+{
+public:
+    DodarirAudioProcessor();
+    ~DodarirAudioProcessor() override;
+
+    static BusesProperties createBusesProperties();
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    /** Audio thread. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    /** Conformance checkers reject a program without a name. */
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Message thread. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    juce::Array<float> getInputPeakLevels() override;
+    juce::Array<float> getOutputPeakLevels() override;
+    juce::Array<float> getInputRmsLevels() override;
+    juce::Array<float> getOutputRmsLevels() override;
+
+    std::set<int> getPreferredChannelConfigs (int io) override;
+
+    double getCurrentSampleRate() override;
+    int getCurrentBlockSize() override;
+
+    /** Written on the message thread only. */
+    juce::ValueTree& getConfigState() noexcept { return configState; }
+    ApvtsManager* getApvtsManager() const noexcept { return apvtsManager.get(); }
+    MainProcessorGraph* getMainProcessorGraph() const noexcept { return mainProcessorGraph.get(); }
+
+protected:
+    bool applyBusLayouts (const BusesLayout& layouts) override;
+
+private:
+    juce::Array<float> levelsForConfig (const juce::Array<float>& levels, int io);
+
+    juce::ValueTree configState { ConfigStateIds::type };
+    LevelAnalyzer inputAnalyzer;
+    LevelAnalyzer outputAnalyzer;
+    std::unique_ptr<ApvtsManager> apvtsManager;
+    std::unique_ptr<MainProcessorGraph> mainProcessorGraph;
+    ChannelOrderMapper channelOrderMapper;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (DodarirAudioProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DodarirAudioProcessor)
+};
+} // namespace zozavodi

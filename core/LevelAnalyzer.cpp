@@ -1,0 +1,151 @@
+#include "core/LevelAnalyzer.h"
+
+namespace zozavodi
+{
+LevelAnalyzer::ChannelBuffer::ChannelBuffer (int size)
+    : buffer (1, size), fifo (size)
+{
+    buffer.clear();
+}
+
+void LevelAnalyzer::ChannelBuffer::resize (int size)
+{
+    fifo.setTotalSize (size);
+    buffer.setSize (1, size);
+    buffer.clear();
+}
+
+LevelAnalyzer::LevelAnalyzer()
+{
+    channelBuffers.add (new ChannelBuffer (windowSize));
+    startTimerHz (60);
+}
+
+LevelAnalyzer::~LevelAnalyzer()
+{
+    stopTimer();
+}
+
+void LevelAnalyzer::setNumChannels (int numChannels)
+{
+    // The timer may tick on the message thread while the host prepares us on another thread.
+    const juce::ScopedLock sl (lock);
+
+    channelBuffers.clear();
+    peakLevels.clear();
+    rmsLevels.clear();
+
+    for (int i = 0; i < numChannels; ++i)
+    {
+        channelBuffers.add (new ChannelBuffer (windowSize));
+        peakLevels.add (0.0f);
+        rmsLevels.add (0.0f);
+    }
+}
+
+void LevelAnalyzer::setSampleRate (double sampleRate, double windowMs, double holdMs)
+{
+    const juce::ScopedLock sl (lock);
+
+    windowSize = juce::roundToInt (sampleRate * windowMs * 0.001);
+    holdTimeMs = juce::roundToInt (holdMs);
+
+    for (auto* ring : channelBuffers)
+        ring->resize (windowSize);
+}
+
+void LevelAnalyzer::pushSamples (const juce::AudioBuffer<float>& block) noexcept
+{
+    const auto numChannels = juce::jmin (block.getNumChannels(), channelBuffers.size());
+    const auto numSamples = block.getNumSamples();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto& ring = *channelBuffers.getUnchecked (channel);
+        int start1, size1, start2, size2;
+        ring.fifo.prepareToWrite (numSamples, start1, size1, start2, size2);
+
+        const auto* source = block.getReadPointer (channel);
+        if (size1 > 0)
+            ring.buffer.copyFrom (0, start1, source, size1);
+        if (size2 > 0)
+            ring.buffer.copyFrom (0, start2, source + size1, size2);
+
+        ring.fifo.finishedWrite (size1 + size2);
+    }
+}
+
+void LevelAnalyzer::timerCallback()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (channelBuffers.isEmpty())
+    {
+        peakLevels.clear();
+        rmsLevels.clear();
+        return;
+    }
+
+    auto& firstRing = channelBuffers.getUnchecked (0)->fifo;
+    const auto ready = firstRing.getNumReady();
+    const auto now = juce::Time::currentTimeMillis();
+
+    if (ready <= 0 && elapsedMs > holdTimeMs)
+    {
+        peakLevels.fill (0.0f);
+        rmsLevels.fill (0.0f);
+        elapsedMs = 0;
+        lastComputationMs = now;
+        return;
+    }
+
+    const auto target = juce::jmin (windowSize, firstRing.getTotalSize() - 1);
+
+    if (ready >= target)
+    {
+        calculateLevels (target);
+        elapsedMs = 0;
+        lastComputationMs = now;
+    }
+    else if (elapsedMs <= holdTimeMs)
+    {
+        elapsedMs = now - lastComputationMs;
+    }
+    else
+    {
+        calculateLevels (ready);
+        elapsedMs = 0;
+        lastComputationMs = now;
+    }
+}
+
+void LevelAnalyzer::calculateLevels (int count)
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto numChannels = channelBuffers.size();
+    juce::AudioBuffer<float> window (numChannels, juce::jmax (0, count));
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto& ring = *channelBuffers.getUnchecked (channel);
+        int start1, size1, start2, size2;
+        ring.fifo.prepareToRead (count, start1, size1, start2, size2);
+
+        if (size1 > 0)
+            window.copyFrom (channel, 0, ring.buffer, 0, start1, size1);
+        if (size2 > 0)
+            window.copyFrom (channel, size1, ring.buffer, 0, start2, size2);
+
+        ring.fifo.finishedRead (size1 + size2);
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto peak = count > 0 ? window.getMagnitude (channel, 0, count) : 0.0f;
+        const auto rms = count > 0 ? window.getRMSLevel (channel, 0, count) : 0.0f;
+        peakLevels.set (channel, peak);
+        rmsLevels.set (channel, rms);
+    }
+}
+} // namespace zozavodi

@@ -1,0 +1,137 @@
+#include "core/ApvtsManager.h"
+#include "core/DodarirAudioProcessor.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+using namespace zozavodi;
+
+namespace
+{
+juce::AudioProcessor::BusesLayout layoutOf (int in, int out)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (in == 0 ? juce::AudioChannelSet::disabled() : juce::AudioChannelSet::canonicalChannelSet (in));
+    layout.outputBuses.add (out == 0 ? juce::AudioChannelSet::disabled() : juce::AudioChannelSet::canonicalChannelSet (out));
+    return layout;
+}
+} // namespace
+
+TEST (DodarirAudioProcessor, BusLayoutRules)
+{
+    DodarirAudioProcessor processor;
+    struct Case
+    {
+        int in, out;
+        bool accepted;
+    };
+    const Case cases[] = { { 1, 1, true },  { 1, 2, true },  { 2, 1, true },  { 2, 2, true },
+                           { 0, 2, false }, { 2, 0, false }, { 3, 2, false }, { 2, 6, false } };
+    for (const auto& c : cases)
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layoutOf (c.in, c.out)), c.accepted) << c.in << "/" << c.out;
+
+    juce::AudioProcessor::BusesLayout discrete;
+    discrete.inputBuses.add (juce::AudioChannelSet::discreteChannels (2));
+    discrete.outputBuses.add (juce::AudioChannelSet::discreteChannels (2));
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (discrete));
+
+    juce::AudioProcessor::BusesLayout noInput;
+    noInput.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (noInput));
+}
+
+TEST (DodarirAudioProcessor, PreferredConfigsFollowTheBusWidth)
+{
+    DodarirAudioProcessor processor;
+    EXPECT_EQ (processor.getPreferredChannelConfigs (0), (std::set<int> { 2, 3 }));
+    EXPECT_EQ (processor.getPreferredChannelConfigs (1), (std::set<int> { 1, 3, 4 }));
+    EXPECT_TRUE (processor.getPreferredChannelConfigs (2).empty());
+
+    ASSERT_TRUE (processor.setBusesLayout (layoutOf (1, 1)));
+    EXPECT_EQ (processor.getPreferredChannelConfigs (0), (std::set<int> { 2 }));
+    EXPECT_EQ (processor.getPreferredChannelConfigs (1), (std::set<int> { 1 }));
+}
+
+TEST (DodarirAudioProcessor, LevelArraysFollowTheConfiguration)
+{
+    DodarirAudioProcessor processor;
+    auto& parameters = processor.getApvtsManager()->getParameterTree();
+
+    // "Stereo" on a mono bus: two entries, the second 0.
+    ASSERT_TRUE (processor.setBusesLayout (layoutOf (1, 1)));
+    processor.prepareToPlay (48000.0, 512);
+    parameters.getParameter ("InputChannelConfig")->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (processor.getInputPeakLevels().size(), 2);
+    EXPECT_EQ (processor.getInputPeakLevels()[1], 0.0f);
+
+    // "Mono" on a stereo bus: one entry.
+    ASSERT_TRUE (processor.setBusesLayout (layoutOf (2, 2)));
+    processor.prepareToPlay (48000.0, 512);
+    parameters.getParameter ("InputChannelConfig")->setValueNotifyingHost (0.0f);
+    EXPECT_EQ (processor.getInputPeakLevels().size(), 1);
+    EXPECT_EQ (processor.getInputRmsLevels().size(), 1);
+}
+
+TEST (DodarirAudioProcessor, SampleRateIsZeroBeforePrepareAndEachPrepareBroadcasts)
+{
+    DodarirAudioProcessor processor;
+    EXPECT_EQ (processor.getCurrentSampleRate(), 0.0);
+
+    struct Counter : juce::ChangeListener
+    {
+        int count = 0;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    } counter;
+    static_cast<IAudioStateProvider&> (processor).addChangeListener (&counter);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        processor.prepareToPlay (48000.0, 256);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    EXPECT_EQ (counter.count, 2);
+    EXPECT_EQ (processor.getCurrentSampleRate(), 48000.0);
+    EXPECT_EQ (processor.getCurrentBlockSize(), 256);
+    static_cast<IAudioStateProvider&> (processor).removeChangeListener (&counter);
+}
+
+TEST (DodarirAudioProcessor, ZeroSampleBlockAndBlockBeforePrepareAreSafe)
+{
+    DodarirAudioProcessor processor;
+    juce::MidiBuffer midi;
+
+    // Before prepareToPlay the mapper has no table; it must not write past it.
+    juce::AudioBuffer<float> early (2, 64);
+    early.clear();
+    processor.processBlock (early, midi);
+
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> empty (2, 0);
+    processor.processBlock (empty, midi);
+}
+
+TEST (DodarirAudioProcessor, ProcessingDoesNotAllocate)
+{
+    DodarirAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    for (int warmUp = 0; warmUp < 10; ++warmUp)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+        processor.processBlock (block, midi);
+    }
+
+    std::size_t allocations = 0;
+    for (int i = 0; i < 100; ++i)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 512; ++s)
+                block.setSample (c, s, 0.5f);
+        const ScopedAllocationCounter counter;
+        processor.processBlock (block, midi);
+        allocations += counter.getCount();
+    }
+    EXPECT_EQ (allocations, 0u);
+}
