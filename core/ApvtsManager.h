@@ -17,6 +17,9 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    /** The value in the parameter's own units (a choice gives its index, a bool 0 or 1). */
+    float getValue (const juce::String& id);
+    int getIntValue (const juce::String& id);
     juce::String getValueText (const juce::String& id);
     /** io 0 = input, 1 = output: the id named by the configuration parameter's current text. */
     int getCurrentChannelConfig (int io);

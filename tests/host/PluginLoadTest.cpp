@@ -158,3 +158,27 @@ TEST (PluginLoad, SteadyProcessingDoesNotAllocate)
     EXPECT_LE (allocations, 200u);
     instance->releaseResources();
 }
+
+TEST (PluginLoad, HostSeesTheTwentyFourParametersInOrder)
+{
+    auto instance = PluginHost::createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    const char* ids[] = { "WChannelGain", "MasterGain", "TranscodingOrder", "Panner3D_X", "Panner3D_Y", "Panner3D_Z",
+                          "Panner3D_YAW", "Panner3D_PITCH", "Panner3D_ROLL", "Width", "Height", "Depth",
+                          "WidthHeightLink", "HeightDepthLink", "DepthWidthLink", "DistanceGainAttStart",
+                          "DistanceGainAttEnd", "DistanceGainAttCurve", "DistanceEqGainAttStart", "DistanceEqGainAttEnd",
+                          "DistanceEqGainAttCurve", "DistanceAttLink", "InputChannelConfig", "OutputChannelConfig" };
+
+    // The framework's VST3 wrapper appends its own bypass parameter after ours.
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE (parameters.size(), 24);
+    for (int i = 0; i < 24; ++i)
+    {
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i]);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getParameterID(), PluginHost::vst3ParameterId (ids[i])) << ids[i];
+    }
+    EXPECT_EQ (PluginHost::findParameter (*instance, "OutputChannelConfig")->getCurrentValueAsText(), "Binaural(ZUD)");
+    EXPECT_EQ (PluginHost::findParameter (*instance, "MasterGain")->getCurrentValueAsText(), "0.0dB");
+}

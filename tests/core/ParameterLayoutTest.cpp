@@ -1,0 +1,122 @@
+#include "core/ApvtsManager.h"
+#include "core/AttenuationCurve.h"
+#include "core/DodarirAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace zozavodi;
+
+namespace
+{
+struct Fixture : ::testing::Test
+{
+    DodarirAudioProcessor processor;
+    ApvtsManager& manager = *processor.getApvtsManager();
+
+    juce::RangedAudioParameter& parameter (const char* id)
+    {
+        auto* p = manager.getParameterTree().getParameter (id);
+        EXPECT_NE (p, nullptr) << id;
+        return *p;
+    }
+
+    juce::String textAt (const char* id, float value)
+    {
+        auto& p = parameter (id);
+        return p.getText (p.convertTo0to1 (value), 64);
+    }
+};
+} // namespace
+
+TEST_F (Fixture, HostOrderNamesAndGroup)
+{
+    const char* ids[] = { "WChannelGain", "MasterGain", "TranscodingOrder", "Panner3D_X", "Panner3D_Y", "Panner3D_Z",
+                          "Panner3D_YAW", "Panner3D_PITCH", "Panner3D_ROLL", "Width", "Height", "Depth",
+                          "WidthHeightLink", "HeightDepthLink", "DepthWidthLink", "DistanceGainAttStart",
+                          "DistanceGainAttEnd", "DistanceGainAttCurve", "DistanceEqGainAttStart", "DistanceEqGainAttEnd",
+                          "DistanceEqGainAttCurve", "DistanceAttLink", "InputChannelConfig", "OutputChannelConfig" };
+
+    const auto& all = processor.getParameters();
+    ASSERT_EQ (all.size(), 24);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (all[i])->getParameterID(), ids[i]) << i;
+
+    const auto& tree = processor.getParameterTree();
+    ASSERT_EQ (tree.getSubgroups (false).size(), 1);
+    const auto* group = tree.getSubgroups (false).getFirst();
+    EXPECT_EQ (group->getID(), "Gropup");
+    EXPECT_EQ (group->getName(), "Global");
+    EXPECT_EQ (group->getSeparator(), "|");
+    EXPECT_EQ (group->getParameters (false).size(), 24);
+    EXPECT_EQ (all[0]->getName (64), "Density");
+    EXPECT_EQ (all[2]->getName (64), "Transcoding Ambisonic Order");
+}
+
+TEST_F (Fixture, ExactlyTheEightDistanceAndConfigurationParametersAreUnautomatable)
+{
+    juce::StringArray unautomatable;
+    for (auto* p : processor.getParameters())
+        if (! p->isAutomatable())
+            unautomatable.add (dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID());
+
+    EXPECT_EQ (unautomatable, (juce::StringArray { "DistanceGainAttStart", "DistanceGainAttEnd", "DistanceGainAttCurve",
+                                                   "DistanceEqGainAttStart", "DistanceEqGainAttEnd", "DistanceEqGainAttCurve",
+                                                   "InputChannelConfig", "OutputChannelConfig" }));
+}
+
+TEST_F (Fixture, DefaultTexts)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "WChannelGain", "0.0" },  { "MasterGain", "0.0dB" },     { "TranscodingOrder", "7" },
+        { "Panner3D_X", "0.00" },   { "Panner3D_Y", "0.00" },      { "Panner3D_Z", "0.00" },
+        { "Panner3D_YAW", "0" },    { "Panner3D_PITCH", "0" },     { "Panner3D_ROLL", "0" },
+        { "Width", "1.0" },         { "Height", "1.0" },           { "Depth", "1.0" },
+        { "DistanceGainAttStart", "1.00" }, { "DistanceGainAttEnd", "5.72" }, { "DistanceGainAttCurve", "Cosine" },
+        { "DistanceEqGainAttStart", "1.00" }, { "DistanceEqGainAttEnd", "5.72" }, { "DistanceEqGainAttCurve", "Cosine" },
+        { "InputChannelConfig", "Mono" }, { "OutputChannelConfig", "Binaural(ZUD)" },
+    };
+    for (const auto& [id, text] : cases)
+        EXPECT_EQ (manager.getValueText (id), text) << id;
+}
+
+TEST_F (Fixture, ExactRangeEnds)
+{
+    EXPECT_EQ (parameter ("Panner3D_YAW").getNormalisableRange().end, 3.1415927f);
+    EXPECT_EQ (parameter ("Panner3D_YAW").getNormalisableRange().start, -3.1415927f);
+    EXPECT_EQ (parameter ("DistanceGainAttStart").getNormalisableRange().end, 5.1961522f);
+    EXPECT_EQ (parameter ("DistanceEqGainAttEnd").getDefaultValue(),
+               parameter ("DistanceEqGainAttEnd").convertTo0to1 (5.7157674f));
+}
+
+TEST_F (Fixture, ValueTexts)
+{
+    EXPECT_EQ (textAt ("Panner3D_YAW", 3.1415927f), "180");
+    EXPECT_EQ (textAt ("Panner3D_YAW", -3.1415927f), "-180");
+    EXPECT_EQ (textAt ("Panner3D_PITCH", 3.1415927f / 4.0f), "45");
+    EXPECT_EQ (textAt ("MasterGain", -20.0f), "-20.0dB");
+    EXPECT_EQ (textAt ("MasterGain", 12.0f), "12.0dB");
+    EXPECT_EQ (textAt ("MasterGain", -6.5f), "-6.5dB");
+    EXPECT_EQ (textAt ("WChannelGain", -1.5f), "-1.5");
+    EXPECT_EQ (textAt ("Panner3D_X", -1.25f), "-1.25");
+    EXPECT_EQ (textAt ("TranscodingOrder", 3.0f), "3");
+}
+
+TEST_F (Fixture, NormalisedValuesMapLinearly)
+{
+    parameter ("Width").setValueNotifyingHost (0.5f);
+    parameter ("Panner3D_X").setValueNotifyingHost (0.5f);
+    EXPECT_FLOAT_EQ (manager.getValue ("Width"), 1.5f);
+    EXPECT_FLOAT_EQ (manager.getValue ("Panner3D_X"), 0.0f);
+
+    parameter ("DistanceGainAttCurve").setValueNotifyingHost (parameter ("DistanceGainAttCurve").convertTo0to1 (1.0f));
+    EXPECT_EQ (manager.getValueText ("DistanceGainAttCurve"), "Linear");
+    EXPECT_EQ (manager.getIntValue ("DistanceGainAttCurve"), static_cast<int> (AttenuationCurve::Linear));
+}
+
+TEST (AttenuationCurveTable, IndicesFollowTheTableOrder)
+{
+    EXPECT_EQ (getAttenuationCurveIndex (AttenuationCurve::Cosine), 0);
+    EXPECT_EQ (getAttenuationCurveIndex (AttenuationCurve::Linear), 1);
+    EXPECT_EQ (getAttenuationCurveIndex (AttenuationCurve::Off), 2);
+    EXPECT_EQ (getAttenuationCurveIndex (static_cast<AttenuationCurve> (7)), 3);
+}
