@@ -2,17 +2,42 @@
 
 #include "core/AttenuationCurve.h"
 #include "core/ChannelConfigs.h"
-#include "core/UnautomatableParameter.h"
 #include "core/ParameterIds.h"
+#include "core/UnautomatableParameter.h"
 
 namespace zozavodi
 {
+namespace
+{
+    constexpr int numSourceSlots = 24;
+    // Keeps an attenuation start below its end (and the end above its start).
+    constexpr float attenuationSeparation = 0.0001f;
+
+    const char* configParameterFor (int io)
+    {
+        if (io == 0)
+            return ParameterIds::inputChannelConfig;
+        if (io == 1)
+            return ParameterIds::outputChannelConfig;
+        return nullptr;
+    }
+
+    // The framework hands an out-of-range normalised value to the host unchanged.
+    void setClampedNotifyingHost (juce::RangedAudioParameter& parameter, float normalisedValue)
+    {
+        parameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalisedValue));
+    }
+} // namespace
+
 ApvtsManager::ApvtsManager (juce::AudioProcessor& processor,
                             IPreferredChannelConfigProvider*,
                             IAudioStateProvider*)
-    : parameters (processor, nullptr, "Parameters", createParameterLayout())
+    : parameters (processor, nullptr, "Parameters", createParameterLayout()),
+      sourceAttenuations (numSourceSlots)
 {
 }
+
+ApvtsManager::~ApvtsManager() = default;
 
 juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParameterLayout()
 {
@@ -103,26 +128,313 @@ juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParamete
     return layout;
 }
 
+juce::RangedAudioParameter* ApvtsManager::getParameter (const juce::String& id) { return parameters.getParameter (id); }
+
+//==============================================================================
 float ApvtsManager::getValue (const juce::String& id)
 {
-    if (auto* parameter = parameters.getParameter (id))
+    if (auto* parameter = getParameter (id))
         return parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()));
     return 0.0f;
 }
 
 int ApvtsManager::getIntValue (const juce::String& id) { return juce::roundToInt (getValue (id)); }
 
+float ApvtsManager::getNormalisedValue (const juce::String& id)
+{
+    if (auto* parameter = getParameter (id))
+        return parameter->getValue();
+    return 0.0f;
+}
+
 juce::String ApvtsManager::getValueText (const juce::String& id)
 {
-    if (auto* parameter = parameters.getParameter (id))
+    if (auto* parameter = getParameter (id))
         return parameter->getCurrentValueAsText();
     return {};
 }
 
+float ApvtsManager::getDefaultValue (const juce::String& id)
+{
+    if (auto* parameter = getParameter (id))
+        return parameter->getDefaultValue();
+    return 0.0f;
+}
+
+bool ApvtsManager::getBoolValue (const juce::String& id) { return getNormalisedValue (id) != 0.0f; }
+
+void ApvtsManager::addParameterListener (const juce::String& id, juce::AudioProcessorValueTreeState::Listener* listener)
+{
+    parameters.addParameterListener (id, listener);
+}
+
+void ApvtsManager::removeParameterListener (const juce::String& id, juce::AudioProcessorValueTreeState::Listener* listener)
+{
+    parameters.removeParameterListener (id, listener);
+}
+
+//==============================================================================
+Position3D ApvtsManager::getPosition() { return { getX(), getY(), getZ() }; }
+float ApvtsManager::getX() { return getValue (ParameterIds::x); }
+float ApvtsManager::getY() { return getValue (ParameterIds::y); }
+float ApvtsManager::getZ() { return getValue (ParameterIds::z); }
+
 int ApvtsManager::getCurrentChannelConfig (int io)
 {
-    return getChannelConfigFromName (getValueText (io == 0 ? ParameterIds::inputChannelConfig
-                                                           : ParameterIds::outputChannelConfig),
-                                     io);
+    if (const auto* id = configParameterFor (io))
+        return getChannelConfigFromName (getValueText (id), io);
+    return ChannelConfigId::invalid;
+}
+
+//==============================================================================
+float ApvtsManager::getAzimuth() { return 0.0f; }
+float ApvtsManager::getElevation() { return 0.0f; }
+float ApvtsManager::getRadius() { return 0.0f; }
+juce::String ApvtsManager::getAzimuthText() { return "0"; }
+juce::String ApvtsManager::getElevationText() { return "0"; }
+juce::String ApvtsManager::getRadiusText() { return "0.00"; }
+void ApvtsManager::setAzimuth (float) {}
+void ApvtsManager::setElevation (float) {}
+void ApvtsManager::setRadius (float) {}
+
+void ApvtsManager::getSourcePositionsLockFree (std::vector<Position3D>& positions) { positions.clear(); }
+void ApvtsManager::getSourcePositions (std::vector<Position3D>& positions) { positions.clear(); }
+
+std::vector<SourceAttenuation>& ApvtsManager::getSourceAttenuations() { return sourceAttenuations; }
+float ApvtsManager::getGainAttenuationAt (const Position3D&) { return 1.0f; }
+float ApvtsManager::getEqAttenuationAt (const Position3D&) { return 1.0f; }
+DistanceMode ApvtsManager::getGainAttenuationDistanceMode() { return DistanceMode::Spherical; }
+DistanceMode ApvtsManager::getEqAttenuationDistanceMode() { return DistanceMode::Spherical; }
+
+//==============================================================================
+void ApvtsManager::beginChangeGesture (const juce::String& id)
+{
+    if (auto* parameter = getParameter (id))
+        parameter->beginChangeGesture();
+}
+
+void ApvtsManager::endChangeGesture (const juce::String& id)
+{
+    if (auto* parameter = getParameter (id))
+        parameter->endChangeGesture();
+}
+
+void ApvtsManager::setValueNotifyingHost (const juce::String& id, float normalisedValue)
+{
+    if (auto* parameter = getParameter (id))
+        setClampedNotifyingHost (*parameter, normalisedValue);
+}
+
+void ApvtsManager::setBoolValue (const juce::String& id, bool value) { setValueNotifyingHost (id, value ? 1.0f : 0.0f); }
+
+void ApvtsManager::setValue (const juce::String& id, float value)
+{
+    if (auto* parameter = getParameter (id))
+        setClampedNotifyingHost (*parameter, parameter->convertTo0to1 (value));
+}
+
+void ApvtsManager::setIntValue (const juce::String& id, int value)
+{
+    if (auto* parameter = dynamic_cast<juce::AudioParameterInt*> (getParameter (id)))
+    {
+        const auto target = parameter->getRange().clipValue (value);
+        if (parameter->get() != target)
+            setClampedNotifyingHost (*parameter, parameter->convertTo0to1 (static_cast<float> (target)));
+    }
+}
+
+namespace
+{
+    // Sets a choice by index, telling the host only when the choice changes; an index outside
+    // the list is ignored.
+    void setChoiceIndex (juce::RangedAudioParameter* parameter, int index)
+    {
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter);
+        if (choice == nullptr || index < 0 || index >= choice->choices.size() || choice->getIndex() == index)
+            return;
+        setClampedNotifyingHost (*choice, choice->convertTo0to1 (static_cast<float> (index)));
+    }
+} // namespace
+
+void ApvtsManager::setCurveChoice (const juce::String& id, AttenuationCurve curve)
+{
+    setChoiceIndex (getParameter (id), getAttenuationCurveIndex (curve));
+}
+
+//==============================================================================
+void ApvtsManager::beginPositionChangeGesture()
+{
+    for (const auto* id : { ParameterIds::x, ParameterIds::y, ParameterIds::z })
+        beginChangeGesture (id);
+}
+
+void ApvtsManager::endPositionChangeGesture()
+{
+    for (const auto* id : { ParameterIds::x, ParameterIds::y, ParameterIds::z })
+        endChangeGesture (id);
+}
+
+void ApvtsManager::setPosition (const Position3D& position)
+{
+    // The three offsets share the range -3 to 3.
+    const auto normalise = [] (double coordinate) { return (static_cast<float> (coordinate) + 3.0f) / 6.0f; };
+    setValueNotifyingHost (ParameterIds::x, normalise (position.x));
+    setValueNotifyingHost (ParameterIds::y, normalise (position.y));
+    setValueNotifyingHost (ParameterIds::z, normalise (position.z));
+}
+
+//==============================================================================
+void ApvtsManager::beginChannelConfigChangeGesture (int io)
+{
+    if (const auto* id = configParameterFor (io))
+        beginChangeGesture (id);
+}
+
+void ApvtsManager::endChannelConfigChangeGesture (int io)
+{
+    if (const auto* id = configParameterFor (io))
+        endChangeGesture (id);
+}
+
+void ApvtsManager::setChannelConfig (int io, int configId)
+{
+    if (const auto* id = configParameterFor (io))
+        setChoiceIndex (getParameter (id), getChannelConfigIndex (configId, io));
+}
+
+//==============================================================================
+void ApvtsManager::setAttenuationStart (const juce::String& id, float value)
+{
+    const auto* partner = id == ParameterIds::distanceGainAttStart ? ParameterIds::distanceGainAttEnd
+                                                                    : ParameterIds::distanceEqGainAttEnd;
+    const auto end = getValue (partner);
+    const auto start = value < end ? value : end - attenuationSeparation;
+
+    if (getBoolValue (ParameterIds::distanceAttLink))
+    {
+        setValue (ParameterIds::distanceGainAttStart, start);
+        setValue (ParameterIds::distanceEqGainAttStart, start);
+    }
+    else
+    {
+        setValue (id, start);
+    }
+}
+
+void ApvtsManager::setAttenuationEnd (const juce::String& id, float value)
+{
+    const auto* partner = id == ParameterIds::distanceGainAttEnd ? ParameterIds::distanceGainAttStart
+                                                                  : ParameterIds::distanceEqGainAttStart;
+    const auto start = getValue (partner);
+    const auto end = value > start ? value : start + attenuationSeparation;
+
+    if (getBoolValue (ParameterIds::distanceAttLink))
+    {
+        setValue (ParameterIds::distanceGainAttEnd, end);
+        setValue (ParameterIds::distanceEqGainAttEnd, end);
+    }
+    else
+    {
+        setValue (id, end);
+    }
+}
+
+void ApvtsManager::setAttenuationCurve (const juce::String& id, AttenuationCurve curve)
+{
+    if (getBoolValue (ParameterIds::distanceAttLink))
+    {
+        setCurveChoice (ParameterIds::distanceGainAttCurve, curve);
+        setCurveChoice (ParameterIds::distanceEqGainAttCurve, curve);
+    }
+    else
+    {
+        setCurveChoice (id, curve);
+    }
+}
+
+//==============================================================================
+void ApvtsManager::beginScaleChangeGesture()
+{
+    for (const auto* id : { ParameterIds::width, ParameterIds::height, ParameterIds::depth })
+        beginChangeGesture (id);
+}
+
+void ApvtsManager::endScaleChangeGesture()
+{
+    for (const auto* id : { ParameterIds::width, ParameterIds::height, ParameterIds::depth })
+        endChangeGesture (id);
+}
+
+int ApvtsManager::getNumScaleLinks()
+{
+    int count = 0;
+    for (const auto* id : { ParameterIds::widthHeightLink, ParameterIds::heightDepthLink, ParameterIds::depthWidthLink })
+        count += getBoolValue (id) ? 1 : 0;
+    return count;
+}
+
+void ApvtsManager::setScale (const juce::String& id, float normalisedValue)
+{
+    // The three scales share one range, so one normalised value serves all of them.
+    const auto set = [this, normalisedValue] (std::initializer_list<const char*> ids)
+    {
+        for (const auto* scaleId : ids)
+            setValueNotifyingHost (scaleId, normalisedValue);
+    };
+
+    if (getNumScaleLinks() >= 2)
+        set ({ ParameterIds::width, ParameterIds::height, ParameterIds::depth });
+    else if (getBoolValue (ParameterIds::widthHeightLink) && id != ParameterIds::depth)
+        set ({ ParameterIds::width, ParameterIds::height });
+    else if (getBoolValue (ParameterIds::heightDepthLink) && id != ParameterIds::width)
+        set ({ ParameterIds::height, ParameterIds::depth });
+    else if (getBoolValue (ParameterIds::depthWidthLink) && id != ParameterIds::height)
+        set ({ ParameterIds::width, ParameterIds::depth });
+    else
+        setValueNotifyingHost (id, normalisedValue);
+}
+
+//==============================================================================
+bool ApvtsManager::isParameterActive (const juce::String& id)
+{
+    const auto in = getCurrentChannelConfig (0);
+    const auto out = getCurrentChannelConfig (1);
+    const auto outsideTable = [] (int config, int last) { return config < ChannelConfigId::monoInput || config > last; };
+
+    if (id == ParameterIds::x || id == ParameterIds::y || id == ParameterIds::z)
+        return ! isAmbisonic (in);
+
+    if (id == ParameterIds::width || id == ParameterIds::depth)
+        return in != ChannelConfigId::monoInput && ! isAmbisonic (in);
+
+    if (id == ParameterIds::height)
+        return in == ChannelConfigId::binaural || (in >= ChannelConfigId::cube && in <= 47)
+               || outsideTable (in, ChannelConfigId::lastAmbisonic);
+
+    if (id == ParameterIds::transcodingOrder)
+        return ! isAmbisonic (in)
+               && ! (out == ChannelConfigId::binaural || out == ChannelConfigId::cube || isAmbisonic (out));
+
+    if (id == ParameterIds::wChannelGain)
+    {
+        if (isAmbisonic (out))
+            return false;
+        if (out == ChannelConfigId::binaural || out == ChannelConfigId::cube)
+            return in == ChannelConfigId::binaural || outsideTable (in, 47);
+        return true;
+    }
+
+    if (id == ParameterIds::yaw || id == ParameterIds::pitch || id == ParameterIds::roll)
+        return in != ChannelConfigId::monoInput;
+
+    return true;
+}
+
+bool ApvtsManager::isPositionXYActive() { return isParameterActive (ParameterIds::x) && isParameterActive (ParameterIds::y); }
+bool ApvtsManager::isPositionYZActive() { return isParameterActive (ParameterIds::y) && isParameterActive (ParameterIds::z); }
+
+bool ApvtsManager::isPositionXYZActive()
+{
+    return isParameterActive (ParameterIds::x) && isParameterActive (ParameterIds::y) && isParameterActive (ParameterIds::z);
 }
 } // namespace zozavodi
