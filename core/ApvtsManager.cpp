@@ -2,14 +2,17 @@
 
 #include "core/AttenuationCurve.h"
 #include "core/ChannelConfigs.h"
+#include "core/DistanceAttenuationManager.h"
 #include "core/ParameterIds.h"
+#include "core/RotationMatrixManager.h"
+#include "core/SourceGroupPositionManager.h"
+#include "core/SphericalPositionManager.h"
 #include "core/UnautomatableParameter.h"
 
 namespace zozavodi
 {
 namespace
 {
-    constexpr int numSourceSlots = 24;
     // Keeps an attenuation start below its end (and the end above its start).
     constexpr float attenuationSeparation = 0.0001f;
 
@@ -27,17 +30,33 @@ namespace
     {
         parameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalisedValue));
     }
+
+    // Whole degrees, as the angle parameters show them.
+    juce::String degreesText (float angleRadians)
+    {
+        return juce::String (juce::roundToInt (static_cast<double> (angleRadians) * 360.0 / 6.283185307179586));
+    }
 } // namespace
 
 ApvtsManager::ApvtsManager (juce::AudioProcessor& processor,
                             IPreferredChannelConfigProvider*,
-                            IAudioStateProvider*)
-    : parameters (processor, nullptr, "Parameters", createParameterLayout()),
-      sourceAttenuations (numSourceSlots)
+                            IAudioStateProvider* audioState)
+    : parameters (processor, nullptr, "Parameters", createParameterLayout())
 {
+    rotationManager = std::make_unique<RotationMatrixManager> (*this);
+    sourceGroupManager = std::make_unique<SourceGroupPositionManager> (*rotationManager, *this, *this, *this);
+    sphericalManager = std::make_unique<SphericalPositionManager<double>> (*this, *this, *this);
+    distanceManager = std::make_unique<DistanceAttenuationManager> (*sourceGroupManager, *this, audioState);
 }
 
-ApvtsManager::~ApvtsManager() = default;
+ApvtsManager::~ApvtsManager()
+{
+    // Each manager unregisters its listeners from the tree and from the managers it follows.
+    distanceManager.reset();
+    sourceGroupManager.reset();
+    sphericalManager.reset();
+    rotationManager.reset();
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParameterLayout()
 {
@@ -187,24 +206,28 @@ int ApvtsManager::getCurrentChannelConfig (int io)
 }
 
 //==============================================================================
-float ApvtsManager::getAzimuth() { return 0.0f; }
-float ApvtsManager::getElevation() { return 0.0f; }
-float ApvtsManager::getRadius() { return 0.0f; }
-juce::String ApvtsManager::getAzimuthText() { return "0"; }
-juce::String ApvtsManager::getElevationText() { return "0"; }
-juce::String ApvtsManager::getRadiusText() { return "0.00"; }
-void ApvtsManager::setAzimuth (float) {}
-void ApvtsManager::setElevation (float) {}
-void ApvtsManager::setRadius (float) {}
+float ApvtsManager::getAzimuth() { return static_cast<float> (sphericalManager->getAzimuth()); }
+float ApvtsManager::getElevation() { return static_cast<float> (sphericalManager->getElevation()); }
+float ApvtsManager::getRadius() { return static_cast<float> (sphericalManager->getRadius()); }
+juce::String ApvtsManager::getAzimuthText() { return degreesText (getAzimuth()); }
+juce::String ApvtsManager::getElevationText() { return degreesText (getElevation()); }
+juce::String ApvtsManager::getRadiusText() { return juce::String::formatted ("%0.2f", static_cast<double> (getRadius())); }
+void ApvtsManager::setAzimuth (float angle) { sphericalManager->setAzimuth (angle); }
+void ApvtsManager::setElevation (float angle) { sphericalManager->setElevation (angle); }
+void ApvtsManager::setRadius (float radius) { sphericalManager->setRadius (radius); }
 
-void ApvtsManager::getSourcePositionsLockFree (std::vector<Position3D>& positions) { positions.clear(); }
-void ApvtsManager::getSourcePositions (std::vector<Position3D>& positions) { positions.clear(); }
+void ApvtsManager::getSourcePositionsLockFree (std::vector<Position3D>& positions)
+{
+    sourceGroupManager->getSourcePositionsLockFree (positions);
+}
 
-std::vector<SourceAttenuation>& ApvtsManager::getSourceAttenuations() { return sourceAttenuations; }
-float ApvtsManager::getGainAttenuationAt (const Position3D&) { return 1.0f; }
-float ApvtsManager::getEqAttenuationAt (const Position3D&) { return 1.0f; }
-DistanceMode ApvtsManager::getGainAttenuationDistanceMode() { return DistanceMode::Spherical; }
-DistanceMode ApvtsManager::getEqAttenuationDistanceMode() { return DistanceMode::Spherical; }
+void ApvtsManager::getSourcePositions (std::vector<Position3D>& positions) { sourceGroupManager->getSourcePositions (positions); }
+
+std::vector<SourceAttenuation>& ApvtsManager::getSourceAttenuations() { return distanceManager->getSourceAttenuations(); }
+float ApvtsManager::getGainAttenuationAt (const Position3D& position) { return distanceManager->getGainAttenuationAt (position); }
+float ApvtsManager::getEqAttenuationAt (const Position3D& position) { return distanceManager->getEqAttenuationAt (position); }
+DistanceMode ApvtsManager::getGainAttenuationDistanceMode() { return distanceManager->getGainAttenuationDistanceMode(); }
+DistanceMode ApvtsManager::getEqAttenuationDistanceMode() { return distanceManager->getEqAttenuationDistanceMode(); }
 
 //==============================================================================
 void ApvtsManager::beginChangeGesture (const juce::String& id)

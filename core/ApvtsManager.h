@@ -6,12 +6,19 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
 #include <vector>
 
 namespace zozavodi
 {
+class RotationMatrixManager;
+class SourceGroupPositionManager;
+template <typename FloatType>
+class SphericalPositionManager;
+class DistanceAttenuationManager;
+
 /** The one object through which the system reads and writes the host parameters and the spatial
-    state derived from them. Owns the parameter tree. */
+    state derived from them. Owns the parameter tree and the four spatial managers. */
 class ApvtsManager : public IProcessorStateController
 {
 public:
@@ -111,8 +118,12 @@ public:
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
 private:
+    // In construction order; the destructor tears the managers down in its own order.
     juce::AudioProcessorValueTreeState parameters;
-    std::vector<SourceAttenuation> sourceAttenuations;
+    std::unique_ptr<RotationMatrixManager> rotationManager;
+    std::unique_ptr<SourceGroupPositionManager> sourceGroupManager;
+    std::unique_ptr<SphericalPositionManager<double>> sphericalManager;
+    std::unique_ptr<DistanceAttenuationManager> distanceManager;
 
     JUCE_DECLARE_NON_COPYABLE (ApvtsManager)
 };

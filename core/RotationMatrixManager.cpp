@@ -1,0 +1,73 @@
+#include "core/RotationMatrixManager.h"
+
+#include "core/MessageThreadUpdate.h"
+#include "core/ParameterIds.h"
+
+#include <cmath>
+
+namespace zozavodi
+{
+namespace
+{
+    const char* const angleIds[] = { ParameterIds::yaw, ParameterIds::pitch, ParameterIds::roll };
+}
+
+RotationMatrixManager::RotationMatrixManager (IParameterValueProvider& parameterProvider)
+    : parameters (parameterProvider)
+{
+    selfReference = this;
+    for (const auto* id : angleIds)
+        parameters.addParameterListener (id, this);
+
+    // Nobody listens yet, so the first matrix is computed without a broadcast.
+    matrix = makeRotationMatrix (parameters.getValue (ParameterIds::yaw),
+                                 parameters.getValue (ParameterIds::pitch),
+                                 parameters.getValue (ParameterIds::roll));
+}
+
+RotationMatrixManager::~RotationMatrixManager()
+{
+    for (const auto* id : angleIds)
+        parameters.removeParameterListener (id, this);
+    masterReference.clear();
+}
+
+void RotationMatrixManager::parameterChanged (const juce::String& id, float)
+{
+    if (id == ParameterIds::yaw || id == ParameterIds::pitch || id == ParameterIds::roll)
+        updateOnMessageThread (selfReference);
+}
+
+void RotationMatrixManager::update()
+{
+    calculateRotationMatrix (parameters.getValue (ParameterIds::yaw),
+                             parameters.getValue (ParameterIds::pitch),
+                             parameters.getValue (ParameterIds::roll));
+}
+
+void RotationMatrixManager::calculateRotationMatrix (float yaw, float pitch, float roll)
+{
+    matrix = makeRotationMatrix (yaw, pitch, roll);
+    sendChangeMessage();
+}
+
+juce::dsp::Matrix<double> RotationMatrixManager::makeRotationMatrix (float yaw, float pitch, float roll)
+{
+    // Single precision throughout, as the stored positions have always been computed.
+    const auto cy = std::cos (yaw), sy = std::sin (yaw);
+    const auto cp = std::cos (pitch), sp = std::sin (pitch);
+    const auto cr = std::cos (-roll), sr = std::sin (-roll);
+
+    const float entries[3][3] = {
+        { sr * sp * sy + cr * cy, cp * sy, cr * sp * sy - sr * cy },
+        { sr * sp * cy - cr * sy, cp * cy, sr * sy + cr * sp * cy },
+        { sr * cp, -sp, cr * cp },
+    };
+
+    juce::dsp::Matrix<double> result (3, 3);
+    for (size_t row = 0; row < 3; ++row)
+        for (size_t column = 0; column < 3; ++column)
+            result (row, column) = static_cast<double> (entries[row][column]);
+    return result;
+}
+} // namespace zozavodi
