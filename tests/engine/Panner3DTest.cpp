@@ -1,0 +1,186 @@
+#include "core/ApvtsManager.h"
+#include "core/DodarirAudioProcessor.h"
+#include "core/ParameterIds.h"
+#include "engine/Panner3D.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zozavodi;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 480;
+constexpr float centreGain = 0.35355339f;
+
+struct PannerFixture : ::testing::Test
+{
+    DodarirAudioProcessor processor;
+    ApvtsManager& manager = *processor.getApvtsManager();
+    std::unique_ptr<Panner3D> panner;
+
+    void SetUp() override
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+        settle();
+        panner = std::make_unique<Panner3D> (&manager);
+        panner->prepareToPlay (sampleRate, blockSize);
+    }
+
+    // Positions and attenuations are recomputed asynchronously on the message thread.
+    static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (100); }
+
+    void setParameter (const char* id, float value)
+    {
+        auto* parameter = manager.getParameterTree().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        settle();
+    }
+
+    juce::AudioBuffer<float> process (const std::function<float (int)>& signal, int start = 0)
+    {
+        juce::AudioBuffer<float> buffer (8, blockSize);
+        buffer.clear();
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (0, i, signal (start + i));
+        juce::MidiBuffer midi;
+        panner->processBlock (buffer, midi);
+        return buffer;
+    }
+};
+
+float rms (const juce::AudioBuffer<float>& buffer, int channel, int from)
+{
+    double sum = 0.0;
+    for (int i = from; i < buffer.getNumSamples(); ++i)
+        sum += static_cast<double> (buffer.getSample (channel, i)) * buffer.getSample (channel, i);
+    return static_cast<float> (std::sqrt (sum / (buffer.getNumSamples() - from)));
+}
+} // namespace
+
+TEST_F (PannerFixture, MonoSourceAtTheListenerFeedsAllCornersEqually)
+{
+    const auto out = process ([] (int) { return 1.0f; });
+    for (int channel = 0; channel < 8; ++channel)
+        EXPECT_NEAR (out.getSample (channel, blockSize - 1), centreGain, 1e-4f) << channel;
+}
+
+TEST_F (PannerFixture, MovingTheSourceGlidesLinearlyOverFiftyMilliseconds)
+{
+    process ([] (int) { return 1.0f; });
+    setParameter (ParameterIds::x, 1.0f);
+
+    // Right corners glide from the centre gain to 0.5, left ones to 0, over 2400 samples.
+    std::vector<float> right, left;
+    for (int block = 0; block < 6; ++block)
+    {
+        const auto out = process ([] (int) { return 1.0f; });
+        for (int i = 0; i < blockSize; ++i)
+        {
+            right.push_back (out.getSample (1, i));
+            left.push_back (out.getSample (0, i));
+        }
+    }
+
+    const auto rampSamples = static_cast<size_t> (std::floor (sampleRate * 0.05));
+    ASSERT_EQ (rampSamples, 2400u);
+    for (size_t i = 0; i < rampSamples; ++i)
+    {
+        const auto fraction = static_cast<float> (i + 1) / static_cast<float> (rampSamples);
+        EXPECT_NEAR (right[i], centreGain + (0.5f - centreGain) * fraction, 1e-4f) << i;
+        EXPECT_NEAR (left[i], centreGain * (1.0f - fraction), 1e-4f) << i;
+    }
+    EXPECT_NEAR (right.back(), 0.5f, 1e-5f);
+    EXPECT_NEAR (left.back(), 0.0f, 1e-6f);
+}
+
+TEST_F (PannerFixture, ShelfCutsHighsOnlyWithDistance)
+{
+    const auto highTone = [] (int i) { return std::sin (2.0f * juce::MathConstants<float>::pi * 12000.0f * static_cast<float> (i) / 48000.0f); };
+
+    // Near the listener the shelf is flat: the corner carries the tone at its panning gain.
+    juce::AudioBuffer<float> near;
+    for (int block = 0; block < 4; ++block)
+        near = process (highTone, block * blockSize);
+    EXPECT_NEAR (rms (near, 5, 0), centreGain * 0.70710678f, 2e-3f);
+
+    // Far away (distance ~4.2): the distance gain and the shelf both act; the tone drops
+    // further than the distance gain alone explains.
+    setParameter (ParameterIds::x, 3.0f);
+    setParameter (ParameterIds::y, 3.0f);
+    const auto distanceGain = manager.getSourceAttenuations()[0].gain.load();
+    ASSERT_GT (distanceGain, 0.0f);
+    ASSERT_LT (distanceGain, 1.0f);
+
+    juce::AudioBuffer<float> far;
+    for (int block = 0; block < 12; ++block)
+        far = process (highTone, block * blockSize);
+    const auto panned = 0.70710678f * distanceGain * 0.70710678f; // TFR/BFR share the edge at z = 0
+    EXPECT_LT (rms (far, 5, 0), panned * 0.8f);
+}
+
+TEST_F (PannerFixture, StereoInputRendersOnlySourcesWithAPositionAndChannel)
+{
+    setParameter (ParameterIds::inputChannelConfig, 1.0f);
+
+    juce::AudioBuffer<float> buffer (8, blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (1, i, 1.0f); // right source only
+        panner->processBlock (buffer, midi);
+    }
+    // The right source at +30 degrees: right corners louder than left.
+    EXPECT_GT (buffer.getSample (1, blockSize - 1), buffer.getSample (0, blockSize - 1));
+    EXPECT_GT (buffer.getSample (0, blockSize - 1), 0.0f);
+}
+
+TEST_F (PannerFixture, LongerBlockThanPreparedIsSilentBeyondThePreparedSize)
+{
+    juce::AudioBuffer<float> buffer (8, blockSize * 2);
+    for (int i = 0; i < blockSize * 2; ++i)
+        buffer.setSample (0, i, 1.0f);
+    juce::MidiBuffer midi;
+    panner->processBlock (buffer, midi);
+    EXPECT_NEAR (buffer.getSample (0, blockSize - 1), centreGain, 1e-4f);
+    EXPECT_EQ (buffer.getMagnitude (blockSize, blockSize), 0.0f);
+}
+
+TEST_F (PannerFixture, ProcessingAndShelfUpdatesDoNotAllocate)
+{
+    setParameter (ParameterIds::x, 2.0f); // new shelf coefficients for the panner to copy
+    juce::AudioBuffer<float> buffer (8, blockSize);
+    juce::MidiBuffer midi;
+    std::size_t allocations = 0;
+    for (int block = 0; block < 20; ++block)
+    {
+        buffer.clear();
+        buffer.setSample (0, 0, 1.0f);
+        const ScopedAllocationCounter counter;
+        panner->processBlock (buffer, midi);
+        allocations += counter.getCount();
+    }
+    EXPECT_EQ (allocations, 0u);
+}
+
+TEST (Panner3DLayout, AcceptsAnyTableWidthIntoEightChannels)
+{
+    DodarirAudioProcessor processor;
+    Panner3D panner (processor.getApvtsManager());
+    const auto layout = [] (int in, int out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (juce::AudioChannelSet::discreteChannels (in));
+        l.outputBuses.add (juce::AudioChannelSet::discreteChannels (out));
+        return l;
+    };
+    EXPECT_TRUE (panner.checkBusesLayoutSupported (layout (1, 8)));
+    EXPECT_TRUE (panner.checkBusesLayoutSupported (layout (24, 8)));
+    EXPECT_FALSE (panner.checkBusesLayoutSupported (layout (17, 8)));
+    EXPECT_FALSE (panner.checkBusesLayoutSupported (layout (2, 2)));
+}
