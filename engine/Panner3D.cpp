@@ -20,13 +20,13 @@ Panner3D::Panner3D (ApvtsManager* manager)
         renderers.push_back (std::make_unique<ChannelSourceRenderer> (slots.at (i)));
 }
 
-void Panner3D::prepareToPlay (double sampleRate, int blockSize)
+void Panner3D::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
-    preparedBlockSize = juce::jmax (0, blockSize);
+    preparedBlockSize = juce::jmax (0, maximumBlockSize);
     sourceBuffer.setSize (cubeChannels, preparedBlockSize);
     mixBuffer.setSize (cubeChannels, preparedBlockSize);
     for (auto& renderer : renderers)
-        renderer->prepare (sampleRate);
+        renderer->prepare (newSampleRate);
 }
 
 void Panner3D::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -21,7 +21,7 @@ public:
     explicit Panner3D (ApvtsManager* manager);
 
     /** Never while processing. */
-    void prepareToPlay (double sampleRate, int blockSize) override;
+    void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using ProcessorBase::processBlock;
