@@ -1,25 +1,243 @@
 #include "engine/MainProcessorGraph.h"
 
+#include "core/ApvtsManager.h"
+#include "core/ChannelConfigs.h"
+#include "core/ParameterIds.h"
+#include "engine/GainProcessor.h"
+#include "engine/GraphFactory.h"
+#include "engine/GraphInstance.h"
+
+#include <cmath>
+
 namespace zozavodi
 {
 MainProcessorGraph::MainProcessorGraph (ApvtsManager* manager)
-    : apvtsManager (manager)
+    : MainProcessorGraph (manager, std::make_unique<GraphFactory>())
 {
 }
 
+MainProcessorGraph::MainProcessorGraph (ApvtsManager* manager, std::unique_ptr<IGraphFactory> factory)
+    : apvtsManager (manager),
+      masterGainId (ParameterIds::masterGain),
+      inputConfigId (ParameterIds::inputChannelConfig),
+      outputConfigId (ParameterIds::outputChannelConfig),
+      inputConfigChoices (choiceTable (0)),
+      outputConfigChoices (choiceTable (1)),
+      graphUpdater (*this, std::move (factory))
+{
+}
+
+MainProcessorGraph::~MainProcessorGraph()
+{
+    if (auto* graph = installedGraph.load())
+        graph->graph.removeChangeListener (this);
+}
+
+std::vector<int> MainProcessorGraph::choiceTable (int io)
+{
+    // The configuration parameters offer the supported configurations in ascending id order, so a
+    // choice index names its id without reading the choice's text.
+    const auto ids = getSupportedChannelConfigs (io);
+    return { ids.begin(), ids.end() };
+}
+
+//==============================================================================
+float MainProcessorGraph::masterGainToLinear (float gainDb) noexcept
+{
+    const auto gain = gainDb > masterGainThresholdDb ? std::pow (10.0f, gainDb * 0.05f) : 0.0f;
+    return juce::jlimit (0.0f, maxMasterGain, gain);
+}
+
+double MainProcessorGraph::fadeLevelToGain (double levelDb) noexcept
+{
+    const auto level = juce::jmin (levelDb, fadeTopDb);
+    return level > -100.0 ? std::pow (10.0, level * 0.05) : 0.0;
+}
+
+double MainProcessorGraph::nextFadeLevelDb (double levelDb, bool rising, double sampleRate, int numSamples) noexcept
+{
+    // Without a rate there is no time to fade over: the fade completes at once.
+    const auto rangeDb = fadeTopDb - fadeFloorDb;
+    const auto stepDb = sampleRate > 0.0 ? rangeDb / (sampleRate * fadeSeconds) * numSamples : rangeDb;
+
+    // Steps summed block by block land a rounding error short of the end; without the snap a
+    // fade of whole blocks would take one more, nearly empty, block.
+    constexpr double snapDb = 1.0e-9;
+    if (rising)
+    {
+        const auto next = levelDb + stepDb;
+        return next >= fadeTopDb - snapDb ? fadeTopDb : next;
+    }
+    const auto next = levelDb - stepDb;
+    return next <= fadeFloorDb + snapDb ? fadeFloorDb : next;
+}
+
+//==============================================================================
 void MainProcessorGraph::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    const juce::ScopedLock lock (lifecycleLock);
     setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+
+    if (auto* graph = installedGraph.load())
+        prepareInstalledGraph (*graph);
+
+    fadeLevelDb = fadeFloorDb;
+    fadeInPending = true;
+    fadeState.exchange (FadeState::closed);
     isPrepared = true;
 }
 
 void MainProcessorGraph::releaseResources()
 {
+    const juce::ScopedLock lock (lifecycleLock);
+    if (auto* graph = installedGraph.load())
+    {
+        graph->graph.releaseResources();
+        installedGraphSettings.reset();
+    }
     isPrepared = false;
 }
 
-void MainProcessorGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void MainProcessorGraph::prepareInstalledGraph (GraphInstance& graph)
 {
-    buffer.clear();
+    const std::pair settings { getSampleRate(), getBlockSize() };
+    if (installedGraphSettings == settings)
+        return;
+
+    graph.graph.prepareToPlay (settings.first, settings.second);
+    installedGraphSettings = settings;
+}
+
+bool MainProcessorGraph::applyBusLayouts (const BusesLayout& layouts)
+{
+    const juce::ScopedLock lock (lifecycleLock);
+    if (auto* graph = installedGraph.load())
+        if (! graph->graph.setBusesLayout (layouts))
+            return false;
+
+    return ProcessorBase::applyBusLayouts (layouts);
+}
+
+//==============================================================================
+ChannelConfigPair MainProcessorGraph::getChannelConfigsFromParameters() const noexcept
+{
+    const auto idFor = [this] (const std::vector<int>& choices, const juce::String& parameterId)
+    {
+        const auto index = apvtsManager->getIntValue (parameterId);
+        return juce::isPositiveAndBelow (index, static_cast<int> (choices.size())) ? choices[static_cast<size_t> (index)]
+                                                                                 : ChannelConfigId::invalid;
+    };
+    return { idFor (inputConfigChoices, inputConfigId), idFor (outputConfigChoices, outputConfigId) };
+}
+
+std::optional<ChannelConfigPair> MainProcessorGraph::getRequiredGraphConfig()
+{
+    if (installedGraph.load() != nullptr)
+        return std::nullopt;
+    return getChannelConfigsFromParameters();
+}
+
+void MainProcessorGraph::setGraph (GraphInstance* graph)
+{
+    if (graph == nullptr)
+        return;
+
+    const juce::ScopedLock lock (lifecycleLock);
+
+    // Only the audio thread takes a graph away, and only this thread installs one.
+    jassert (installedGraph.load() == nullptr);
+    if (installedGraph.load() != nullptr)
+        return;
+
+    graph->graph.addChangeListener (this);
+    installedGraphSettings.reset();
+
+    if (isPrepared)
+    {
+        prepareInstalledGraph (*graph);
+
+        // One silent block here sizes the framework's per-block buffers for the host's width and
+        // block size, so that the audio thread's first blocks with this graph do not allocate.
+        juce::AudioBuffer<float> warmUp (juce::jmax (1, getTotalNumInputChannels(), getTotalNumOutputChannels()),
+                                         juce::jmax (1, getBlockSize()));
+        warmUp.clear();
+        juce::MidiBuffer midi;
+        graph->graph.processBlock (warmUp, midi);
+    }
+
+    // Published only once prepared: the audio thread never runs a graph that is being prepared.
+    installedGraph.exchange (graph);
+}
+
+void MainProcessorGraph::getSampleRateAndBlockSize (double& rate, int& size)
+{
+    const juce::ScopedLock lock (lifecycleLock);
+    rate = getSampleRate();
+    size = getBlockSize();
+}
+
+//==============================================================================
+void MainProcessorGraph::applyFadeRamp (juce::AudioBuffer<float>& buffer, double fromDb, double toDb) const noexcept
+{
+    const auto from = static_cast<float> (fadeLevelToGain (fromDb));
+    const auto to = static_cast<float> (fadeLevelToGain (toDb));
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        buffer.applyGainRamp (channel, 0, buffer.getNumSamples(), from, to);
+}
+
+void MainProcessorGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    // Loaded once: the message thread deletes a graph only after this thread has let go of it.
+    auto* graph = installedGraph.load();
+    if (graph == nullptr)
+    {
+        buffer.clear();
+        return;
+    }
+
+    const auto numSamples = buffer.getNumSamples();
+    if (numSamples == 0)
+        return;
+
+    if (getChannelConfigsFromParameters() != graph->channelConfigs)
+        fadeState.exchange (FadeState::fadingOut);
+
+    if (fadeState.load() != FadeState::fadingOut && fadeInPending)
+    {
+        fadeState.exchange (FadeState::fadingIn);
+        fadeInPending = false;
+    }
+
+    if (graph->gain != nullptr)
+        graph->gain->setTargetGain (masterGainToLinear (apvtsManager->getValue (masterGainId)));
+
+    graph->graph.processBlock (buffer, midi);
+
+    const auto state = fadeState.load();
+    if (state == FadeState::fadingOut)
+    {
+        const auto from = fadeLevelDb;
+        fadeLevelDb = nextFadeLevelDb (from, false, getSampleRate(), numSamples);
+        applyFadeRamp (buffer, from, fadeLevelDb);
+
+        if (fadeLevelDb <= fadeFloorDb)
+        {
+            fadeInPending = true;
+            fadeState.exchange (FadeState::closed);
+            // The last touch of this graph: from here on the message thread may delete it.
+            installedGraph.exchange (nullptr);
+        }
+    }
+    else if (state == FadeState::fadingIn)
+    {
+        const auto from = fadeLevelDb;
+        fadeLevelDb = nextFadeLevelDb (from, true, getSampleRate(), numSamples);
+        applyFadeRamp (buffer, from, fadeLevelDb);
+
+        if (fadeLevelDb >= fadeTopDb)
+            fadeState.exchange (FadeState::open);
+    }
 }
 } // namespace zozavodi

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/ChannelConfigPair.h"
+#include "engine/GraphInstance.h"
+#include "engine/IGraphFactory.h"
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+#include <optional>
+
+namespace zozavodi
+{
+class IGraphClient;
+
+/** Builds and installs a processing graph whenever the top graph has none, on a 50 ms timer on the
+    message thread. It is the only owner of a built graph. */
+class GraphUpdater : public juce::Timer
+{
+public:
+    static constexpr int intervalMs = 50;
+
+    /** Any thread; the timer ticks on the message thread from here on. */
+    GraphUpdater (IGraphClient& client, std::unique_ptr<IGraphFactory> factory);
+    /** Message thread (or with the message manager locked). */
+    ~GraphUpdater() override;
+
+    /** Message thread: deletes the graph the audio thread let go of and builds the next one. */
+    void timerCallback() override;
+
+    const GraphInstance* getGraphInstance() const noexcept { return graphInstance.get(); }
+
+private:
+    IGraphClient& client;
+    std::unique_ptr<IGraphFactory> factory;
+    std::unique_ptr<GraphInstance> graphInstance;
+    // A pair whose graph could not be built: not retried every tick, only once the pair changes.
+    std::optional<ChannelConfigPair> failedConfigs;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphUpdater)
+};
+} // namespace zozavodi
