@@ -47,7 +47,10 @@ void SourceGroupPositionManager::parameterChanged (const juce::String& id, float
 {
     for (const auto* listened : listenedIds)
         if (id == listened)
-            return updateOnMessageThread (selfReference);
+        {
+            updateOnMessageThread (selfReference);
+            return;
+        }
 }
 
 void SourceGroupPositionManager::changeListenerCallback (juce::ChangeBroadcaster* source)
