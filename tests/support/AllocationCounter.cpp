@@ -67,6 +67,9 @@ ScopedAllocationCounter::~ScopedAllocationCounter() { armed = previouslyArmed; }
 
 std::size_t ScopedAllocationCounter::getCount() const { return allocationCount - startCount; }
 
+// ThreadSanitizer must see every allocation through its own malloc; in that build nothing is counted.
+#if ! defined(__SANITIZE_THREAD__)
+
 extern "C" void* malloc (std::size_t size)
 {
     noteAllocation();
@@ -109,3 +112,4 @@ void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+#endif
