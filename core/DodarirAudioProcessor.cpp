@@ -3,6 +3,7 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
 #include "core/ParameterIds.h"
+#include "core/PluginStateSerializer.h"
 #include "engine/MainProcessorGraph.h"
 
 #include <algorithm>
@@ -58,6 +59,10 @@ DodarirAudioProcessor::DodarirAudioProcessor()
     mainProcessorGraph = std::make_unique<MainProcessorGraph> (apvtsManager.get());
     mainProcessorGraph->enableAllBuses();
     mainProcessorGraph->addChangeListener (this);
+
+    // Made now rather than on first use: hosts may restore from their own threads, and two
+    // threads making the master at once would leave one weak reference that is never cleared.
+    masterReference.getSharedPointer (this);
 }
 
 DodarirAudioProcessor::~DodarirAudioProcessor()
@@ -131,9 +136,48 @@ juce::AudioProcessorEditor* DodarirAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void DodarirAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void DodarirAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // copyState holds the parameter state's own lock while it writes the current values into
+    // the tree and copies it; the message thread takes that lock for the same work.
+    const auto processorStateXml = PluginStateSerializer::toXmlText (apvtsManager->getParameterTree().copyState());
+    PluginStateSerializer::write (configStateSnapshot.getXmlText(), processorStateXml, destData);
+}
 
-void DodarirAudioProcessor::setStateInformation (const void*, int) {}
+void DodarirAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    juce::MemoryBlock block (data, static_cast<size_t> (sizeInBytes));
+    juce::MessageManager::callAsync (
+        [weakThis = juce::WeakReference<DodarirAudioProcessor> (this), block = std::move (block)]
+        {
+            if (auto* processor = weakThis.get())
+                processor->applyStoredState (block);
+        });
+}
+
+void DodarirAudioProcessor::applyStoredState (const juce::MemoryBlock& block)
+{
+    auto& parameters = apvtsManager->getParameterTree();
+    const auto stored = PluginStateSerializer::read (block.getData(),
+                                                     static_cast<int> (block.getSize()),
+                                                     ConfigStateIds::type,
+                                                     parameters.state.getType());
+    if (! stored.has_value())
+        return;
+
+    if (stored->version.isNotEmpty() && stored->version != PluginStateSerializer::currentVersion)
+        juce::Logger::outputDebugString ("Plugin versions are diffrent between program and stored setting.\n");
+
+    // Assigning redirects the processor's own tree object, so its listeners see the new tree.
+    if (stored->configState.isValid())
+        configState = stored->configState;
+
+    if (stored->processorState.isValid())
+        parameters.replaceState (PluginStateSerializer::completeParameterTree (stored->processorState, parameters));
+}
 
 bool DodarirAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ChannelOrderMapper.h"
+#include "core/ConfigStateSnapshot.h"
 #include "core/IAudioStateProvider.h"
 #include "core/IOLevelProviderInterface.h"
 #include "core/IPreferredChannelConfigProvider.h"
@@ -54,7 +55,9 @@ public:
     /** Conformance checkers reject a program without a name. */
     const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
+    /** Any host thread: never reads the user-interface tree itself, only its snapshot. */
     void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Any host thread: copies the bytes and restores later on the message thread. */
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -81,8 +84,11 @@ protected:
 
 private:
     juce::Array<float> levelsForConfig (const juce::Array<float>& levels, int io);
+    /** Message thread: the deferred half of setStateInformation. */
+    void applyStoredState (const juce::MemoryBlock& block);
 
     juce::ValueTree configState { ConfigStateIds::type };
+    ConfigStateSnapshot configStateSnapshot { configState };
     LevelAnalyzer inputAnalyzer;
     LevelAnalyzer outputAnalyzer;
     std::unique_ptr<ApvtsManager> apvtsManager;

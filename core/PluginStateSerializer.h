@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+namespace zozavodi
+{
+/** The bytes a host keeps for one plug-in instance: the framework's XML block holding one
+    "PluginState" element whose attributes carry the saving version and the user-interface and
+    parameter trees, each as XML text. All operations are pure and may run on any thread. */
+class PluginStateSerializer
+{
+public:
+    /** The version every block is written with. */
+    static const juce::String currentVersion;
+
+    /** What a block holds. A tree that was missing or unreadable is invalid. */
+    struct StoredState
+    {
+        juce::String version;
+        juce::ValueTree configState;
+        juce::ValueTree processorState;
+    };
+
+    /** The framework's default XML text of a tree, as nested in the block; empty for an invalid tree. */
+    static juce::String toXmlText (const juce::ValueTree& tree);
+
+    /** Replaces dest with the block. */
+    static void write (const juce::String& configStateXml, const juce::String& processorStateXml, juce::MemoryBlock& dest);
+
+    /** Reads a block; nothing when it holds no element (too short, wrong magic, bad length, not
+        XML). A nested tree whose root is not of the expected type counts as unreadable. */
+    static std::optional<StoredState> read (const void* data,
+                                            int sizeInBytes,
+                                            const juce::Identifier& configStateType,
+                                            const juce::Identifier& processorStateType);
+
+    /** The stored parameter tree made safe to hand to `parameters.replaceState`: entries whose
+        value is not a finite number are dropped, and every parameter of `parameters` that the
+        stored tree does not name is added with its current value, so that the restore leaves it
+        where it is. Message thread. */
+    static juce::ValueTree completeParameterTree (const juce::ValueTree& stored,
+                                                  juce::AudioProcessorValueTreeState& parameters);
+};
+} // namespace zozavodi

@@ -1,0 +1,534 @@
+#include "core/ApvtsManager.h"
+#include "core/DodarirAudioProcessor.h"
+#include "core/ParameterIds.h"
+#include "core/PluginStateSerializer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using namespace zozavodi;
+
+namespace
+{
+const char* const allParameterIds[] = {
+    ParameterIds::x, ParameterIds::y, ParameterIds::z, ParameterIds::yaw, ParameterIds::pitch, ParameterIds::roll,
+    ParameterIds::width, ParameterIds::height, ParameterIds::depth, ParameterIds::widthHeightLink,
+    ParameterIds::heightDepthLink, ParameterIds::depthWidthLink, ParameterIds::distanceGainAttStart,
+    ParameterIds::distanceGainAttEnd, ParameterIds::distanceGainAttCurve, ParameterIds::distanceEqGainAttStart,
+    ParameterIds::distanceEqGainAttEnd, ParameterIds::distanceEqGainAttCurve, ParameterIds::distanceAttLink,
+    ParameterIds::inputChannelConfig, ParameterIds::outputChannelConfig, ParameterIds::transcodingOrder,
+    ParameterIds::wChannelGain, ParameterIds::masterGain
+};
+
+/** Runs the message loop until everything posted before this call has run. */
+void runPendingMessages()
+{
+    auto done = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([done] { *done = true; });
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (! *done && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    ASSERT_TRUE (*done);
+}
+
+juce::MemoryBlock save (DodarirAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restore (DodarirAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    runPendingMessages();
+}
+
+juce::RangedAudioParameter& parameter (DodarirAudioProcessor& processor, const char* id)
+{
+    return *processor.getApvtsManager()->getParameterTree().getParameter (id);
+}
+
+/** Moves every parameter away from its default and sets both interface preferences. */
+void setEverything (DodarirAudioProcessor& processor)
+{
+    for (const auto* id : allParameterIds)
+    {
+        auto& p = parameter (processor, id);
+        const auto defaultText = p.getText (p.getDefaultValue(), 0);
+        for (const auto normalised : { 0.7f, 0.3f })
+            if (p.getText (normalised, 0) != defaultText)
+            {
+                p.setValueNotifyingHost (normalised);
+                break;
+            }
+        ASSERT_NE (p.getCurrentValueAsText(), defaultText) << id;
+    }
+    processor.getConfigState().setProperty (ConfigStateIds::isAdvanced, true, nullptr);
+    processor.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
+}
+
+/** The element and its nested documents, parsed back from a block. */
+struct ParsedBlock
+{
+    std::unique_ptr<juce::XmlElement> element, configState, processorState;
+};
+
+ParsedBlock parse (const juce::MemoryBlock& block)
+{
+    ParsedBlock parsed;
+    parsed.element = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    if (parsed.element != nullptr)
+    {
+        parsed.configState = juce::parseXML (parsed.element->getStringAttribute ("ConfigState"));
+        parsed.processorState = juce::parseXML (parsed.element->getStringAttribute ("ProcessorState"));
+    }
+    return parsed;
+}
+
+/** A block made by hand, the way the framework writes one; an attribute is left out when null. */
+juce::MemoryBlock makeBlock (const char* version, const juce::String* configState, const juce::String* processorState)
+{
+    juce::XmlElement element ("PluginState");
+    if (version != nullptr)
+        element.setAttribute ("Zozavodi_Dodarir_Version", version);
+    if (configState != nullptr)
+        element.setAttribute ("ConfigState", *configState);
+    if (processorState != nullptr)
+        element.setAttribute ("ProcessorState", *processorState);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (element, block);
+    return block;
+}
+
+juce::MemoryBlock withLength (juce::MemoryBlock block, juce::uint32 length)
+{
+    length = juce::ByteOrder::swapIfBigEndian (length);
+    block.copyFrom (&length, 4, sizeof (length));
+    return block;
+}
+
+struct RedirectCounter : juce::ValueTree::Listener
+{
+    int redirects = 0;
+    void valueTreeRedirected (juce::ValueTree&) override { ++redirects; }
+};
+
+struct ParameterChangeRecorder : juce::AudioProcessorListener
+{
+    std::set<int> changed;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.insert (index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+} // namespace
+
+TEST (PluginState, FreshProcessorWritesTheFrameworkBlock)
+{
+    DodarirAudioProcessor processor;
+    const auto block = save (processor);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    // One ASCII line: the nested documents' line breaks are written as character references.
+    const juce::String text (reinterpret_cast<const char*> (bytes + 8), block.getSize() - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PluginState "));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.contains ("&#13;&#10;"));
+    for (std::size_t i = 8; i + 1 < block.getSize(); ++i)
+        ASSERT_LT (bytes[i], 0x80) << "byte " << i;
+
+    const auto parsed = parse (block);
+    ASSERT_NE (parsed.element, nullptr);
+    EXPECT_TRUE (parsed.element->hasTagName ("PluginState"));
+    EXPECT_EQ (parsed.element->getNumChildElements(), 0);
+    ASSERT_EQ (parsed.element->getNumAttributes(), 3);
+    EXPECT_EQ (parsed.element->getAttributeName (0), "Zozavodi_Dodarir_Version");
+    EXPECT_EQ (parsed.element->getAttributeName (1), "ConfigState");
+    EXPECT_EQ (parsed.element->getAttributeName (2), "ProcessorState");
+    EXPECT_EQ (parsed.element->getStringAttribute ("Zozavodi_Dodarir_Version"), "1.10.0");
+
+    ASSERT_NE (parsed.configState, nullptr);
+    EXPECT_TRUE (parsed.configState->hasTagName ("ConfigState"));
+    EXPECT_EQ (parsed.configState->getStringAttribute ("isAdvanced"), "0");
+    EXPECT_EQ (parsed.configState->getStringAttribute ("isDark"), "0");
+
+    ASSERT_NE (parsed.processorState, nullptr);
+    EXPECT_TRUE (parsed.processorState->hasTagName ("Parameters"));
+    EXPECT_EQ (parsed.processorState->getNumChildElements(), 24);
+    for (const auto* id : allParameterIds)
+    {
+        const auto* entry = parsed.processorState->getChildByAttribute ("id", id);
+        ASSERT_NE (entry, nullptr) << id;
+        EXPECT_TRUE (entry->hasTagName ("PARAM"));
+        EXPECT_FLOAT_EQ (static_cast<float> (entry->getDoubleAttribute ("value")),
+                         processor.getApvtsManager()->getValue (id))
+            << id;
+    }
+}
+
+TEST (PluginState, RoundTripRestoresEveryParameterAndBothPreferences)
+{
+    DodarirAudioProcessor source;
+    setEverything (source);
+    const auto block = save (source);
+
+    DodarirAudioProcessor target;
+    ParameterChangeRecorder recorder;
+    target.addListener (&recorder);
+    restore (target, block);
+    target.removeListener (&recorder);
+
+    for (const auto* id : allParameterIds)
+    {
+        EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (id), source.getApvtsManager()->getValue (id)) << id;
+        EXPECT_EQ (target.getApvtsManager()->getValueText (id), source.getApvtsManager()->getValueText (id)) << id;
+    }
+    // Every parameter changed, and the host heard of each one.
+    EXPECT_EQ (recorder.changed.size(), 24u);
+
+    // The restored tree holds the stored texts; every reader converts them with var's bool.
+    EXPECT_TRUE (static_cast<bool> (target.getConfigState()[ConfigStateIds::isAdvanced]));
+    EXPECT_TRUE (static_cast<bool> (target.getConfigState()[ConfigStateIds::isDark]));
+
+    // Saving again gives the same bytes.
+    EXPECT_EQ (save (target), block);
+}
+
+TEST (PluginState, RestoreNotifiesOnlyTheParametersThatChange)
+{
+    DodarirAudioProcessor source;
+    parameter (source, ParameterIds::width).setValueNotifyingHost (parameter (source, ParameterIds::width).convertTo0to1 (2.0f));
+    const auto block = save (source);
+
+    DodarirAudioProcessor target;
+    ParameterChangeRecorder recorder;
+    target.addListener (&recorder);
+    restore (target, block);
+    target.removeListener (&recorder);
+
+    EXPECT_EQ (recorder.changed, (std::set<int> { parameter (target, ParameterIds::width).getParameterIndex() }));
+    EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::width), 2.0f);
+}
+
+TEST (PluginState, RestoreRedirectsTheProcessorsOwnTree)
+{
+    DodarirAudioProcessor source;
+    source.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
+    const auto block = save (source);
+
+    DodarirAudioProcessor target;
+    RedirectCounter listener;
+    target.getConfigState().addListener (&listener);
+    restore (target, block);
+    EXPECT_EQ (listener.redirects, 1);
+    EXPECT_TRUE (static_cast<bool> (target.getConfigState()[ConfigStateIds::isDark]));
+    EXPECT_FALSE (static_cast<bool> (target.getConfigState()[ConfigStateIds::isAdvanced]));
+
+    // The listener stays on the tree: later edits still reach it, and saving sees them.
+    target.getConfigState().setProperty (ConfigStateIds::isAdvanced, true, nullptr);
+    EXPECT_EQ (parse (save (target)).configState->getStringAttribute ("isAdvanced"), "1");
+    target.getConfigState().removeListener (&listener);
+}
+
+TEST (PluginState, RestoreIsDeferredAndAppliedInOrder)
+{
+    DodarirAudioProcessor processor;
+    const auto before = save (processor);
+
+    DodarirAudioProcessor first, second;
+    first.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
+    second.getConfigState().setProperty (ConfigStateIds::isAdvanced, true, nullptr);
+    const auto firstBlock = save (first);
+    const auto secondBlock = save (second);
+
+    processor.setStateInformation (firstBlock.getData(), static_cast<int> (firstBlock.getSize()));
+    processor.setStateInformation (secondBlock.getData(), static_cast<int> (secondBlock.getSize()));
+    // Nothing has run yet: a save in between returns the state from before.
+    EXPECT_EQ (save (processor), before);
+
+    runPendingMessages();
+    EXPECT_EQ (save (processor), secondBlock);
+}
+
+TEST (PluginState, MissingOrOtherPartsAreSkipped)
+{
+    DodarirAudioProcessor source;
+    setEverything (source);
+    const auto full = parse (save (source));
+    const auto configText = full.element->getStringAttribute ("ConfigState");
+    const auto processorText = full.element->getStringAttribute ("ProcessorState");
+    const juce::String empty;
+    const juce::String lacksDark = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<ConfigState isAdvanced=\"1\"/>\r\n";
+    const juce::String unparsable = "<ConfigState isAdvanced=\"1";
+    const juce::String otherConfig = "<Preferences isAdvanced=\"1\" isDark=\"1\"/>";
+    const juce::String otherParameters = "<Settings><PARAM id=\"Width\" value=\"2.0\"/></Settings>";
+
+    struct Case
+    {
+        const char* name;
+        const char* version;
+        const juce::String* configState;
+        const juce::String* processorState;
+        bool parametersRestored;
+        bool isAdvanced, isDark; // expected afterwards; the target starts with both false
+        bool hasDark;
+    };
+    const Case cases[] = {
+        { "complete", "1.10.0", &configText, &processorText, true, true, true, true },
+        { "older version", "1.9.0", &configText, &processorText, true, true, true, true },
+        { "no version", nullptr, &configText, &processorText, true, true, true, true },
+        { "no ConfigState", "1.10.0", nullptr, &processorText, true, false, false, true },
+        { "empty ConfigState", "1.10.0", &empty, &processorText, true, false, false, true },
+        { "unparsable ConfigState", "1.10.0", &unparsable, &processorText, true, false, false, true },
+        { "other ConfigState root", "1.10.0", &otherConfig, &processorText, true, false, false, true },
+        { "ConfigState without isDark", "1.10.0", &lacksDark, &processorText, true, true, false, false },
+        { "no ProcessorState", "1.10.0", &configText, nullptr, false, true, true, true },
+        { "unparsable ProcessorState", "1.10.0", &configText, &unparsable, false, true, true, true },
+        { "other ProcessorState root", "1.10.0", &configText, &otherParameters, false, true, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        DodarirAudioProcessor target;
+        const auto before = parse (save (target));
+        restore (target, makeBlock (c.version, c.configState, c.processorState));
+
+        for (const auto* id : allParameterIds)
+            EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (id),
+                             c.parametersRestored ? source.getApvtsManager()->getValue (id)
+                                                  : static_cast<float> (before.processorState->getChildByAttribute ("id", id)
+                                                                            ->getDoubleAttribute ("value")))
+                << c.name << ": " << id;
+
+        const auto& tree = target.getConfigState();
+        EXPECT_TRUE (tree.hasType (ConfigStateIds::type)) << c.name;
+        EXPECT_EQ (static_cast<bool> (tree[ConfigStateIds::isAdvanced]), c.isAdvanced) << c.name;
+        EXPECT_EQ (static_cast<bool> (tree[ConfigStateIds::isDark]), c.isDark) << c.name;
+        EXPECT_EQ (tree.hasProperty (ConfigStateIds::isDark), c.hasDark) << c.name;
+    }
+}
+
+TEST (PluginState, ParametersTheStoredTreeDoesNotNameKeepTheirValues)
+{
+    DodarirAudioProcessor target;
+    auto& width = parameter (target, ParameterIds::width);
+    auto& depth = parameter (target, ParameterIds::depth);
+    auto& x = parameter (target, ParameterIds::x);
+    width.setValueNotifyingHost (width.convertTo0to1 (2.5f));
+    depth.setValueNotifyingHost (depth.convertTo0to1 (0.5f));
+    x.setValueNotifyingHost (x.convertTo0to1 (1.5f));
+
+    // Only Depth is named; Width's stored value is damaged.
+    const juce::String partial = "<Parameters><PARAM id=\"Depth\" value=\"3.0\"/>"
+                                 "<PARAM id=\"Width\" value=\"nan\"/><PARAM id=\"Height\" value=\"inf\"/></Parameters>";
+    restore (target, makeBlock ("1.10.0", nullptr, &partial));
+
+    EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::depth), 3.0f);
+    EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::width), 2.5f);
+    EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::height), 1.0f);
+    EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::x), 1.5f);
+
+    // The saved tree still names all 24, so a later restore of it keeps them too.
+    const auto saved = parse (save (target));
+    EXPECT_EQ (saved.processorState->getNumChildElements(), 24);
+    EXPECT_DOUBLE_EQ (saved.processorState->getChildByAttribute ("id", ParameterIds::width)->getDoubleAttribute ("value"), 2.5);
+}
+
+TEST (PluginState, DamagedBlocksChangeNothing)
+{
+    DodarirAudioProcessor source;
+    setEverything (source);
+    const auto good = save (source);
+
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[3] = 'X';
+    const auto lengthZero = withLength (good, 0);
+    const auto lengthTopBit = withLength (good, 0x80000010u);
+    const auto truncatedXml = withLength (juce::MemoryBlock (good.getData(), good.getSize() / 2),
+                                          static_cast<juce::uint32> (good.getSize() / 2 - 8));
+    juce::MemoryBlock notXml;
+    {
+        juce::MemoryOutputStream out (notXml, false);
+        out.writeInt (0x21324356);
+        out.writeInt (11);
+        out << "hello world";
+        out.writeByte (0);
+    }
+    juce::MemoryBlock foreign;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OtherPluginState"), foreign);
+    // Bytes that are no UTF-8 in place of the element's tag name.
+    auto invalidUtf8 = good;
+    const auto tagAt = static_cast<std::size_t> (8 + juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <").length());
+    for (std::size_t i = tagAt; i < tagAt + 5; ++i)
+        static_cast<juce::uint8*> (invalidUtf8.getData())[i] = 0xf0;
+
+    const auto whole = [] (const juce::MemoryBlock& block)
+    { return std::pair { block.getData(), static_cast<int> (block.getSize()) }; };
+
+    struct Case
+    {
+        const char* name;
+        std::pair<const void*, int> bytes;
+    };
+    const Case cases[] = {
+        { "null", { nullptr, 100 } },
+        { "negative size", { good.getData(), -5 } },
+        { "empty", { good.getData(), 0 } },
+        { "8 bytes", { good.getData(), 8 } },
+        { "wrong magic", whole (wrongMagic) },
+        { "length 0", whole (lengthZero) },
+        { "length with its top bit set", whole (lengthTopBit) },
+        { "not XML", whole (notXml) },
+        { "truncated XML", whole (truncatedXml) },
+        { "foreign XML", whole (foreign) },
+        { "invalid UTF-8 in the tag name", whole (invalidUtf8) },
+    };
+
+    for (const auto& c : cases)
+    {
+        DodarirAudioProcessor target;
+        target.getConfigState().setProperty (ConfigStateIds::isAdvanced, true, nullptr);
+        const auto before = save (target);
+        RedirectCounter listener;
+        target.getConfigState().addListener (&listener);
+
+        target.setStateInformation (c.bytes.first, c.bytes.second);
+        runPendingMessages();
+
+        EXPECT_EQ (save (target), before) << c.name;
+        EXPECT_EQ (listener.redirects, 0) << c.name;
+        target.getConfigState().removeListener (&listener);
+    }
+}
+
+TEST (PluginState, LengthPastTheDataUsesTheBytesThatAreThere)
+{
+    DodarirAudioProcessor source;
+    setEverything (source);
+    const auto good = save (source);
+
+    for (const auto length : { static_cast<juce::uint32> (good.getSize()), 0x7fffffffu })
+    {
+        DodarirAudioProcessor target;
+        restore (target, withLength (good, length));
+        EXPECT_EQ (save (target), good) << length;
+    }
+}
+
+TEST (PluginState, RestoreQueuedWhenTheProcessorGoesIsDropped)
+{
+    DodarirAudioProcessor source;
+    setEverything (source);
+    const auto block = save (source);
+
+    auto processor = std::make_unique<DodarirAudioProcessor>();
+    for (int i = 0; i < 3; ++i)
+        processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    processor.reset();
+    runPendingMessages();
+}
+
+TEST (PluginState, SavingOnAnotherThreadWhileTheMessageThreadWrites)
+{
+    DodarirAudioProcessor processor;
+    DodarirAudioProcessor other;
+    setEverything (other);
+    const auto otherBlock = save (other);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 }, badSaves { 0 };
+    std::thread host (
+        [&]
+        {
+            while (! stop)
+            {
+                juce::MemoryBlock block;
+                processor.getStateInformation (block);
+                const auto parsed = parse (block);
+                const bool readable = parsed.configState != nullptr && parsed.processorState != nullptr
+                                      && parsed.configState->hasAttribute ("isDark")
+                                      && parsed.processorState->getNumChildElements() == 24;
+                badSaves += readable ? 0 : 1;
+                ++saves;
+            }
+        });
+
+    auto& tree = processor.getConfigState();
+    auto& width = parameter (processor, ParameterIds::width);
+    for (int i = 0; i < 400 || saves < 50; ++i)
+    {
+        tree.setProperty (ConfigStateIds::isDark, (i & 1) != 0, nullptr);
+        tree.setProperty (ConfigStateIds::isAdvanced, (i & 2) != 0, nullptr);
+        width.setValueNotifyingHost (static_cast<float> (i % 10) / 10.0f);
+        if (i % 50 == 0)
+            processor.setStateInformation (otherBlock.getData(), static_cast<int> (otherBlock.getSize()));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        ASSERT_LT (i, 100000);
+    }
+    stop = true;
+    host.join();
+    EXPECT_EQ (badSaves, 0);
+}
+
+TEST (PluginState, RandomlyDamagedBlocksNeverCrashOrCorrupt)
+{
+    DodarirAudioProcessor source;
+    setEverything (source);
+    const auto good = save (source);
+
+    DodarirAudioProcessor target;
+    juce::Random random (20240611);
+    for (int round = 0; round < 3000; ++round)
+    {
+        juce::MemoryBlock block = good;
+        auto* bytes = static_cast<juce::uint8*> (block.getData());
+        switch (random.nextInt (4))
+        {
+            case 0: // a few bytes anywhere, the header included
+                for (int i = random.nextInt ({ 1, 9 }); --i >= 0;)
+                    bytes[random.nextInt (static_cast<int> (block.getSize()))] = static_cast<juce::uint8> (random.nextInt (256));
+                break;
+            case 1: // a cut anywhere
+                block.setSize (static_cast<std::size_t> (random.nextInt (static_cast<int> (block.getSize()))));
+                break;
+            case 2: // a burst of text-like noise in the XML
+                for (int i = 0, at = random.nextInt ({ 8, static_cast<int> (block.getSize()) - 16 }); i < 16; ++i)
+                    bytes[at + i] = static_cast<juce::uint8> ("<>\"&=/ ?#;x019"[random.nextInt (14)]);
+                break;
+            default: // a random length
+            {
+                const auto length = static_cast<juce::uint32> (random.nextInt64());
+                block.copyFrom (&length, 4, sizeof (length));
+                break;
+            }
+        }
+
+        target.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        if (round % 100 == 99)
+            runPendingMessages();
+    }
+    runPendingMessages();
+
+    // Whatever got through, the processor still holds a whole, savable state with sane values.
+    const auto parsed = parse (save (target));
+    ASSERT_NE (parsed.processorState, nullptr);
+    for (const auto* id : allParameterIds)
+    {
+        EXPECT_NE (parsed.processorState->getChildByAttribute ("id", id), nullptr) << id;
+        const auto value = target.getApvtsManager()->getValue (id);
+        EXPECT_TRUE (std::isfinite (value)) << id;
+        auto& p = parameter (target, id);
+        EXPECT_GE (value, p.getNormalisableRange().start) << id;
+        EXPECT_LE (value, p.getNormalisableRange().end) << id;
+    }
+}

@@ -1,0 +1,63 @@
+// libFuzzer target: feeds arbitrary bytes to the processor's state restore, the way a host hands
+// back a saved (possibly damaged) block, and lets the message thread run the deferred restore.
+// Build with clang in its own directory and run, for example:
+//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDODARIR_BUILD_FUZZERS=ON \
+//       -DDODARIR_SANITIZE=fuzzer-no-link,address,undefined
+//   cmake --build build-fuzz --target fuzz_state_restore
+//   build-fuzz/tests/fuzz_state_restore -runs=200000 tests/fuzz/seeds
+
+#include "core/ApvtsManager.h"
+#include "core/DodarirAudioProcessor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+struct Harness
+{
+    Harness()
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        processor = std::make_unique<zozavodi::DodarirAudioProcessor>();
+    }
+
+    void runPendingMessages()
+    {
+        bool done = false;
+        juce::MessageManager::callAsync ([&done] { done = true; });
+        while (! done)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
+
+    void checkParametersAreSane()
+    {
+        for (auto* parameter : processor->getParameters())
+        {
+            const auto value = parameter->getValue();
+            if (! std::isfinite (value) || value < 0.0f || value > 1.0f)
+                std::abort();
+        }
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<zozavodi::DodarirAudioProcessor> processor;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static Harness harness;
+    harness.processor->setStateInformation (data, static_cast<int> (size));
+    harness.runPendingMessages();
+    harness.checkParametersAreSane();
+
+    // Whatever was restored must save again.
+    juce::MemoryBlock saved;
+    harness.processor->getStateInformation (saved);
+    if (juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize())) == nullptr)
+        std::abort();
+    return 0;
+}

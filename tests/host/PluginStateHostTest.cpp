@@ -1,0 +1,338 @@
+#include "support/PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+/** What a VST3 host keeps of the plug-in: the component's own state stream. */
+juce::MemoryBlock getComponentState (juce::AudioPluginInstance& instance)
+{
+    // The framework's hosting wraps each VST3 state stream as base64 inside its own XML block.
+    juce::MemoryBlock hostBlock;
+    instance.getStateInformation (hostBlock);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), static_cast<int> (hostBlock.getSize()));
+    juce::MemoryBlock component;
+    if (xml != nullptr)
+        if (const auto* element = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+    return component;
+}
+
+void setComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& component)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock hostBlock;
+    juce::AudioProcessor::copyXmlToBinary (xml, hostBlock);
+    instance.setStateInformation (hostBlock.getData(), static_cast<int> (hostBlock.getSize()));
+}
+
+/** Our block at the start of a component state; the framework's wrapper appends a trailer. */
+juce::MemoryBlock ourBlock (const juce::MemoryBlock& component)
+{
+    if (component.getSize() < 9)
+        return {};
+    const auto textLength = juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+    return { component.getData(), juce::jmin (component.getSize(), static_cast<std::size_t> (textLength) + 9) };
+}
+
+struct Saved
+{
+    std::unique_ptr<juce::XmlElement> element, configState, processorState;
+
+    juce::String config (const char* name) const { return configState != nullptr ? configState->getStringAttribute (name) : "?"; }
+    double value (const char* id) const
+    {
+        const auto* entry = processorState != nullptr ? processorState->getChildByAttribute ("id", id) : nullptr;
+        return entry != nullptr ? entry->getDoubleAttribute ("value", -1000.0) : -1000.0;
+    }
+};
+
+Saved parse (const juce::MemoryBlock& block)
+{
+    Saved saved;
+    saved.element = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    if (saved.element != nullptr)
+    {
+        saved.configState = juce::parseXML (saved.element->getStringAttribute ("ConfigState"));
+        saved.processorState = juce::parseXML (saved.element->getStringAttribute ("ProcessorState"));
+    }
+    return saved;
+}
+
+Saved savedState (juce::AudioPluginInstance& instance) { return parse (ourBlock (getComponentState (instance))); }
+
+/** A block as the plug-in writes it, with the given attributes (none left out when null). */
+juce::MemoryBlock makeBlock (const char* version, const juce::String* configState, const juce::String* processorState)
+{
+    juce::XmlElement element ("PluginState");
+    if (version != nullptr)
+        element.setAttribute ("Zozavodi_Dodarir_Version", version);
+    if (configState != nullptr)
+        element.setAttribute ("ConfigState", *configState);
+    if (processorState != nullptr)
+        element.setAttribute ("ProcessorState", *processorState);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (element, block);
+    return block;
+}
+
+juce::String configDocument (bool isAdvanced, bool isDark)
+{
+    juce::XmlElement element ("ConfigState");
+    element.setAttribute ("isAdvanced", isAdvanced ? 1 : 0);
+    element.setAttribute ("isDark", isDark ? 1 : 0);
+    return element.toString();
+}
+
+juce::String parametersDocument (std::initializer_list<std::pair<const char*, double>> values)
+{
+    juce::XmlElement element ("Parameters");
+    for (const auto& [id, value] : values)
+    {
+        auto* entry = element.createNewChildElement ("PARAM");
+        entry->setAttribute ("id", id);
+        entry->setAttribute ("value", value);
+    }
+    return element.toString();
+}
+
+/** Sets a host parameter to the step whose text is `text`, or to a normalised value. */
+void setParameterText (juce::AudioPluginInstance& instance, const char* id, const juce::String& text)
+{
+    auto* parameter = PluginHost::findParameter (instance, id);
+    ASSERT_NE (parameter, nullptr) << id;
+    const auto steps = parameter->getNumSteps();
+    for (int k = 0; k < steps; ++k)
+    {
+        const auto normalised = static_cast<float> (k) / static_cast<float> (steps - 1);
+        if (parameter->getText (normalised, 100) == text)
+        {
+            parameter->setValueNotifyingHost (normalised);
+            return;
+        }
+    }
+    FAIL() << id << " has no step " << text;
+}
+
+/** Lets a processing block carry the host's parameter edits into the plug-in. */
+void deliverParameterEdits (juce::AudioPluginInstance& instance) { PluginHost::runFor (instance, 0.001, 64); }
+
+/** Collects what the process writes to its standard error meanwhile (the debugger output on Linux). */
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush (stderr);
+        saved = ::dup (STDERR_FILENO);
+        const auto fd = ::open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2 (fd, STDERR_FILENO);
+        ::close (fd);
+    }
+
+    juce::String finish()
+    {
+        std::fflush (stderr);
+        ::dup2 (saved, STDERR_FILENO);
+        ::close (saved);
+        return file.getFile().loadFileAsString();
+    }
+
+private:
+    juce::TemporaryFile file;
+    int saved = -1;
+};
+
+constexpr auto versionMessage = "Plugin versions are diffrent between program and stored setting.";
+
+class PluginStateHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        instance = PluginHost::createInstance();
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (48000.0, 64);
+    }
+    void TearDown() override
+    {
+        if (instance != nullptr)
+            instance->releaseResources();
+    }
+
+    /** Waits until the plug-in's message thread has restored and the saved state satisfies `condition`. */
+    bool waitForSaved (juce::AudioPluginInstance& target, const std::function<bool (const Saved&)>& condition)
+    {
+        return PluginHost::waitUntil ([&] { return condition (savedState (target)); });
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+} // namespace
+
+TEST_F (PluginStateHost, ComponentStateHoldsTheBlockThenTheWrappersTrailer)
+{
+    const auto component = getComponentState (*instance);
+    const auto block = ourBlock (component);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::String::toHexString (bytes, 4, 0), "56433221");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+    // The trailer: 8 zero bytes, the wrapper's private tree, its size, then its name.
+    const juce::String trailerName ("JUCEPrivateData");
+    const auto trailerNameSize = static_cast<std::size_t> (trailerName.length());
+    ASSERT_GT (component.getSize(), block.getSize() + 16 + trailerNameSize);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (component.getData()) + block.getSize()), 0);
+    EXPECT_EQ (juce::String (static_cast<const char*> (component.getData()) + component.getSize() - trailerNameSize,
+                             trailerNameSize),
+               trailerName);
+
+    const auto saved = parse (block);
+    ASSERT_NE (saved.element, nullptr);
+    EXPECT_EQ (saved.element->getTagName(), "PluginState");
+    EXPECT_EQ (saved.element->getStringAttribute ("Zozavodi_Dodarir_Version"), "1.10.0");
+    EXPECT_EQ (saved.config ("isAdvanced"), "0");
+    EXPECT_EQ (saved.config ("isDark"), "0");
+    ASSERT_NE (saved.processorState, nullptr);
+    EXPECT_EQ (saved.processorState->getTagName(), "Parameters");
+    EXPECT_EQ (saved.processorState->getNumChildElements(), 24);
+    EXPECT_EQ (saved.value ("MasterGain"), 0.0);
+    EXPECT_EQ (saved.value ("Width"), 1.0);
+}
+
+TEST_F (PluginStateHost, RoundTripIntoASecondInstance)
+{
+    PluginHost::findParameter (*instance, "Width")->setValueNotifyingHost (2.0f / 3.0f);
+    setParameterText (*instance, "OutputChannelConfig", "Stereo");
+    deliverParameterEdits (*instance);
+    ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return std::abs (s.value ("Width") - 2.0) < 1.0e-4; }));
+
+    // The interface preference has no host parameter: hand the first instance a block that sets it.
+    const auto dark = configDocument (false, true);
+    setComponentState (*instance, makeBlock ("1.10.0", &dark, nullptr));
+    ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.config ("isDark") == "1"; }));
+    const auto first = getComponentState (*instance);
+
+    // What a DAW does when it reopens a project: the whole component state into a new instance.
+    auto second = PluginHost::createInstance();
+    ASSERT_NE (second, nullptr);
+    setComponentState (*second, first);
+    ASSERT_TRUE (waitForSaved (*second, [] (const Saved& s) { return s.config ("isDark") == "1"; }));
+
+    EXPECT_EQ (ourBlock (getComponentState (*second)), ourBlock (first));
+    auto* width = PluginHost::findParameter (*second, "Width");
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return std::abs (width->getValue() - 2.0f / 3.0f) < 1.0e-4f; }));
+    auto* output = PluginHost::findParameter (*second, "OutputChannelConfig");
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return output->getCurrentValueAsText() == "Stereo"; }))
+        << output->getCurrentValueAsText();
+}
+
+TEST_F (PluginStateHost, OlderVersionRestoresFullyAndSaysSoOnce)
+{
+    const auto config = configDocument (true, true);
+    const auto parameters = parametersDocument ({ { "Width", 2.0 }, { "MasterGain", -6.0 } });
+
+    StandardErrorCapture capture;
+    setComponentState (*instance, makeBlock ("1.9.0", &config, &parameters));
+    const auto restored = waitForSaved (*instance,
+                                        [] (const Saved& s)
+                                        { return s.config ("isDark") == "1" && s.value ("MasterGain") == -6.0; });
+    const auto output = capture.finish();
+
+    ASSERT_TRUE (restored);
+    const auto saved = savedState (*instance);
+    EXPECT_EQ (saved.config ("isAdvanced"), "1");
+    EXPECT_EQ (saved.value ("Width"), 2.0);
+    EXPECT_EQ (saved.element->getStringAttribute ("Zozavodi_Dodarir_Version"), "1.10.0");
+    EXPECT_EQ (juce::StringArray::fromLines (output).indexOf (versionMessage), 0) << output;
+    EXPECT_EQ (output.indexOf (versionMessage), output.lastIndexOf (versionMessage)) << output;
+}
+
+TEST_F (PluginStateHost, BlockWithoutConfigStateLeavesTheTreeAlone)
+{
+    const auto dark = configDocument (true, true);
+    setComponentState (*instance, makeBlock ("1.10.0", &dark, nullptr));
+    ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.config ("isDark") == "1"; }));
+
+    const auto parameters = parametersDocument ({ { "Depth", 2.5 } });
+    setComponentState (*instance, makeBlock ("1.10.0", nullptr, &parameters));
+    ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.value ("Depth") == 2.5; }));
+
+    const auto saved = savedState (*instance);
+    EXPECT_EQ (saved.config ("isDark"), "1");
+    EXPECT_EQ (saved.config ("isAdvanced"), "1");
+    EXPECT_EQ (saved.value ("Width"), 1.0);
+}
+
+TEST_F (PluginStateHost, DamagedBlocksChangeNothing)
+{
+    // A state to keep, and a whole block with other values to damage.
+    const auto keepConfig = configDocument (false, true);
+    const auto keepParameters = parametersDocument ({ { "Width", 2.0 } });
+    setComponentState (*instance, makeBlock ("1.10.0", &keepConfig, &keepParameters));
+    ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.config ("isDark") == "1" && s.value ("Width") == 2.0; }));
+    const auto kept = savedState (*instance).processorState->toString();
+
+    const auto otherConfig = configDocument (true, false);
+    const auto otherParameters = parametersDocument ({ { "Width", 0.5 }, { "MasterGain", 6.0 } });
+    const auto whole = makeBlock ("1.10.0", &otherConfig, &otherParameters);
+
+    const auto withLength = [] (juce::MemoryBlock block, juce::uint32 length)
+    {
+        length = juce::ByteOrder::swapIfBigEndian (length);
+        block.copyFrom (&length, 4, sizeof (length));
+        return block;
+    };
+    auto wrongMagic = whole;
+    static_cast<char*> (wrongMagic.getData())[0] = 'W';
+    juce::MemoryBlock notXml;
+    {
+        juce::MemoryOutputStream out (notXml, false);
+        out.writeInt (0x21324356);
+        out.writeInt (9);
+        out << "not a tag";
+        out.writeByte (0);
+    }
+    const auto half = whole.getSize() / 2;
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    };
+    const Case cases[] = {
+        { "empty", {} },
+        { "8 bytes", { whole.getData(), 8 } },
+        { "wrong magic", wrongMagic },
+        { "length 0", withLength (whole, 0) },
+        { "length with its top bit set", withLength (whole, 0x80000020u) },
+        { "not XML", notXml },
+        { "truncated XML", withLength ({ whole.getData(), half }, static_cast<juce::uint32> (half - 8)) },
+    };
+
+    // A restore that only flips "isAdvanced" follows each case: once it shows, the case has run too.
+    bool isAdvanced = false;
+    for (const auto& c : cases)
+    {
+        setComponentState (*instance, c.block);
+        isAdvanced = ! isAdvanced;
+        const auto marker = configDocument (isAdvanced, true);
+        setComponentState (*instance, makeBlock ("1.10.0", &marker, nullptr));
+        const auto expected = juce::String (isAdvanced ? "1" : "0");
+        ASSERT_TRUE (waitForSaved (*instance, [&] (const Saved& s) { return s.config ("isAdvanced") == expected; })) << c.name;
+
+        EXPECT_EQ (savedState (*instance).processorState->toString(), kept) << c.name;
+    }
+
+    // A complete text whose length runs past the end: the bytes that are there are used.
+    setComponentState (*instance, withLength (whole, static_cast<juce::uint32> (whole.getSize() + 100)));
+    EXPECT_TRUE (waitForSaved (*instance,
+                               [] (const Saved& s)
+                               { return s.value ("Width") == 0.5 && s.value ("MasterGain") == 6.0 && s.config ("isDark") == "0"; }));
+}
