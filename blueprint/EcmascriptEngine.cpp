@@ -226,6 +226,7 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
     //==============================================================================
     void push (duk_context* c, const juce::var& value, int depth = 0)
     {
+        duk_require_stack (c, 4);
         if (depth > maxConversionDepth || value.isVoid() || value.isUndefined() || value.isBinaryData())
         {
             duk_push_undefined (c);
@@ -333,6 +334,7 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
 
     juce::var toVar (duk_context* c, duk_idx_t index, int depth = 0)
     {
+        duk_require_stack (c, 4);
         index = duk_normalize_index (c, index);
         switch (duk_get_type (c, index))
         {
