@@ -1,6 +1,7 @@
 #include "engine/GraphFactory.h"
 
 #include "core/ChannelConfigs.h"
+#include "engine/BinauralProcessor.h"
 #include "engine/GainProcessor.h"
 
 namespace zozavodi
@@ -90,8 +91,7 @@ namespace
 
     Node* addBinauralRenderer (GraphInstance& instance, const BusesLayout& layout)
     {
-        // return addNamedNode (instance, instance.binaural, std::make_unique<BinauralProcessor>(), layout);
-        return addStandIn (instance, layout, false);
+        return addNamedNode (instance, instance.binaural, std::make_unique<BinauralProcessor>(), layout);
     }
 
     Node* addEncoder (GraphInstance& instance, const BusesLayout& layout)
