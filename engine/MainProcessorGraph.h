@@ -58,8 +58,11 @@ public:
     /** Message thread. The graph's own topology broadcasts need no action. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
+    /** Message thread. */
     std::optional<ChannelConfigPair> getRequiredGraphConfig() override;
+    /** Message thread: prepares the graph if the host has prepared us, then publishes it. */
     void setGraph (GraphInstance* graph) override;
+    /** Message thread. */
     void getSampleRateAndBlockSize (double& sampleRate, int& blockSize) override;
     ApvtsManager* getApvtsManager() override { return apvtsManager; }
 
