@@ -2,6 +2,7 @@
 
 #include "core/ChannelConfigs.h"
 #include "engine/BinauralProcessor.h"
+#include "engine/Panner3D.h"
 #include "engine/GainProcessor.h"
 
 namespace zozavodi
@@ -84,9 +85,7 @@ namespace
 
     Node* addPanner (GraphInstance& instance, ApvtsManager* apvtsManager, const BusesLayout& layout)
     {
-        // return addNamedNode (instance, instance.panner, std::make_unique<Panner3D> (apvtsManager), layout);
-        juce::ignoreUnused (apvtsManager);
-        return addStandIn (instance, layout, true);
+        return addNamedNode (instance, instance.panner, std::make_unique<Panner3D> (apvtsManager), layout);
     }
 
     Node* addBinauralRenderer (GraphInstance& instance, const BusesLayout& layout)
