@@ -13,4 +13,7 @@ if(DODARIR_ASSET_FILES)
         NAMESPACE BinaryData
         SOURCES ${DODARIR_ASSET_FILES})
     set_target_properties(DodarirAssets PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # The framework regenerates the arrays only when the list of files changes; configuring again
+    # whenever an asset's content changes rewrites that list, so edited assets are picked up too.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DODARIR_ASSET_FILES})
 endif()

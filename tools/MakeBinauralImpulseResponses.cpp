@@ -13,13 +13,24 @@
 // in time, as libmysofa's interpolation does, would comb-filter the result; the nearest ring (40
 // degrees) holds a measurement at exactly 45 and 135 degrees of azimuth.
 //
-// The 44.1 kHz responses are resampled to 192 kHz with libsamplerate's best sinc converter and
+// The raw measurements carry what every direction shares: the measuring loudspeaker's response (a
+// bass roll-off of 15 dB at 100 Hz) and KEMAR's ear canal (+12 dB around 2.5 kHz), which headphone
+// playback would add a second time. They are diffuse-field equalised: divided by the power average
+// of all 710 measurements of both ears (third-octave smoothed, held below 100 Hz and above 16 kHz,
+// the correction limited to +-20 dB), with a minimum-phase filter so that onsets and interaural
+// delays stay put. A diffuse sound thus keeps unit gain, and the differences between directions and
+// ears, which carry the localisation, are untouched. The result is cut to 768 samples (17 ms) with a
+// short fade; what lies beyond holds less than a millionth of the energy.
+//
+// The 44.1 kHz responses are then resampled to 192 kHz with libsamplerate's best sinc converter and
 // scaled by 44100 / 192000, so a response keeps its frequency response at the new rate (the
 // convolution engines scale the same way when they resample), then zero-padded to 32768 frames.
 // Files are 32-bit float WAV with the chunks JUNK, "fmt ", fact, bext and data, and no date or
 // other varying field, so a rerun reproduces them byte for byte.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +48,11 @@ constexpr int outputSampleRate = 192000;
 constexpr int outputFrames = 32768;
 constexpr int numChannels = 2;
 constexpr const char* defaultSofaFile = "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa";
+
+// Diffuse-field equalisation, at the data set's rate.
+constexpr std::size_t spectrumSize = 4096;
+constexpr double holdBelowHz = 100.0, holdAboveHz = 16000.0, correctionLimitDb = 20.0;
+constexpr std::size_t equalisedLength = 768, fadeLength = 128;
 
 struct Corner
 {
@@ -98,6 +114,9 @@ public:
     SofaSet& operator= (const SofaSet&) = delete;
 
     double getSampleRate() const { return hrtf->DataSamplingRate.values[0]; }
+    std::size_t getNumResponses() const { return static_cast<std::size_t> (hrtf->M) * 2; }
+    std::size_t getResponseLength() const { return hrtf->N; }
+    const float* getResponse (std::size_t index) const { return hrtf->DataIR.values + index * hrtf->N; }
     float getMeasurementRadius() const { return positions[2]; }
 
     // SOFA azimuths grow counter-clockwise (to the left), ours to the right.
@@ -126,6 +145,121 @@ private:
     MYSOFA_LOOKUP* lookup = nullptr;
     std::vector<float> positions;
 };
+
+using Complex = std::complex<double>;
+
+// In-place radix-2 transform; the inverse is scaled by 1 / n.
+void fft (std::vector<Complex>& a, bool inverse)
+{
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i)
+    {
+        std::size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap (a[i], a[j]);
+    }
+    for (std::size_t length = 2; length <= n; length <<= 1)
+    {
+        const double step = (inverse ? 2.0 : -2.0) * M_PI / static_cast<double> (length);
+        for (std::size_t start = 0; start < n; start += length)
+            for (std::size_t k = 0; k < length / 2; ++k)
+            {
+                const Complex w = std::polar (1.0, step * static_cast<double> (k));
+                const Complex u = a[start + k], v = a[start + k + length / 2] * w;
+                a[start + k] = u + v;
+                a[start + k + length / 2] = u - v;
+            }
+    }
+    if (inverse)
+        for (auto& x : a)
+            x /= static_cast<double> (n);
+}
+
+std::vector<Complex> spectrumOf (const float* samples, std::size_t count)
+{
+    std::vector<Complex> a (spectrumSize);
+    for (std::size_t i = 0; i < std::min (count, spectrumSize); ++i)
+        a[i] = samples[i];
+    fft (a, false);
+    return a;
+}
+
+// The minimum-phase inverse of the set's smoothed diffuse-field magnitude, as a spectrum.
+std::vector<Complex> diffuseFieldEqualiser (const SofaSet& set)
+{
+    const std::size_t half = spectrumSize / 2;
+    std::vector<double> power (half + 1, 0.0);
+    for (std::size_t r = 0; r < set.getNumResponses(); ++r)
+    {
+        const auto spectrum = spectrumOf (set.getResponse (r), set.getResponseLength());
+        for (std::size_t k = 0; k <= half; ++k)
+            power[k] += std::norm (spectrum[k]);
+    }
+    for (auto& p : power)
+        p /= static_cast<double> (set.getNumResponses());
+
+    // Third-octave smoothing of the power.
+    std::vector<double> smoothed (half + 1);
+    for (std::size_t k = 1; k <= half; ++k)
+    {
+        const auto low = static_cast<std::size_t> (std::ceil (static_cast<double> (k) * std::pow (2.0, -1.0 / 6.0)));
+        const auto high =
+            std::min (half, static_cast<std::size_t> (static_cast<double> (k) * std::pow (2.0, 1.0 / 6.0)));
+        double sum = 0.0;
+        for (std::size_t j = low; j <= high; ++j)
+            sum += power[j];
+        smoothed[k] = sum / static_cast<double> (high - low + 1);
+    }
+
+    const double binHz = set.getSampleRate() / static_cast<double> (spectrumSize);
+    const auto lowBin = static_cast<std::size_t> (std::lround (holdBelowHz / binHz));
+    const auto highBin = static_cast<std::size_t> (std::lround (holdAboveHz / binHz));
+    const double limit = correctionLimitDb / 20.0 * std::log (10.0);
+
+    // Log-magnitude of the correction, then its real cepstrum folded onto positive times.
+    std::vector<Complex> cepstrum (spectrumSize);
+    for (std::size_t k = 0; k <= half; ++k)
+    {
+        const auto bin = std::clamp (k, lowBin, highBin);
+        const double logGain = std::clamp (-0.5 * std::log (smoothed[bin]), -limit, limit);
+        cepstrum[k] = logGain;
+        if (k > 0 && k < half)
+            cepstrum[spectrumSize - k] = logGain;
+    }
+    fft (cepstrum, true);
+    std::vector<Complex> folded (spectrumSize);
+    folded[0] = cepstrum[0].real();
+    for (std::size_t n = 1; n < half; ++n)
+        folded[n] = 2.0 * cepstrum[n].real();
+    folded[half] = cepstrum[half].real();
+    fft (folded, false);
+    for (auto& x : folded)
+        x = std::exp (x);
+    return folded;
+}
+
+// One ear's response through the equaliser, cut to equalisedLength with a half-cosine fade.
+std::vector<float> equalised (const std::vector<float>& response, const std::vector<Complex>& equaliser)
+{
+    auto spectrum = spectrumOf (response.data(), response.size());
+    for (std::size_t k = 0; k < spectrumSize; ++k)
+        spectrum[k] *= equaliser[k];
+    fft (spectrum, true);
+
+    std::vector<float> result (equalisedLength);
+    for (std::size_t i = 0; i < equalisedLength; ++i)
+    {
+        double gain = 1.0;
+        if (i >= equalisedLength - fadeLength)
+            gain = 0.5 * (1.0 + std::cos (M_PI * static_cast<double> (i - (equalisedLength - fadeLength) + 1) /
+                                          static_cast<double> (fadeLength)));
+        result[i] = static_cast<float> (spectrum[i].real() * gain);
+    }
+    return result;
+}
 
 // Interleaved stereo at 192 kHz, exactly outputFrames long.
 std::vector<float> resampleTo192k (const Measurement& m, double sourceRate)
@@ -228,9 +362,9 @@ std::vector<char> makeWav (const std::vector<float>& interleaved, const Corner& 
     char description[256];
     std::snprintf (description,
                    sizeof description,
-                   "Head-related impulse response, %s corner (azimuth %+.0f, elevation %+.2f degrees); "
-                   "channel 0 left ear, channel 1 right ear. MIT KEMAR, normal pinna, measured at azimuth %+.2f, "
-                   "elevation %+.0f (Gardner and Martin, MIT Media Lab, 1994).",
+                   "Head-related impulse response, %s corner (azimuth %+.0f, elevation %+.2f); channel 0 left ear, "
+                   "channel 1 right ear. MIT KEMAR, normal pinna, at azimuth %+.0f, elevation %+.0f (Gardner and "
+                   "Martin, MIT Media Lab, 1994), diffuse-field equalised.",
                    corner.label,
                    corner.azimuthDegrees,
                    corner.elevationDegrees,
@@ -268,10 +402,13 @@ int main (int argc, char** argv)
     {
         const std::string outputDir = argv[1];
         const SofaSet set (argc == 3 ? argv[2] : defaultSofaFile);
+        const auto equaliser = diffuseFieldEqualiser (set);
 
         for (const auto& corner : corners)
         {
-            const auto measurement = set.nearest (corner.azimuthDegrees, corner.elevationDegrees);
+            auto measurement = set.nearest (corner.azimuthDegrees, corner.elevationDegrees);
+            measurement.left = equalised (measurement.left, equaliser);
+            measurement.right = equalised (measurement.right, equaliser);
             const auto bytes = makeWav (resampleTo192k (measurement, set.getSampleRate()), corner, measurement);
 
             const auto path = outputDir + "/" + corner.fileName;
