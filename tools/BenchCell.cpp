@@ -1,0 +1,243 @@
+#include "BenchCell.h"
+
+#include "HostParameterView.h"
+#include "RenderHost.h"
+#include "TestSignals.h"
+
+#include "core/ChannelConfigs.h"
+#include "core/ParameterIds.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <thread>
+
+namespace zozavodi
+{
+namespace
+{
+    double cpuSeconds (clockid_t clock)
+    {
+        timespec now {};
+        clock_gettime (clock, &now);
+        return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
+    }
+
+    double wallSeconds() { return juce::Time::getMillisecondCounterHiRes() / 1000.0; }
+
+    double residentMb()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return static_cast<double> (resident) * static_cast<double> (sysconf (_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    }
+
+    double peakResidentMb()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return static_cast<double> (usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    }
+
+    bool isSilent (const juce::AudioBuffer<float>& block, int channels)
+    {
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            const auto* data = block.getReadPointer (channel);
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                if (data[i] != 0.0f)
+                    return false;
+        }
+        return true;
+    }
+
+    bool setChoice (RenderHost& host, const juce::String& id, const juce::String& name)
+    {
+        auto* parameter = host.findParameter (id);
+        if (parameter == nullptr)
+            return false;
+        const auto resolution = HostParameterView::of (id, *parameter).resolve (name);
+        if (! resolution.normalised)
+            return false;
+        parameter->setValue (*resolution.normalised);
+        return true;
+    }
+
+    juce::String optionalText (const std::optional<double>& value)
+    {
+        return value ? juce::String (*value, 3) : juce::String ("-");
+    }
+} // namespace
+
+juce::String BenchCell::Result::toLine() const
+{
+    juce::StringArray fields;
+    fields.add ("config=" + outputConfiguration);
+    fields.add ("rate=" + juce::String (sampleRate, 0));
+    fields.add ("block=" + juce::String (blockSize));
+    fields.add ("responded=" + juce::String (responded ? 1 : 0));
+    fields.add ("cpu=" + juce::String (cpuPercent, 5));
+    fields.add ("worst_us=" + juce::String (worstBlockMicros, 3));
+    fields.add ("worst_pct=" + juce::String (worstBlockPercent, 4));
+    fields.add ("build_cpu_ms=" + optionalText (buildCpuMs));
+    fields.add ("build_wall_ms=" + optionalText (buildWallMs));
+    fields.add ("peak_mb=" + juce::String (peakMb, 2));
+    fields.add ("plugin_mb=" + juce::String (pluginMb, 2));
+    fields.add ("error=" + error.replaceCharacters ("\t\n", "  "));
+    return fields.joinIntoString ("\t");
+}
+
+std::optional<BenchCell::Result> BenchCell::Result::fromLine (const juce::String& line)
+{
+    juce::StringPairArray values;
+    for (const auto& field : juce::StringArray::fromTokens (line.trim(), "\t", {}))
+        if (field.containsChar ('='))
+            values.set (field.upToFirstOccurrenceOf ("=", false, false), field.fromFirstOccurrenceOf ("=", false, false));
+    if (! values.containsKey ("config") || ! values.containsKey ("cpu"))
+        return std::nullopt;
+
+    const auto optionalValue = [&values] (const char* key) -> std::optional<double>
+    {
+        const auto text = values[key];
+        return text.isEmpty() || text == "-" ? std::nullopt : std::optional<double> (text.getDoubleValue());
+    };
+
+    Result result;
+    result.outputConfiguration = values["config"];
+    result.sampleRate = values["rate"].getDoubleValue();
+    result.blockSize = values["block"].getIntValue();
+    result.responded = values["responded"].getIntValue() != 0;
+    result.cpuPercent = values["cpu"].getDoubleValue();
+    result.worstBlockMicros = values["worst_us"].getDoubleValue();
+    result.worstBlockPercent = values["worst_pct"].getDoubleValue();
+    result.buildCpuMs = optionalValue ("build_cpu_ms");
+    result.buildWallMs = optionalValue ("build_wall_ms");
+    result.peakMb = values["peak_mb"].getDoubleValue();
+    result.pluginMb = values["plugin_mb"].getDoubleValue();
+    result.error = values["error"];
+    return result;
+}
+
+BenchCell::Result BenchCell::measure (const Setup& setup)
+{
+    Result result;
+    result.outputConfiguration = setup.outputConfiguration;
+    result.sampleRate = setup.sampleRate;
+    result.blockSize = setup.blockSize;
+
+    const auto residentBefore = residentMb();
+    auto host = RenderHost::load (setup.bundlePath, setup.sampleRate, setup.blockSize, result.error);
+    if (host == nullptr)
+        return result;
+
+    // A stereo input bus carrying a mono source ("Mono" input), so that switching the input
+    // configuration can make the plug-in build the graph again without a change of buses.
+    const auto outputs = getNumChannels (getChannelConfigFromName (setup.outputConfiguration, 1));
+    if (outputs <= 0 || ! host->setLayout (2, outputs)
+        || ! setChoice (*host, ParameterIds::outputChannelConfig, setup.outputConfiguration)
+        || ! setChoice (*host, ParameterIds::inputChannelConfig, "Mono"))
+    {
+        result.error = "the plug-in does not take output \"" + setup.outputConfiguration + "\"";
+        return result;
+    }
+
+    host->prepare (setup.sampleRate, setup.blockSize);
+    result.responded = host->waitUntilReady (10.0).responded;
+
+    const auto blockSize = setup.blockSize;
+    juce::AudioBuffer<float> block (2, blockSize);
+    const auto noise = TestSignals::noise (setup.sampleRate, setup.seconds);
+    const auto noiseLength = noise.getNumSamples();
+    int noisePosition = 0;
+
+    const auto processNoise = [&]
+    {
+        block.clear();
+        for (int i = 0; i < blockSize; ++i)
+        {
+            block.setSample (0, i, noise.getSample (0, noisePosition));
+            noisePosition = (noisePosition + 1) % juce::jmax (1, noiseLength);
+        }
+        host->process (block);
+    };
+
+    // The cost of a graph: switch the input configuration away and back, and time the second
+    // build, from the old graph's detachment (exact silence) to the new one's first sound. The
+    // plug-in builds on its own threads, so its CPU is the process's less this thread's.
+    if (result.responded)
+    {
+        const auto waitFor = [&] (bool silent)
+        {
+            for (const auto deadline = wallSeconds() + 5.0; wallSeconds() < deadline;)
+            {
+                processNoise();
+                if (isSilent (block, outputs) == silent)
+                    return true;
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+            return false;
+        };
+
+        setChoice (*host, ParameterIds::inputChannelConfig, "Stereo");
+        const auto awayBuilt = waitFor (true) && waitFor (false);
+        setChoice (*host, ParameterIds::inputChannelConfig, "Mono");
+        if (awayBuilt && waitFor (true))
+        {
+            const auto wall0 = wallSeconds();
+            const auto process0 = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
+            const auto thread0 = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+            if (waitFor (false))
+            {
+                const auto wall1 = wallSeconds();
+                const auto process1 = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
+                const auto thread1 = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+                result.buildWallMs = (wall1 - wall0) * 1000.0;
+                result.buildCpuMs = std::max (0.0, ((process1 - process0) - (thread1 - thread0)) * 1000.0);
+            }
+        }
+        host->waitUntilReady (10.0);
+    }
+
+    // Warm caches and clocks, then time every block on this thread's CPU clock: what the host's
+    // audio thread would spend, unaffected by other load on the machine.
+    const auto blocksPerRepeat = juce::jmax (1, static_cast<int> (setup.seconds * setup.sampleRate / blockSize));
+    for (int i = 0; i < static_cast<int> (setup.sampleRate / blockSize) + 1; ++i)
+        processNoise();
+
+    std::vector<double> percents;
+    double worst = 0.0;
+    for (int repeat = 0; repeat < juce::jmax (1, setup.repeats); ++repeat)
+    {
+        double total = 0.0;
+        for (int i = 0; i < blocksPerRepeat; ++i)
+        {
+            block.clear();
+            for (int s = 0; s < blockSize; ++s)
+            {
+                block.setSample (0, s, noise.getSample (0, noisePosition));
+                noisePosition = (noisePosition + 1) % juce::jmax (1, noiseLength);
+            }
+            const auto before = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+            host->process (block);
+            const auto spent = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - before;
+            total += spent;
+            worst = std::max (worst, spent);
+        }
+        percents.push_back (100.0 * total / (blocksPerRepeat * blockSize / setup.sampleRate));
+    }
+
+    std::sort (percents.begin(), percents.end());
+    const auto middle = percents.size() / 2;
+    result.cpuPercent = percents.size() % 2 == 1 ? percents[middle] : 0.5 * (percents[middle - 1] + percents[middle]);
+    result.worstBlockMicros = worst * 1.0e6;
+    result.worstBlockPercent = 100.0 * worst / (blockSize / setup.sampleRate);
+    result.peakMb = peakResidentMb();
+    result.pluginMb = result.peakMb - residentBefore;
+    return result;
+}
+} // namespace zozavodi

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace zozavodi
+{
+/** The same binaural job done by a tool a user could pick instead: FFmpeg's "headphone" filter
+    convolving the 8-channel cube signal with the same eight impulse-response pairs. */
+class BenchPeer
+{
+public:
+    struct Result
+    {
+        bool ran = false;
+        juce::String skipped;      // why it did not run
+        double sampleRate = 0.0;
+        int frameSize = 0;
+        double cpuPercent = 0.0;   // CPU per second of audio for the convolution alone, % of one core
+        double rawCpuPercent = 0.0; // the whole FFmpeg run, decoding and all
+        double peakMb = 0.0;
+    };
+
+    /** The impulse responses, in the cube's order. */
+    static juce::StringArray impulseResponseNames();
+
+    /** Main thread. Times FFmpeg on `seconds` of the cube signal at `sampleRate`, median over
+        `repeats`, less an identical run without the convolution. Works in `workFolder`. */
+    static Result run (const juce::File& assetsFolder, const juce::File& workFolder, double sampleRate,
+                       double seconds, int repeats);
+
+    /** FFmpeg's smallest frame, the block size it convolves in. */
+    static constexpr int frameSize = 1024;
+};
+} // namespace zozavodi

@@ -1,0 +1,169 @@
+#include "HostParameterView.h"
+
+#include "RenderOptions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace zozavodi
+{
+juce::String formatNumber (double value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.6g", value == 0.0 ? 0.0 : value);
+    return text;
+}
+
+namespace
+{
+    // More steps than this are a continuous range to a host (the framework's default is 0x7fffffff).
+    constexpr int maxNamedSteps = 1024;
+
+    // A display text such as "-12.0dB" or "0.50": its leading number, unit ignored.
+    std::optional<double> leadingNumber (const juce::String& text)
+    {
+        const auto utf8 = text.trim().toStdString();
+        char* end = nullptr;
+        const auto value = std::strtod (utf8.c_str(), &end);
+        if (end == utf8.c_str() || ! std::isfinite (value))
+            return std::nullopt;
+        return value;
+    }
+} // namespace
+
+HostParameterView::HostParameterView (juce::String parameterId, int steps, bool canAutomate,
+                                      TextForValue toText, ValueForText toValue)
+    : id (std::move (parameterId)),
+      numSteps (steps),
+      automatable (canAutomate),
+      textForValue (std::move (toText)),
+      valueForText (std::move (toValue))
+{
+}
+
+HostParameterView HostParameterView::of (const juce::String& id, const juce::AudioProcessorParameter& parameter)
+{
+    const auto* hosted = &parameter;
+    return { id,
+             parameter.getNumSteps(),
+             parameter.isAutomatable(),
+             [hosted] (float normalised) { return hosted->getText (normalised, 256); },
+             [hosted] (const juce::String& text) { return hosted->getValueForText (text); } };
+}
+
+float HostParameterView::normalisedFor (double ownValue) const
+{
+    char text[40];
+    std::snprintf (text, sizeof (text), "%.17g", ownValue);
+    return valueForText (text);
+}
+
+juce::StringArray HostParameterView::stepNames() const
+{
+    juce::StringArray names;
+    if (numSteps < 2 || numSteps > maxNamedSteps)
+        return names;
+    for (int step = 0; step < numSteps; ++step)
+        names.add (textForValue (static_cast<float> (step) / static_cast<float> (numSteps - 1)));
+    return names;
+}
+
+std::optional<juce::Range<double>> HostParameterView::rangeInOwnUnits() const
+{
+    // Most parameters display their own units ("-3.00", "-20.0dB", "7"): their range is what
+    // the host shows at the ends, provided values placed inside it land where expected.
+    // A parameter that displays other units (radians shown as degrees) fails that check.
+    const auto low = leadingNumber (textForValue (0.0f));
+    const auto high = leadingNumber (textForValue (1.0f));
+    if (low && high && *low < *high)
+    {
+        const auto span = *high - *low;
+        const auto quarter = normalisedFor (*low + span * 0.25);
+        const auto threeQuarters = normalisedFor (*low + span * 0.75);
+        if (normalisedFor (*low) <= 0.001f && normalisedFor (*high) >= 0.999f && quarter > 0.1f && quarter < 0.4f
+            && threeQuarters > 0.6f && threeQuarters < 0.9f)
+            return juce::Range<double> (*low, *high);
+    }
+
+    // Otherwise probe: the plug-in clamps what it reads, so the ends are where its normalised
+    // value stops moving. Find a value strictly inside, then bisect towards each end.
+    const auto inside = [this] (double x)
+    {
+        const auto normalised = normalisedFor (x);
+        return normalised > 0.0f && normalised < 1.0f;
+    };
+
+    std::optional<double> start;
+    for (int power = -8; power <= 40 && ! start; ++power)
+        for (const auto sign : { 1.0, -1.0 })
+            if (const auto x = sign * std::ldexp (1.0, power); ! start && inside (x))
+                start = x;
+    if (! start && inside (0.0))
+        start = 0.0;
+    if (! start)
+        return std::nullopt;
+
+    const auto findEnd = [&] (double direction) -> std::optional<double>
+    {
+        auto in = *start;
+        std::optional<double> out;
+        for (int power = -8; power <= 60 && ! out; ++power)
+            if (const auto x = *start + direction * std::ldexp (1.0, power); ! inside (x))
+                out = x;
+            else
+                in = x;
+        if (! out)
+            return std::nullopt;
+        for (int i = 0; i < 80; ++i)
+        {
+            const auto middle = 0.5 * (in + *out);
+            (inside (middle) ? in : *out) = middle;
+        }
+        return *out;
+    };
+
+    const auto lowEnd = findEnd (-1.0);
+    const auto highEnd = findEnd (1.0);
+    // A decreasing parameter saturates the other way round: nothing sure to report then.
+    if (! lowEnd || ! highEnd || normalisedFor (*lowEnd) > 0.0f || normalisedFor (*highEnd) < 1.0f)
+        return std::nullopt;
+    return juce::Range<double> (*lowEnd, *highEnd);
+}
+
+HostParameterView::Resolution HostParameterView::resolve (const juce::String& rawText) const
+{
+    const auto text = rawText.trim();
+    const auto failure = [this] (const juce::String& message) { return Resolution { std::nullopt, id + ": " + message }; };
+
+    const auto names = stepNames();
+    bool namesAreNumbers = ! names.isEmpty();
+    for (int step = 0; step < names.size(); ++step)
+    {
+        if (names[step].equalsIgnoreCase (text))
+            return { static_cast<float> (step) / static_cast<float> (names.size() - 1), {} };
+        namesAreNumbers = namesAreNumbers && parseNumber (names[step]).has_value();
+    }
+    if (! names.isEmpty() && ! namesAreNumbers)
+        return failure ("\"" + text + "\" is not one of " + names.joinIntoString (", "));
+
+    const auto value = parseNumber (text);
+    if (! value)
+        return failure ("\"" + text + "\" is not a number");
+
+    const auto normalised = normalisedFor (*value);
+    if (normalised > 0.0f && normalised < 1.0f)
+        return { normalised, {} };
+
+    // The plug-in clamped the value, or it sits on an end: tell the two apart by the range.
+    if (const auto range = rangeInOwnUnits())
+    {
+        const auto tolerance = 1.0e-6 * std::max (1.0, range->getLength());
+        if (*value < range->getStart() - tolerance || *value > range->getEnd() + tolerance)
+            return failure (formatNumber (*value) + " is out of range (" + formatNumber (range->getStart()) + " to "
+                            + formatNumber (range->getEnd()) + ")");
+    }
+    return { juce::jlimit (0.0f, 1.0f, normalised), {} };
+}
+} // namespace zozavodi

@@ -1,0 +1,36 @@
+// dodarir-render: renders an audio file through the built plug-in, hosted as a DAW hosts it.
+// `dodarir-render --help` for usage; the README shows examples.
+#include "RenderCommand.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+int main (int argc, char** argv)
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::String error;
+    const auto options = zozavodi::RenderOptions::parse (arguments, error);
+    if (! options)
+    {
+        std::cerr << "dodarir-render: " << error << " (--help for usage)\n";
+        return 2;
+    }
+    if (options->showHelp)
+    {
+        std::cout << zozavodi::RenderOptions::usage();
+        return 0;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+    const auto result = zozavodi::RenderCommand::run (*options, error,
+                                                      [] (const juce::String& line) { std::cout << line << std::endl; });
+    if (result != 0)
+        std::cerr << "dodarir-render: " << error << "\n";
+    return result;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <functional>
+
+namespace zozavodi
+{
+/** The work of dodarir-render: reads or makes the input, hosts the plug-in, applies the settings
+    and automation, renders block by block and writes a 32-bit float WAV file. */
+class RenderCommand
+{
+public:
+    using Report = std::function<void (const juce::String& line)>;
+
+    /** Main thread, which must be the message thread. Returns the exit code: 0, or 1 with one line
+        in `error`. Progress goes to `note`, one line at a time. */
+    static int run (const RenderOptions& options, juce::String& error, const Report& note);
+
+    static constexpr double readyTimeoutSeconds = 5.0;
+};
+} // namespace zozavodi

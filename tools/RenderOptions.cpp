@@ -1,0 +1,150 @@
+#include "RenderOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace zozavodi
+{
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim().toStdString();
+    if (trimmed.empty())
+        return std::nullopt;
+
+    errno = 0;
+    char* end = nullptr;
+    const auto value = std::strtod (trimmed.c_str(), &end);
+    if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+namespace
+{
+    // Splits "ID<separator>REST" at the first separator; both sides must be non-empty.
+    bool splitAt (const juce::String& text, juce::juce_wchar separator, juce::String& left, juce::String& right)
+    {
+        const auto at = text.indexOfChar (separator);
+        if (at <= 0 || at == text.length() - 1)
+            return false;
+        left = text.substring (0, at).trim();
+        right = text.substring (at + 1).trim();
+        return left.isNotEmpty() && right.isNotEmpty();
+    }
+} // namespace
+
+std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& arguments, juce::String& error)
+{
+    RenderOptions options;
+    std::set<juce::String> givenIds;
+
+    const auto fail = [&error] (const juce::String& message) -> std::optional<RenderOptions>
+    {
+        error = message;
+        return std::nullopt;
+    };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& option = arguments[i];
+
+        if (option == "--help" || option == "-h")
+        {
+            options.showHelp = true;
+            continue;
+        }
+
+        const bool takesValue = option == "--in" || option == "--out" || option == "--plugin" || option == "--set"
+                                || option == "--automate" || option == "--sample-rate" || option == "--block-size"
+                                || option == "--seconds";
+        if (! takesValue)
+            return fail ("unknown option \"" + option + "\"");
+        if (i + 1 >= arguments.size())
+            return fail (option + " needs a value");
+
+        const auto value = arguments[++i];
+
+        if (option == "--in")
+            options.inputPath = value;
+        else if (option == "--out")
+            options.outputPath = value;
+        else if (option == "--plugin")
+            options.pluginPath = value;
+        else if (option == "--sample-rate")
+        {
+            // Hosts run anything from 8 kHz to 768 kHz; beyond that is a typo.
+            const auto rate = parseNumber (value);
+            if (! rate || *rate < 8000.0 || *rate > 768000.0)
+                return fail ("--sample-rate \"" + value + "\" is not a rate from 8000 to 768000 Hz");
+            options.sampleRate = *rate;
+        }
+        else if (option == "--block-size")
+        {
+            const auto size = parseNumber (value);
+            if (! size || *size < 1.0 || *size > 65536.0 || std::floor (*size) != *size)
+                return fail ("--block-size \"" + value + "\" is not a whole number of samples from 1 to 65536");
+            options.blockSize = static_cast<int> (*size);
+        }
+        else if (option == "--seconds")
+        {
+            const auto seconds = parseNumber (value);
+            if (! seconds || *seconds <= 0.0 || *seconds > 3600.0)
+                return fail ("--seconds \"" + value + "\" is not a length from 0 to 3600 seconds");
+            options.seconds = *seconds;
+        }
+        else
+        {
+            juce::String id, rest;
+            if (option == "--set")
+            {
+                if (! splitAt (value, '=', id, rest))
+                    return fail ("--set \"" + value + "\" is not ID=VALUE");
+                options.settings.push_back ({ id, rest });
+            }
+            else
+            {
+                juce::String equalsPart, from, to;
+                if (! splitAt (value, '=', id, equalsPart) || ! splitAt (equalsPart, ':', from, to)
+                    || to.containsChar (':'))
+                    return fail ("--automate \"" + value + "\" is not ID=FROM:TO");
+                options.ramps.push_back ({ id, from, to });
+            }
+
+            // A parameter both set and automated, or set twice, has no one meaning.
+            if (! givenIds.insert (id).second)
+                return fail ("parameter \"" + id + "\" is given more than once");
+        }
+    }
+
+    if (options.showHelp)
+        return options;
+    if (options.outputPath.isEmpty())
+        return fail ("--out FILE is required");
+    if (options.inputPath.isNotEmpty() && options.seconds > 0.0)
+        return fail ("--seconds sets the length of the built-in signal; the length of --in is the file's");
+
+    return options;
+}
+
+juce::String RenderOptions::usage()
+{
+    return "usage: dodarir-render --out FILE [--in FILE | --seconds S] [--set ID=VALUE]... [--automate ID=FROM:TO]...\n"
+           "                      [--sample-rate HZ] [--block-size N] [--plugin BUNDLE.vst3]\n"
+           "\n"
+           "Hosts the plug-in as a DAW does and renders FILE (32-bit float WAV), as long as the input.\n"
+           "  --in FILE          mono or stereo audio file; without it, a built-in mono voice-like\n"
+           "                     signal of --seconds (default 8) is used\n"
+           "  --set ID=VALUE     a parameter by its id, in its own units or by a choice name,\n"
+           "                     e.g. --set OutputChannelConfig=Stereo --set Panner3D_X=-1.5\n"
+           "  --automate ID=FROM:TO\n"
+           "                     moves a parameter linearly from FROM at the first sample to TO at the\n"
+           "                     last, set before every block as a host's automation lane does\n"
+           "  --sample-rate HZ   default: the input's rate, or 48000\n"
+           "  --block-size N     default: 512\n"
+           "  --plugin BUNDLE    default: the bundle in build/, else ~/.vst3/Dodarir Zuza.vst3\n"
+           "The plug-in's input has the input's channels; the output file has 1 channel for output\n"
+           "\"Mono\", else 2.\n";
+}
+} // namespace zozavodi
