@@ -201,7 +201,8 @@ int runAll (const Options& options)
     const auto ours = [&results] (const char* configuration, double rate, int block) -> std::optional<double>
     {
         const auto found = results.find ({ configuration, juce::roundToInt (rate), block });
-        if (found == results.end() || found->second.error.isNotEmpty())
+        // A plug-in whose output never answered ran no engine: nothing to hold against a target.
+        if (found == results.end() || found->second.error.isNotEmpty() || ! found->second.responded)
             return std::nullopt;
         return found->second.cpuPercent;
     };
@@ -240,7 +241,7 @@ int runAll (const Options& options)
     const auto verdict = [] (const std::optional<double>& value, double limit, const char* what)
     {
         if (! value)
-            return juce::String ("  ") + what + ": not measured";
+            return juce::String ("  ") + what + ": not measured (no engine answered)";
         return juce::String ("  ") + what + ": " + fixed (*value, 3) + " % (target " + formatNumber (limit) + " %): "
                + (*value <= limit ? "met" : "NOT met");
     };

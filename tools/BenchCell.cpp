@@ -147,7 +147,7 @@ BenchCell::Result BenchCell::measure (const Setup& setup)
     }
 
     host->prepare (setup.sampleRate, setup.blockSize);
-    result.responded = host->waitUntilReady (10.0).responded;
+    result.responded = host->waitUntilReady (5.0).responded;
 
     const auto blockSize = setup.blockSize;
     juce::AudioBuffer<float> block (2, blockSize);
@@ -200,7 +200,7 @@ BenchCell::Result BenchCell::measure (const Setup& setup)
                 result.buildCpuMs = std::max (0.0, ((process1 - process0) - (thread1 - thread0)) * 1000.0);
             }
         }
-        host->waitUntilReady (10.0);
+        host->waitUntilReady (5.0);
     }
 
     // Warm caches and clocks, then time every block on this thread's CPU clock: what the host's
