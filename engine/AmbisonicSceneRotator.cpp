@@ -10,12 +10,14 @@ namespace
 {
     int squared (int order) noexcept { return order < 0 ? 0 : (order + 1) * (order + 1); }
 
+    // True from four channels up: the first to third orders of ACN ambisonics start with four.
     bool carriesFirstOrderAmbisonics (int numChannels)
     {
-        // The smallest ACN configuration, first order, has four channels.
         const auto configs = getChannelConfigsWithMaxChannels (numChannels);
-        return configs.count (ChannelConfigId::firstAmbisonic) > 0 || configs.count (ChannelConfigId::firstAmbisonic + 1) > 0
-            || configs.count (ChannelConfigId::firstAmbisonic + 2) > 0;
+        for (int id = ChannelConfigId::firstAmbisonic; id < ChannelConfigId::firstAmbisonic + 3; ++id)
+            if (configs.count (id) > 0)
+                return true;
+        return false;
     }
 } // namespace
 
@@ -31,8 +33,8 @@ AmbisonicSceneRotator::AmbisonicSceneRotator (ApvtsManager* manager, int inputCo
     , yawId (ParameterIds::yaw)
     , pitchId (ParameterIds::pitch)
     , rollId (ParameterIds::roll)
-    , inputConfigId (ParameterIds::inputChannelConfig)
-    , outputConfigId (ParameterIds::outputChannelConfig)
+    , inputConfigParameterId (ParameterIds::inputChannelConfig)
+    , outputConfigParameterId (ParameterIds::outputChannelConfig)
 {
     jassert (apvtsManager != nullptr);
 }
@@ -100,8 +102,8 @@ void AmbisonicSceneRotator::updateRotationMatrix() noexcept
     const float pitch = apvtsManager->getValue (pitchId);
     const float roll = apvtsManager->getValue (rollId);
     // The choice index names the configuration as well as its id does, and needs no text lookup.
-    const int inputConfig = apvtsManager->getIntValue (inputConfigId);
-    const int outputConfig = apvtsManager->getIntValue (outputConfigId);
+    const int inputConfig = apvtsManager->getIntValue (inputConfigParameterId);
+    const int outputConfig = apvtsManager->getIntValue (outputConfigParameterId);
 
     if (yaw == lastYaw && pitch == lastPitch && roll == lastRoll && inputConfig == lastInputConfig
         && outputConfig == lastOutputConfig)

@@ -38,7 +38,7 @@ private:
     const int outputOrder;
 
     // Built here so that the audio thread never builds a string to look a parameter up.
-    const juce::String yawId, pitchId, rollId, inputConfigId, outputConfigId;
+    const juce::String yawId, pitchId, rollId, inputConfigParameterId, outputConfigParameterId;
 
     FirstOrderRotation rotation {};
     AmbisonicRotationMatrix shMatrix {};

@@ -7,7 +7,12 @@ using namespace zozavodi;
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+// The fast sine and cosine err by up to about 1.5e-4 near +-pi, and a band of degree l magnifies the
+// error about l times: these bounds hold the worst case of the table with a little room, far below the
+// errors of a wrong sign or a transposed band.
+constexpr double firstOrderTolerance = 5e-4;
+constexpr double bandTolerance = 3e-3;
+constexpr double reencodingTolerance = 1.5e-3;
 
 struct Angles
 {
@@ -53,7 +58,8 @@ std::array<double, 64> applied (const AmbisonicRotationMatrix& matrix, const std
 
 std::string describe (Angles a)
 {
-    return "yaw " + std::to_string (a.yaw) + ", pitch " + std::to_string (a.pitch) + ", roll " + std::to_string (a.roll);
+    return "yaw " + std::to_string (a.yaw) + ", pitch " + std::to_string (a.pitch) + ", roll "
+         + std::to_string (a.roll);
 }
 } // namespace
 
@@ -85,7 +91,8 @@ TEST (AmbisonicRotationMatrix, FirstOrderRotationTimesItsTransposeIsTheIdentity)
                 double product = 0.0;
                 for (std::size_t k = 0; k < 3; ++k)
                     product += t[i * 3 + k] * t[j * 3 + k];
-                EXPECT_NEAR (product, i == j ? 1.0 : 0.0, 2e-4) << describe (a) << ", " << i << ", " << j;
+                EXPECT_NEAR (product, i == j ? 1.0 : 0.0, firstOrderTolerance)
+                    << describe (a) << ", " << i << ", " << j;
             }
     }
 }
@@ -104,7 +111,8 @@ TEST (AmbisonicRotationMatrix, EveryOrderIsOrthogonalAndMixesOnlyWithinABand)
                 {
                     const int bandI = static_cast<int> (std::sqrt (i)), bandJ = static_cast<int> (std::sqrt (j));
                     if (bandI != bandJ || i >= used)
-                        ASSERT_EQ (entry (matrix, i, j), 0.0f) << describe (a) << ", order " << order << ", " << i << ", " << j;
+                        ASSERT_EQ (entry (matrix, i, j), 0.0f)
+                            << describe (a) << ", order " << order << ", " << i << ", " << j;
                 }
 
             // M times its transpose, and the transpose times M, over the channels in use.
@@ -118,8 +126,10 @@ TEST (AmbisonicRotationMatrix, EveryOrderIsOrthogonalAndMixesOnlyWithinABand)
                         columns += double (entry (matrix, k, i)) * entry (matrix, k, j);
                     }
                     const double identity = i == j ? 1.0 : 0.0;
-                    ASSERT_NEAR (rows, identity, 2e-3) << describe (a) << ", order " << order << ", " << i << ", " << j;
-                    ASSERT_NEAR (columns, identity, 2e-3) << describe (a) << ", order " << order << ", " << i << ", " << j;
+                    const auto where = describe (a) + ", order " + std::to_string (order) + ", " + std::to_string (i)
+                                     + ", " + std::to_string (j);
+                    ASSERT_NEAR (rows, identity, bandTolerance) << where;
+                    ASSERT_NEAR (columns, identity, bandTolerance) << where;
                 }
         }
 }
@@ -158,7 +168,7 @@ TEST (AmbisonicRotationMatrix, EveryBandAgreesWithReencodingTheRotatedDirection)
             const auto rotated = applied (matrix, reference::harmonics (d));
             const auto expected = reference::harmonics (reference::rotate (d, a.yaw, a.pitch, a.roll));
             for (std::size_t k = 0; k < 64; ++k)
-                ASSERT_NEAR (rotated[k], expected[k], 1e-3)
+                ASSERT_NEAR (rotated[k], expected[k], reencodingTolerance)
                     << describe (a) << ", direction " << d.front << " " << d.left << " " << d.up << ", channel " << k;
         }
     }

@@ -20,7 +20,10 @@ struct SceneRotatorFixture : ::testing::Test
 
     void setAngles (float yaw, float pitch, float roll)
     {
-        for (auto [id, value] : { std::pair { ParameterIds::yaw, yaw }, { ParameterIds::pitch, pitch }, { ParameterIds::roll, roll } })
+        const std::pair<const char*, float> values[] = {
+            { ParameterIds::yaw, yaw }, { ParameterIds::pitch, pitch }, { ParameterIds::roll, roll }
+        };
+        for (auto [id, value] : values)
         {
             auto* parameter = manager.getParameterTree().getParameter (id);
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
@@ -34,7 +37,9 @@ struct SceneRotatorFixture : ::testing::Test
                                   manager.getValue (ParameterIds::roll));
     }
 
-    std::unique_ptr<AmbisonicSceneRotator> makeRotator (int inputConfig, int outputConfig, int preparedBlockSize = blockSize)
+    std::unique_ptr<AmbisonicSceneRotator> makeRotator (int inputConfig,
+                                                        int outputConfig,
+                                                        int preparedBlockSize = blockSize)
     {
         auto rotator = std::make_unique<AmbisonicSceneRotator> (&manager, inputConfig, outputConfig);
         rotator->enableAllBuses();
@@ -52,16 +57,21 @@ struct SceneRotatorFixture : ::testing::Test
         const auto y = reference::harmonics (d);
         juce::AudioBuffer<float> buffer (numChannels, numSamples);
         for (int channel = 0; channel < numChannels; ++channel)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), float (y[size_t (channel)]), numSamples);
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel),
+                                               float (y[size_t (channel)]),
+                                               numSamples);
         return buffer;
     }
 
-    static void expectPlaneWave (const juce::AudioBuffer<float>& buffer, reference::Direction d, double tolerance = 1e-3)
+    static void expectPlaneWave (const juce::AudioBuffer<float>& buffer,
+                                 reference::Direction d,
+                                 double tolerance = 1e-3)
     {
         const auto y = reference::harmonics (d);
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
-                ASSERT_NEAR (buffer.getSample (channel, i), y[size_t (channel)], tolerance) << "channel " << channel << ", sample " << i;
+                ASSERT_NEAR (buffer.getSample (channel, i), float (y[size_t (channel)]), tolerance)
+                    << "channel " << channel << ", sample " << i;
     }
 
     juce::MidiBuffer midi;
@@ -74,7 +84,8 @@ TEST_F (SceneRotatorFixture, OrdersComeFromTheConfigurations)
     {
         int input, output, inputOrder, outputOrder;
     } cases[] = {
-        { 51, 53, 1, 3 }, { 53, 51, 3, 1 }, { 57, 57, 7, 7 }, { 48, 4, 1, 1 }, { 50, 3, 3, 3 }, { 55, 22, 5, 5 }, { 2, 4, -1, -1 },
+        { 51, 53, 1, 3 }, { 53, 51, 3, 1 }, { 57, 57, 7, 7 }, { 48, 4, 1, 1 },
+        { 50, 3, 3, 3 },  { 55, 22, 5, 5 }, { 2, 4, -1, -1 },
     };
     for (const auto& c : cases)
     {

@@ -101,7 +101,9 @@ TEST (FormatConverter, ARouteWhoseSourceIsMissingLeavesItsChannelAlone)
     expectChannel (buffer, 5, 6.0f);
 
     // A hand-made route list can name anything.
-    const juce::Array<ChannelRoute> routes { { 1, 2.0f }, { -1, 1.0f }, { 40, 1.0f }, { 0, 0.5f } };
+    const juce::Array<ChannelRoute> routes {
+        ChannelRoute { 1, 2.0f }, ChannelRoute { -1, 1.0f }, ChannelRoute { 40, 1.0f }, ChannelRoute { 0, 0.5f }
+    };
     auto other = numberedChannels (4);
     converter->applyChannelRouting (other, routes);
     expectChannel (other, 0, 4.0f);
