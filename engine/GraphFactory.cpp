@@ -1,7 +1,9 @@
 #include "engine/GraphFactory.h"
 
 #include "core/ChannelConfigs.h"
+#include "engine/AmbisonicSceneRotator.h"
 #include "engine/BinauralProcessor.h"
+#include "engine/FormatConverter.h"
 #include "engine/Panner3D.h"
 #include "engine/GainProcessor.h"
 
@@ -107,11 +109,12 @@ namespace
         return addStandIn (instance, layout, false);
     }
 
-    Node* addRotator (GraphInstance& instance, ApvtsManager* apvtsManager, const BusesLayout& layout)
+    /** The rotator takes its orders from the pair being built, which is the pair the parameters name
+        whenever the updater builds. */
+    Node* addRotator (GraphInstance& instance, ApvtsManager* apvtsManager, ChannelConfigPair configs, const BusesLayout& layout)
     {
-        // return addNamedNode (instance, instance.rotator, std::make_unique<AmbisonicSceneRotator> (apvtsManager), layout);
-        juce::ignoreUnused (apvtsManager);
-        return addStandIn (instance, layout, false);
+        return addNamedNode (instance, instance.rotator,
+                             std::make_unique<AmbisonicSceneRotator> (apvtsManager, configs.input, configs.output), layout);
     }
 
     /** Matrix set 0 (computed) for first-order input, 1 (stored) for higher orders. */
@@ -127,10 +130,9 @@ namespace
     /** Converts FuMa input to ACN order before anything else sees it. */
     Node* addFormatConverter (GraphInstance& instance, const BusesLayout& layout)
     {
-        // auto converter = std::make_unique<FormatConverter>();
-        // converter->setMode (FormatConverter::fumaToAcnSn3d);
-        // return addNamedNode (instance, instance.formatConverter, std::move (converter), layout);
-        return addStandIn (instance, layout, false);
+        auto converter = std::make_unique<FormatConverter>();
+        converter->setMode (FormatConverter::fumaToAcnSn3d);
+        return addNamedNode (instance, instance.formatConverter, std::move (converter), layout);
     }
 
     //==========================================================================
@@ -184,7 +186,7 @@ namespace
     bool addRotatorDecoderChain (Chain& chain)
     {
         const auto order = getAmbisonicOrder (chain.configs.input);
-        auto* rotator = addRotator (chain.instance, chain.apvtsManager,
+        auto* rotator = addRotator (chain.instance, chain.apvtsManager, chain.configs,
                                     GraphFactory::makeBusesLayout (channelSetOfConfig (chain.configs.input), ambisonicSetOfOrder (order)));
         auto* decoder = addDecoder (chain.instance, chain.apvtsManager, chain.configs.output, order,
                                     GraphFactory::makeBusesLayout (ambisonicSetOfOrder (order), discrete (chain.nOut)));
@@ -194,7 +196,7 @@ namespace
     bool addRotatorBinauralChain (Chain& chain)
     {
         const auto order = getAmbisonicOrder (chain.configs.input);
-        auto* rotator = addRotator (chain.instance, chain.apvtsManager,
+        auto* rotator = addRotator (chain.instance, chain.apvtsManager, chain.configs,
                                     GraphFactory::makeBusesLayout (channelSetOfConfig (chain.configs.input), ambisonicSetOfOrder (order)));
         auto* decoder = addDecoder (chain.instance, chain.apvtsManager, ChannelConfigId::cube, order,
                                     GraphFactory::makeBusesLayout (ambisonicSetOfOrder (order), discrete (cubeChannels)));
@@ -231,7 +233,7 @@ namespace
         {
             if (isAmbisonicId (out))
             {
-                auto* rotator = addRotator (chain.instance, chain.apvtsManager,
+                auto* rotator = addRotator (chain.instance, chain.apvtsManager, chain.configs,
                                             GraphFactory::makeBusesLayout (channelSetOfConfig (in), channelSetOfConfig (out)));
                 return connect (chain, { chain.start, rotator, chain.gain });
             }
