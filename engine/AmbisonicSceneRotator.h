@@ -18,7 +18,9 @@ public:
     /** Message thread: the orders come from the given input and output configuration ids. */
     AmbisonicSceneRotator (ApvtsManager* manager, int inputConfigId, int outputConfigId);
 
+    /** Never while processing: sizes the scratch for the larger order. */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    /** Message thread. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -26,8 +28,6 @@ public:
 
     int getInputOrder() const noexcept { return inputOrder; }
     int getOutputOrder() const noexcept { return outputOrder; }
-    /** Audio thread, or any thread while no audio runs. */
-    const AmbisonicRotationMatrix& getRotationMatrix() const noexcept { return shMatrix; }
 
 private:
     void updateRotationMatrix() noexcept;

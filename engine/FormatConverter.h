@@ -28,7 +28,8 @@ public:
     void setMode (int newMode) noexcept { mode.store (newMode); }
     int getMode() const noexcept { return mode.load(); }
 
-    /** The routes of a mode in output channel order: sixteen for fumaToAcnSn3d, none for any other. */
+    /** The routes of a mode in output channel order: sixteen for fumaToAcnSn3d, none for any other.
+        Allocates, so not for the audio thread; processBlock uses the same table without a copy. */
     static juce::Array<ChannelRoute> getChannelRouting (int mode);
 
     /** Audio thread. Output channel i takes route i; channels without a route, and those whose route names
@@ -36,6 +37,7 @@ public:
     void applyChannelRouting (juce::AudioBuffer<float>& buffer, const ChannelRoute* routes, int numRoutes) noexcept;
     void applyChannelRouting (juce::AudioBuffer<float>& buffer, const juce::Array<ChannelRoute>& routes) noexcept;
 
+    /** Never while processing: sizes the scratch for third order. */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
