@@ -67,8 +67,9 @@ ScopedAllocationCounter::~ScopedAllocationCounter() { armed = previouslyArmed; }
 
 std::size_t ScopedAllocationCounter::getCount() const { return allocationCount - startCount; }
 
-// ThreadSanitizer must see every allocation through its own malloc; in that build nothing is counted.
-#if ! defined(__SANITIZE_THREAD__)
+// ThreadSanitizer and AddressSanitizer must see every allocation through their own malloc; in
+// those builds nothing is counted.
+#if ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
 
 extern "C" void* malloc (std::size_t size)
 {
