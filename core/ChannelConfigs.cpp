@@ -167,6 +167,9 @@ namespace
 const std::unordered_map<int, SpeakerInfo>& speakerTable = speakers();
 const std::unordered_map<int, ChannelConfigInfo>& channelConfigTable = configs();
 
+const std::unordered_map<int, ChannelConfigInfo>& getChannelConfigTable() { return configs(); }
+const std::unordered_map<int, SpeakerInfo>& getSpeakerTable() { return speakers(); }
+
 int getAmbisonicOrder (int id)
 {
     if (id >= ChannelConfigId::firstFuMa && id <= ChannelConfigId::lastFuMa)

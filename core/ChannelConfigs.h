@@ -43,6 +43,10 @@ namespace ChannelConfigId
 /** Built during static initialisation and only read afterwards: safe from any thread. */
 extern const std::unordered_map<int, ChannelConfigInfo>& channelConfigTable;
 extern const std::unordered_map<int, SpeakerInfo>& speakerTable;
+/** The same two tables, also safe while other translation units are being initialised (tables
+    built at load, such as the decoding matrices, cannot rely on the references above being bound). */
+const std::unordered_map<int, ChannelConfigInfo>& getChannelConfigTable();
+const std::unordered_map<int, SpeakerInfo>& getSpeakerTable();
 
 /** Ambisonic ids give (order + 1)^2; any other id its key count. Throws std::out_of_range for an unknown id. */
 int getNumChannels (int id);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/ProcessorBase.h"
+
+#include <memory>
+
+namespace zozavodi
+{
+class AmbisonicDecoder;
+class AmbisonicEncoder;
+class ApvtsManager;
+
+/** Renders the eight channels of the virtual cube to a loudspeaker configuration through
+    ambisonics of order "TranscodingOrder": an encoder of the full order feeding a decoder with the
+    stored tables. An order change costs a one-block fade-out at the old order and a one-block
+    fade-in at the new one.
+
+    The two run as a fixed chain on a work buffer of their own rather than as nodes of a framework
+    graph: the graph builds a channel list on the heap for every node of more than 31 channels in
+    every block, and the encoder and decoder have 64. */
+class AmbisonicTranscoder : public ProcessorBase
+{
+public:
+    /** Message thread. */
+    AmbisonicTranscoder (ApvtsManager* parameters, int outputConfig);
+    ~AmbisonicTranscoder() override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    /** Audio thread. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using ProcessorBase::processBlock;
+
+    /** Audio thread, between blocks, or message thread before processing: sets the order of the
+        decoder, then of the encoder. */
+    void setOrder (int order);
+
+private:
+    enum FadeStage
+    {
+        noFade = 0,
+        fadeIn = 1,
+        fadeOut = 2
+    };
+
+    ApvtsManager* parameters;
+    std::unique_ptr<AmbisonicEncoder> encoder;
+    std::unique_ptr<AmbisonicDecoder> decoder;
+    const int numCorners;
+    const int numOutputs;
+    // 64 ambisonic channels x the prepared block size; blocks reuse it without reallocating.
+    juce::AudioBuffer<float> workBuffer;
+    int preparedBlockSize = 0;
+    int currentOrder = 0;
+    int fadeStage = noFade;
+    // Held once, so that reading the parameter does not build a string on the audio thread.
+    const juce::String transcodingOrderId;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbisonicTranscoder)
+};
+} // namespace zozavodi
