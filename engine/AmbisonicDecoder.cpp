@@ -41,6 +41,7 @@ bool AmbisonicDecoder::isBusesLayoutSupported (const BusesLayout& layouts) const
     if (getChannelSetAmbisonicOrder (layouts.getMainInputChannelSet()) < 1)
         return false;
 
+    // The mono input, "LCR", "LRS", "LRCS" and the FuMa sets are no decoder outputs.
     for (const auto id : getChannelConfigsWithMaxChannels (layouts.getMainOutputChannels()))
         if (id != ChannelConfigId::monoInput && id != 5 && id != 6 && id != 7 && ! isFuMa (id))
             return true;
@@ -78,6 +79,7 @@ void AmbisonicDecoder::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         {
             const auto* input = buffer.getReadPointer (k);
             const auto* row = view.matrix + static_cast<std::size_t> (k) * view.numSpeakers;
+            // Zero entries are skipped: mono and stereo use one or two of the 64 rows.
             for (int s = 0; s < numSpeakers; ++s)
                 if (row[s] != 0.0f)
                     juce::FloatVectorOperations::addWithMultiply (
