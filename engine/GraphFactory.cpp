@@ -1,7 +1,10 @@
 #include "engine/GraphFactory.h"
 
 #include "core/ChannelConfigs.h"
+#include "engine/AmbisonicDecoder.h"
+#include "engine/AmbisonicEncoder.h"
 #include "engine/AmbisonicSceneRotator.h"
+#include "engine/AmbisonicTranscoder.h"
 #include "engine/BinauralProcessor.h"
 #include "engine/FormatConverter.h"
 #include "engine/Panner3D.h"
@@ -97,16 +100,13 @@ namespace
 
     Node* addEncoder (GraphInstance& instance, const BusesLayout& layout)
     {
-        // return addNamedNode (instance, instance.encoder, std::make_unique<AmbisonicEncoder>(), layout);
-        return addStandIn (instance, layout, false);
+        return addNamedNode (instance, instance.encoder, std::make_unique<AmbisonicEncoder>(), layout);
     }
 
     Node* addTranscoder (GraphInstance& instance, ApvtsManager* apvtsManager, int outputConfig, const BusesLayout& layout)
     {
-        // return addNamedNode (instance, instance.transcoder,
-        //                      std::make_unique<AmbisonicTranscoder> (apvtsManager, outputConfig), layout);
-        juce::ignoreUnused (apvtsManager, outputConfig);
-        return addStandIn (instance, layout, false);
+        return addNamedNode (instance, instance.transcoder,
+                             std::make_unique<AmbisonicTranscoder> (apvtsManager, outputConfig), layout);
     }
 
     /** The rotator takes its orders from the pair being built, which is the pair the parameters name
@@ -120,11 +120,9 @@ namespace
     /** Matrix set 0 (computed) for first-order input, 1 (stored) for higher orders. */
     Node* addDecoder (GraphInstance& instance, ApvtsManager* apvtsManager, int outputConfig, int order, const BusesLayout& layout)
     {
-        // auto decoder = std::make_unique<AmbisonicDecoder> (apvtsManager, outputConfig, order != 1);
-        // decoder->setOrder (order);
-        // return addNamedNode (instance, instance.decoder, std::move (decoder), layout);
-        juce::ignoreUnused (apvtsManager, outputConfig, order);
-        return addStandIn (instance, layout, false);
+        auto decoder = std::make_unique<AmbisonicDecoder> (apvtsManager, outputConfig, order != 1);
+        decoder->setOrder (order);
+        return addNamedNode (instance, instance.decoder, std::move (decoder), layout);
     }
 
     /** Converts FuMa input to ACN order before anything else sees it. */

@@ -4,6 +4,10 @@
 #include "core/ChannelConfigs.h"
 #include "core/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
+#include "engine/AmbisonicDecoder.h"
+#include "engine/DecoderMatrices.h"
+#include "engine/GraphFactory.h"
+#include "engine/GraphInstance.h"
 #include "support/AllocationCounter.h"
 
 #include <cmath>
@@ -281,4 +285,28 @@ TEST_F (AmbisonicTranscoderTest, EmptyBlockSpendsNoFade)
     juce::AudioBuffer<float> empty (8, 0);
     transcoder->processBlock (empty, midi);
     expectRamp (run (*transcoder, corners), reference, 2, 1.0f, 0.0f, "fade-out after an empty block");
+}
+
+TEST (AmbisonicGraphs, FactoryBuildsTheAmbisonicProcessors)
+{
+    DodarirAudioProcessor host;
+    GraphFactory factory;
+    const auto build = [&] (int input, int output) {
+        return factory.createGraph (host.getApvtsManager(), { input, output }, 48000.0, 256);
+    };
+
+    for (const auto output : { ChannelConfigId::monoOutput, ChannelConfigId::stereo, 30 })
+        EXPECT_NE (build (ChannelConfigId::monoInput, output)->transcoder, nullptr) << output;
+    EXPECT_NE (build (ChannelConfigId::stereo, 51)->encoder, nullptr);
+
+    // First-order input decodes with the computed tables, higher orders with the stored ones.
+    const auto firstOrder = build (51, 8);
+    ASSERT_NE (firstOrder->decoder, nullptr);
+    EXPECT_EQ (firstOrder->decoder->getOrder(), 1);
+    EXPECT_EQ (firstOrder->decoder->getMatrixView().matrix, getComputedDecoderMatrix (8, 1).matrix);
+    const auto thirdOrder = build (53, 8);
+    ASSERT_NE (thirdOrder->decoder, nullptr);
+    EXPECT_EQ (thirdOrder->decoder->getOrder(), 3);
+    EXPECT_EQ (thirdOrder->decoder->getMatrixView().matrix, getStoredDecoderMatrix (8, 3).matrix);
+    EXPECT_EQ (build (52, ChannelConfigId::binaural)->decoder->getMatrixView().numSpeakers, 8u);
 }

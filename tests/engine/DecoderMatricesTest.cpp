@@ -396,13 +396,12 @@ TEST (DecoderDesignTool, ReproducesTheCommittedTables)
 {
     const juce::TemporaryFile generated (".cpp");
     juce::ChildProcess tool;
-    ASSERT_TRUE (tool.start (juce::StringArray { DODARIR_DECODER_DESIGN_TOOL, generated.getFile().getFullPathName() }));
+    ASSERT_TRUE (tool.start (juce::StringArray{ DODARIR_DECODER_DESIGN_TOOL, generated.getFile().getFullPathName() }));
     const auto output = tool.readAllProcessOutput();
     ASSERT_TRUE (tool.waitForProcessToFinish (120000));
     ASSERT_EQ (tool.getExitCode(), 0u) << output;
 
-    const auto committed =
-        juce::File (__FILE__).getParentDirectory().getSiblingFile ("../engine/StoredDecoderMatrices.cpp");
+    const juce::File committed (DODARIR_STORED_DECODER_TABLES);
     ASSERT_TRUE (committed.existsAsFile()) << committed.getFullPathName();
     EXPECT_TRUE (generated.getFile().loadFileAsString() == committed.loadFileAsString());
 }
