@@ -28,7 +28,8 @@ void pumpFor (int milliseconds)
 TEST (DodarirAudioProcessor, OutputIsClippedToTwoAfterTheAnalyserHasSeenIt)
 {
     DodarirAudioProcessor processor;
-    // Stereo in and out, input at 3.0 and -5.0: well past the clip level.
+    // Stereo in and out, input at 30 and -50: well past the clip level after the panner and the
+    // transcoder, which pass each side at well under unity.
     setChoice (processor, ParameterIds::inputChannelConfig, 1);
     setChoice (processor, ParameterIds::outputChannelConfig, 1);
     processor.prepareToPlay (48000.0, 512);
@@ -44,8 +45,8 @@ TEST (DodarirAudioProcessor, OutputIsClippedToTwoAfterTheAnalyserHasSeenIt)
     {
         for (int b = 0; b < blocks; ++b)
         {
-            juce::FloatVectorOperations::fill (block.getWritePointer (0), 3.0f, 512);
-            juce::FloatVectorOperations::fill (block.getWritePointer (1), -5.0f, 512);
+            juce::FloatVectorOperations::fill (block.getWritePointer (0), 30.0f, 512);
+            juce::FloatVectorOperations::fill (block.getWritePointer (1), -50.0f, 512);
             processor.processBlock (block, midi);
         }
     };
