@@ -1,6 +1,7 @@
 #include "engine/GraphFactory.h"
 
 #include "core/ChannelConfigs.h"
+#include "engine/AmbisonicChannelSets.h"
 #include "engine/AmbisonicDecoder.h"
 #include "engine/AmbisonicEncoder.h"
 #include "engine/AmbisonicSceneRotator.h"
@@ -20,49 +21,10 @@ namespace
 
     constexpr int cubeChannels = 8;
 
-    /** Holds a node's place in a chain while its processor is not part of the build: it keeps the
-        node's channel counts and passes the signal on, so the graph still runs. Output channel i
-        takes input channel i; when spreading, the extra outputs repeat the inputs (one source
-        reaches every corner), otherwise they are silent. */
-    class PassThroughProcessor final : public ProcessorBase
-    {
-    public:
-        explicit PassThroughProcessor (bool spreadInputs) : spread (spreadInputs) {}
-
-        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
-        {
-            const auto inputs = getTotalNumInputChannels();
-            const auto outputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-            for (int channel = inputs; channel < outputs; ++channel)
-            {
-                if (spread && inputs > 0)
-                    buffer.copyFrom (channel, 0, buffer, channel % inputs, 0, buffer.getNumSamples());
-                else
-                    buffer.clear (channel, 0, buffer.getNumSamples());
-            }
-        }
-        using ProcessorBase::processBlock;
-
-    private:
-        const bool spread;
-    };
-
     /** Ids outside the table have no channels rather than throwing out of a timer callback. */
     int channelCountOf (int configId)
     {
         return channelConfigTable.count (configId) != 0 ? getNumChannels (configId) : 0;
-    }
-
-    juce::AudioChannelSet ambisonicSetOfOrder (int order)
-    {
-        return order < 6 ? juce::AudioChannelSet::ambisonic (order)
-                         : juce::AudioChannelSet::discreteChannels ((order + 1) * (order + 1));
-    }
-
-    /** The ambisonic set of an ambisonic id (FuMa ids as the ACN id of their order), else disabled. */
-    juce::AudioChannelSet channelSetOfConfig (int configId)
-    {
-        return isAmbisonic (configId) ? ambisonicSetOfOrder (getAmbisonicOrder (configId)) : juce::AudioChannelSet::disabled();
     }
 
     juce::AudioChannelSet discrete (int count) { return juce::AudioChannelSet::discreteChannels (count); }
@@ -77,16 +39,9 @@ namespace
         return node;
     }
 
-    Node* addStandIn (GraphInstance& instance, const BusesLayout& layout, bool spreadInputs)
-    {
-        return GraphFactory::addProcessorWithLayout (instance.graph, std::make_unique<PassThroughProcessor> (spreadInputs), layout);
-    }
-
     //==========================================================================
-    // Where each node's processor is created, one function per node. While a processor is not in
-    // the build, its node is a pass-through stand-in and its pointer in the instance stays null.
-    // Registering the real processor replaces the stand-in line by the line in the comment above it
-    // and includes the processor's header. Each returns null when the processor refuses its layout.
+    // Where each node's processor is created, one function per node. Each returns null when the
+    // processor refuses its layout.
 
     Node* addPanner (GraphInstance& instance, ApvtsManager* apvtsManager, const BusesLayout& layout)
     {
@@ -169,7 +124,7 @@ namespace
     bool addPannerEncoderChain (Chain& chain)
     {
         auto* panner = addPannerFor (chain);
-        auto* encoder = addEncoder (chain.instance, GraphFactory::makeBusesLayout (discrete (cubeChannels), channelSetOfConfig (chain.configs.output)));
+        auto* encoder = addEncoder (chain.instance, GraphFactory::makeBusesLayout (discrete (cubeChannels), channelSetForConfig (chain.configs.output)));
         return connect (chain, { chain.input, panner, encoder, chain.gain });
     }
 
@@ -185,9 +140,9 @@ namespace
     {
         const auto order = getAmbisonicOrder (chain.configs.input);
         auto* rotator = addRotator (chain.instance, chain.apvtsManager, chain.configs,
-                                    GraphFactory::makeBusesLayout (channelSetOfConfig (chain.configs.input), ambisonicSetOfOrder (order)));
+                                    GraphFactory::makeBusesLayout (channelSetForConfig (chain.configs.input), ambisonicChannelSet (order)));
         auto* decoder = addDecoder (chain.instance, chain.apvtsManager, chain.configs.output, order,
-                                    GraphFactory::makeBusesLayout (ambisonicSetOfOrder (order), discrete (chain.nOut)));
+                                    GraphFactory::makeBusesLayout (ambisonicChannelSet (order), discrete (chain.nOut)));
         return connect (chain, { chain.start, rotator, decoder, chain.gain });
     }
 
@@ -195,9 +150,9 @@ namespace
     {
         const auto order = getAmbisonicOrder (chain.configs.input);
         auto* rotator = addRotator (chain.instance, chain.apvtsManager, chain.configs,
-                                    GraphFactory::makeBusesLayout (channelSetOfConfig (chain.configs.input), ambisonicSetOfOrder (order)));
+                                    GraphFactory::makeBusesLayout (channelSetForConfig (chain.configs.input), ambisonicChannelSet (order)));
         auto* decoder = addDecoder (chain.instance, chain.apvtsManager, ChannelConfigId::cube, order,
-                                    GraphFactory::makeBusesLayout (ambisonicSetOfOrder (order), discrete (cubeChannels)));
+                                    GraphFactory::makeBusesLayout (ambisonicChannelSet (order), discrete (cubeChannels)));
         auto* binaural = addBinauralRenderer (chain.instance, GraphFactory::makeBusesLayout (discrete (cubeChannels), juce::AudioChannelSet::stereo()));
         return connect (chain, { chain.start, rotator, decoder, binaural, chain.gain });
     }
@@ -232,7 +187,7 @@ namespace
             if (isAmbisonicId (out))
             {
                 auto* rotator = addRotator (chain.instance, chain.apvtsManager, chain.configs,
-                                            GraphFactory::makeBusesLayout (channelSetOfConfig (in), channelSetOfConfig (out)));
+                                            GraphFactory::makeBusesLayout (channelSetForConfig (in), channelSetForConfig (out)));
                 return connect (chain, { chain.start, rotator, chain.gain });
             }
             if (out == ChannelConfigId::binaural)
