@@ -1,12 +1,14 @@
 #pragma once
 
+#include "engine/SphericalHarmonics.h"
+
 #include <array>
 
 namespace zozavodi
 {
-/** Highest ambisonic order anywhere in the engine, and its ACN channel count. */
-constexpr int maxRotationOrder = 7;
-constexpr int maxRotationChannels = (maxRotationOrder + 1) * (maxRotationOrder + 1);
+/** The rotation covers every order of the engine. */
+constexpr int maxRotationOrder = maxAmbisonicOrder;
+constexpr int maxRotationChannels = maxAmbisonicChannels;
 
 /** Row-major 3 x 3 rotation of the first-order channels 1, 2, 3 (left, up, front components):
     out[r] = sum over c of T[r * 3 + c] * in[c]. */

@@ -3,21 +3,19 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
 #include "core/ParameterIds.h"
+#include "engine/AmbisonicChannelSets.h"
 
 namespace zozavodi
 {
 namespace
 {
-    int squared (int order) noexcept { return order < 0 ? 0 : (order + 1) * (order + 1); }
+    int channelsOfOrder (int order) noexcept { return order < 0 ? 0 : (order + 1) * (order + 1); }
 
-    // True from four channels up: the first to third orders of ACN ambisonics start with four.
+    // True from four channels up: first-order ambisonics has four.
     bool carriesFirstOrderAmbisonics (int numChannels)
     {
         const auto configs = getChannelConfigsWithMaxChannels (numChannels);
-        for (int id = ChannelConfigId::firstAmbisonic; id < ChannelConfigId::firstAmbisonic + 3; ++id)
-            if (configs.count (id) > 0)
-                return true;
-        return false;
+        return containsFirstToThirdOrderAmbisonicConfig (configs.begin(), configs.end());
     }
 } // namespace
 
@@ -41,7 +39,7 @@ AmbisonicSceneRotator::AmbisonicSceneRotator (ApvtsManager* manager, int inputCo
 
 void AmbisonicSceneRotator::prepareToPlay (double, int maximumBlockSize)
 {
-    const int numChannels = juce::jmax (squared (inputOrder), squared (outputOrder));
+    const int numChannels = juce::jmax (channelsOfOrder (inputOrder), channelsOfOrder (outputOrder));
     const int numSamples = juce::jmax (0, maximumBlockSize);
     if (numChannels != scratch.getNumChannels() || numSamples != scratch.getNumSamples())
         scratch.setSize (numChannels, numSamples);
@@ -80,7 +78,7 @@ void AmbisonicSceneRotator::rotate (juce::AudioBuffer<float>& buffer,
     // Only channels of the same band mix, so each band is its own small product.
     for (int degree = 1, first = 1; first < numChannels; ++degree)
     {
-        const int end = juce::jmin (squared (degree), numChannels);
+        const int end = juce::jmin (channelsOfOrder (degree), numChannels);
         for (int i = first; i < end; ++i)
         {
             const float* row = shMatrix.data() + i * maxRotationChannels;

@@ -1,4 +1,5 @@
 #include "engine/AmbisonicRotationMatrix.h"
+#include "engine/SphericalHarmonics.h"
 #include "ReferenceHarmonics.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,16 @@ std::array<double, 64> applied (const AmbisonicRotationMatrix& matrix, const std
     return output;
 }
 
+// The engine's own encoding of a direction: system (x, y, z) = (-left, front, up), handed over as (-y, x, z).
+std::array<double, 64> engineHarmonics (reference::Direction d)
+{
+    std::vector<double> values (64);
+    getSphericalHarmonicsWriter (maxRotationOrder) (-d.front, -d.left, d.up, values);
+    std::array<double, 64> result {};
+    std::copy (values.begin(), values.end(), result.begin());
+    return result;
+}
+
 std::string describe (Angles a)
 {
     return "yaw " + std::to_string (a.yaw) + ", pitch " + std::to_string (a.pitch) + ", roll "
@@ -78,6 +89,18 @@ TEST (ReferenceHarmonics, MatchTheFirstNineChannelsOfTheConvention)
                                 0.5462742152960396 * (d.front * d.front - d.left * d.left) };
     for (std::size_t k = 0; k < 9; ++k)
         EXPECT_NEAR (y[k], expected[k], 1e-12) << "channel " << k;
+}
+
+TEST (ReferenceHarmonics, AgreeWithTheEngineHarmonicsAtEveryOrder)
+{
+    for (const auto& direction : directionTable)
+    {
+        const auto d = reference::normalised (direction);
+        const auto ours = reference::harmonics (d);
+        const auto engine = engineHarmonics (d);
+        for (std::size_t k = 0; k < 64; ++k)
+            ASSERT_NEAR (ours[k], engine[k], 1e-9) << d.front << " " << d.left << " " << d.up << ", channel " << k;
+    }
 }
 
 TEST (AmbisonicRotationMatrix, FirstOrderRotationTimesItsTransposeIsTheIdentity)
@@ -165,8 +188,8 @@ TEST (AmbisonicRotationMatrix, EveryBandAgreesWithReencodingTheRotatedDirection)
         for (const auto& direction : directionTable)
         {
             const auto d = reference::normalised (direction);
-            const auto rotated = applied (matrix, reference::harmonics (d));
-            const auto expected = reference::harmonics (reference::rotate (d, a.yaw, a.pitch, a.roll));
+            const auto rotated = applied (matrix, engineHarmonics (d));
+            const auto expected = engineHarmonics (reference::rotate (d, a.yaw, a.pitch, a.roll));
             for (std::size_t k = 0; k < 64; ++k)
                 ASSERT_NEAR (rotated[k], expected[k], reencodingTolerance)
                     << describe (a) << ", direction " << d.front << " " << d.left << " " << d.up << ", channel " << k;
