@@ -131,8 +131,8 @@ TEST (BinauralProcessor, ReportsNoLatency)
 }
 
 // At the stored rate the renderer's impulse response is the corner's pair itself, from the very
-// first block after preparing: no pass-through while responses load. Preparing at 48 kHz first
-// shows that every prepare reloads for the new rate.
+// first block after preparing: no pass-through while responses load. Preparing at 48 kHz before
+// shows that a new prepare adapts the responses to the new rate at once.
 class BinauralCorner : public ::testing::TestWithParam<int>
 {
 };
@@ -140,21 +140,25 @@ class BinauralCorner : public ::testing::TestWithParam<int>
 TEST_P (BinauralCorner, ImpulseResponseAt192kIsTheStoredPair)
 {
     const int corner = GetParam();
-    BinauralProcessor processor;
-    processor.prepareToPlay (48000.0, 256);
-    processor.prepareToPlay (192000.0, 512);
-
-    const auto output = render (processor, impulseOn (corner, responseFrames + 1024), 512);
     const auto expected = readAssetPair (corner);
-    for (int ear = 0; ear < 2; ++ear)
+    for (const bool preparedBefore : {false, true})
     {
-        float worst = 0.0f;
-        for (int i = 0; i < output.getNumSamples(); ++i)
+        BinauralProcessor processor;
+        if (preparedBefore)
+            processor.prepareToPlay (48000.0, 256);
+        processor.prepareToPlay (192000.0, 512);
+
+        const auto output = render (processor, impulseOn (corner, responseFrames + 1024), 512);
+        for (int ear = 0; ear < 2; ++ear)
         {
-            const float want = i < responseFrames ? expected.getSample (ear, i) : 0.0f;
-            worst = std::max (worst, std::abs (output.getSample (ear, i) - want));
+            float worst = 0.0f;
+            for (int i = 0; i < output.getNumSamples(); ++i)
+            {
+                const float want = i < responseFrames ? expected.getSample (ear, i) : 0.0f;
+                worst = std::max (worst, std::abs (output.getSample (ear, i) - want));
+            }
+            EXPECT_LT (worst, 1e-5f) << "ear " << ear << (preparedBefore ? ", prepared at 48 kHz before" : "");
         }
-        EXPECT_LT (worst, 1e-5f) << "ear " << ear;
     }
 }
 
