@@ -5,6 +5,7 @@
 #include "core/ParameterIds.h"
 #include "core/PluginStateSerializer.h"
 #include "engine/MainProcessorGraph.h"
+#include "ui/DodarirAudioProcessorEditor.h"
 
 #include <algorithm>
 
@@ -133,7 +134,7 @@ void DodarirAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 juce::AudioProcessorEditor* DodarirAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DodarirAudioProcessorEditor (*this, apvtsManager.get());
 }
 
 void DodarirAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "blueprint/ReactApplicationRoot.h"
+#include "ui/ScriptNativeFunctions.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <memory>
+
+namespace zozavodi
+{
+class ApvtsManager;
+class DodarirAudioProcessor;
+
+/** The plug-in's window: hosts the script user interface, offers it the native view types and
+    functions, and mirrors the processor's "ConfigState" tree into it as events. When the bundle
+    cannot be loaded it shows a one-line message instead. Message thread only. */
+class DodarirAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    private juce::ValueTree::Listener
+{
+public:
+    DodarirAudioProcessorEditor (DodarirAudioProcessor& processor, ApvtsManager* apvtsManager);
+    ~DodarirAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** True when the bundle was evaluated without a script error. */
+    bool isScriptLoaded() const noexcept { return scriptLoaded; }
+    blueprint::ReactApplicationRoot& getScriptRoot() noexcept { return root; }
+
+private:
+    void registerNativeBindings();
+    void sendInitialStateToScript();
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    DodarirAudioProcessor& dodarirProcessor;
+    ApvtsManager* apvtsManager;
+    std::unique_ptr<ScriptNativeFunctions> nativeFunctions;
+    // Declared before the root so that the root, and every view that may hold the context, goes first.
+    juce::OpenGLContext openGLContext;
+    blueprint::ReactApplicationRoot root;
+    bool scriptLoaded = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DodarirAudioProcessorEditor)
+};
+} // namespace zozavodi
