@@ -31,11 +31,28 @@ juce::String renderedText (juce::Component& root)
     return text;
 }
 
-int countBundleFiles()
+// Points this process's temporary folder somewhere of its own, so that editors opened by tests
+// running in parallel leave no files in it.
+struct ScopedTemporaryFolder
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory)
-        .getNumberOfChildFiles (juce::File::findFiles, "temp_*.com.Zozavodi.DodarirZuzaPlugin.main.js");
-}
+    explicit ScopedTemporaryFolder (const juce::File& folderToUse) : folder (folderToUse)
+    {
+        if (const char* old = getenv ("TMPDIR"))
+            previous = old;
+        setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedTemporaryFolder()
+    {
+        if (previous.isEmpty())
+            unsetenv ("TMPDIR");
+        else
+            setenv ("TMPDIR", previous.toRawUTF8(), 1);
+    }
+
+    juce::File folder;
+    juce::String previous;
+};
 
 // Records every event the script receives, then lets the script handle it as before.
 void spyOnScriptEvents (blueprint::ReactApplicationRoot& root)
@@ -57,7 +74,9 @@ TEST (DodarirAudioProcessorEditor, OpensWithTheBundleRunningAndTheInitialStateSe
 {
     DodarirAudioProcessor processor;
     processor.getConfigState().setProperty (ConfigStateIds::isAdvanced, true, nullptr);
-    const int filesBefore = countBundleFiles();
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const ScopedTemporaryFolder temporaryFolder (folder.getFile());
 
     auto editor = openEditor (processor);
     ASSERT_NE (editor, nullptr);
@@ -72,7 +91,26 @@ TEST (DodarirAudioProcessorEditor, OpensWithTheBundleRunningAndTheInitialStateSe
     EXPECT_NE (text.indexOf ("Dodarir Zuza 1.10.0"), -1) << text;
 
     // The bundle file is gone once the script has run.
-    EXPECT_EQ (countBundleFiles(), filesBefore);
+    EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    folder.getFile().deleteRecursively();
+}
+
+TEST (DodarirAudioProcessorEditor, ShowsTheFallbackWhenTheBundleCannotBeWritten)
+{
+    DodarirAudioProcessor processor;
+    const ScopedTemporaryFolder temporaryFolder (juce::File ("/nonexistent-folder/for-bundles"));
+
+    auto editor = openEditor (processor);
+    ASSERT_NE (editor, nullptr);
+    EXPECT_FALSE (editor->isScriptLoaded());
+    EXPECT_EQ (editor->getWidth(), 1030);
+    EXPECT_EQ (editor->getHeight(), 658);
+    EXPECT_EQ (editor->getScriptRoot().getViewManager().getNumViews(), 0);
+
+    // Nothing to forward to, and nothing breaks.
+    processor.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_EQ (image.getWidth(), 1030);
 }
 
 TEST (DodarirAudioProcessorEditor, ForwardsConfigStateChangesAndReplacements)
