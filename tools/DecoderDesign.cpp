@@ -187,7 +187,8 @@ std::optional<std::array<double, 9>> invert (Vec a, Vec b, Vec c)
 void addTriangle (Layout& layout, int a, int b, int c)
 {
     const auto& s = layout.speakers;
-    if (auto inverse = invert (s[(std::size_t)a], s[(std::size_t)b], s[(std::size_t)c]))
+    if (auto inverse =
+            invert (s[static_cast<std::size_t> (a)], s[static_cast<std::size_t> (b)], s[static_cast<std::size_t> (c)]))
         layout.triangles.push_back ({ { a, b, c }, *inverse });
 }
 
@@ -197,26 +198,26 @@ void triangulate (Layout& layout)
     constexpr double tolerance = 1e-4;
     const auto real = layout.speakers; // copy: imaginary loudspeakers are appended below
     const auto n = static_cast<int> (real.size());
+    const auto point = [&real] (int m) -> const Vec& { return real[static_cast<std::size_t> (m)]; };
     std::set<std::pair<std::vector<int>, int>> seen;
 
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             for (int k = j + 1; k < n; ++k)
             {
-                const auto& pi_ = real[(std::size_t)i];
-                const auto normal0 = cross (real[(std::size_t)j] - pi_, real[(std::size_t)k] - pi_);
+                const auto normal0 = cross (point (j) - point (i), point (k) - point (i));
                 if (length (normal0) < 1e-6)
                     continue;
 
                 for (const auto sign : { 1.0, -1.0 })
                 {
                     const auto normal = normalised (normal0) * sign;
-                    const auto offset = dot (normal, pi_);
+                    const auto offset = dot (normal, point (i));
                     std::vector<int> onPlane;
                     bool isFace = true;
                     for (int m = 0; m < n && isFace; ++m)
                     {
-                        const auto distance = dot (normal, real[(std::size_t)m]) - offset;
+                        const auto distance = dot (normal, point (m)) - offset;
                         if (distance > tolerance)
                             isFace = false;
                         else if (distance > -tolerance)
@@ -234,29 +235,29 @@ void triangulate (Layout& layout)
 
                     Vec centroid;
                     for (const auto m : onPlane)
-                        centroid = centroid + real[(std::size_t)m];
+                        centroid = centroid + point (m);
                     centroid = centroid * (1.0 / static_cast<double> (onPlane.size()));
                     // A face far from the centre is entered through its middle; a face through
                     // the centre (the ring of a flat layout) through its normal.
                     const auto middle = std::abs (offset) > 0.2 ? normalised (centroid) : normal;
 
                     // Order the face's points around its middle.
-                    const auto axis0 = normalised (real[(std::size_t)onPlane[0]] - centroid);
+                    const auto axis0 = normalised (point (onPlane[0]) - centroid);
                     const auto axis1 = cross (normal, axis0);
                     auto ring = onPlane;
                     std::sort (ring.begin(),
                                ring.end(),
                                [&] (int a, int b)
                                {
-                                   const auto da = real[(std::size_t)a] - centroid;
-                                   const auto db = real[(std::size_t)b] - centroid;
+                                   const auto da = point (a) - centroid;
+                                   const auto db = point (b) - centroid;
                                    return std::atan2 (dot (da, axis1), dot (da, axis0)) <
                                           std::atan2 (dot (db, axis1), dot (db, axis0));
                                });
 
                     double nearestCos = -1.0;
                     for (const auto m : onPlane)
-                        nearestCos = std::max (nearestCos, dot (middle, real[(std::size_t)m]));
+                        nearestCos = std::max (nearestCos, dot (middle, point (m)));
                     bool below = true;
                     for (const auto& p : real)
                         below = below && p.z > middle.z;
@@ -333,7 +334,7 @@ std::vector<double> panningGains (const Layout& layout, Vec v)
         const auto& imaginary = layout.imaginaries[speaker - numReal];
         const auto share = imaginary.gain * g / std::sqrt (static_cast<double> (imaginary.face.size()));
         for (const auto m : imaginary.face)
-            gains[(std::size_t)m] += share;
+            gains[static_cast<std::size_t> (m)] += share;
     }
     return gains;
 }
@@ -356,8 +357,9 @@ std::vector<double> design (int configId, const std::vector<Direction>& grid, co
             const auto column = static_cast<std::size_t> (layout.realToColumn[r]);
             for (int l = 0; l <= order; ++l)
                 for (int k = l * l; k < (l + 1) * (l + 1); ++k)
-                    table[(std::size_t)k * numSpeakers + column] +=
-                        grid[v].weight * gains[r] * weights[(std::size_t)l] * harmonics[v][(std::size_t)k];
+                    table[static_cast<std::size_t> (k) * numSpeakers + column] +=
+                        grid[v].weight * gains[r] * weights[static_cast<std::size_t> (l)] *
+                        harmonics[v][static_cast<std::size_t> (k)];
         }
     }
 
