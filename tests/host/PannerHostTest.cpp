@@ -1,0 +1,89 @@
+#include "core/ParameterIds.h"
+#include "support/AllocationCounter.h"
+#include "support/PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+// A source moved as a DAW moves it: the bundle hosted through VST3, mono output (which reads the
+// sum of the cube's corners), DC on the mono input.
+TEST (PannerHost, MovedSourceGlidesLinearlyOverFiftyMilliseconds)
+{
+    using namespace zozavodi;
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 480;
+    constexpr int rampSamples = 2400;
+    constexpr float centreLevel = 0.797885f, rightLevel = 0.564190f;
+
+    auto instance = PluginHost::createInstance (rate, blockSize);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (rate, blockSize);
+
+    const auto set = [&] (const char* id, float normalised)
+    {
+        auto* parameter = PluginHost::findParameter (*instance, id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (normalised);
+    };
+    set (ParameterIds::inputChannelConfig, 0.0f);
+    set (ParameterIds::outputChannelConfig, 0.0f);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<float> output;
+    std::size_t allocations = 0;
+    int blocks = 0;
+    const auto process = [&]
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), 1.0f, blockSize);
+        const ScopedAllocationCounter counter;
+        instance->processBlock (block, midi);
+        allocations += counter.getCount();
+        ++blocks;
+        output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+    };
+
+    // Wait for the graph to be built and faded in at the centre level.
+    for (int attempt = 0; attempt < 2000 && std::abs (block.getSample (0, blockSize - 1) - centreLevel) > 1.0e-5f; ++attempt)
+    {
+        process();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    ASSERT_NEAR (block.getSample (0, blockSize - 1), centreLevel, 1.0e-5f);
+
+    output.clear();
+    allocations = 0;
+    blocks = 0;
+    set (ParameterIds::x, (1.0f + 3.0f) / 6.0f);
+
+    // The positions follow on the plug-in's message thread; the glide starts at a block boundary.
+    const auto stillAtCentre = [&] { return output.empty() || std::abs (output.back() - centreLevel) < 1.0e-6f; };
+    for (int attempt = 0; attempt < 2000 && stillAtCentre(); ++attempt)
+    {
+        process();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    size_t start = 0;
+    while (start < output.size() && std::abs (output[start] - centreLevel) < 1.0e-6f)
+        ++start;
+    ASSERT_LT (start, output.size()) << "the source never moved";
+    ASSERT_EQ (start % blockSize, 0u);
+
+    while (output.size() < start + rampSamples + 2 * blockSize)
+        process();
+
+    for (size_t i = 0; i < static_cast<size_t> (rampSamples); ++i)
+    {
+        const auto fraction = static_cast<float> (i + 1) / rampSamples;
+        ASSERT_NEAR (output[start + i], centreLevel + (rightLevel - centreLevel) * fraction, 1.0e-4f) << "sample " << i;
+    }
+    for (size_t i = start + rampSamples; i < output.size(); ++i)
+        ASSERT_NEAR (output[i], rightLevel, 1.0e-5f) << "after the glide, sample " << i;
+
+    // The framework's VST3 wrapper copies one channel map per block before our code runs.
+    EXPECT_LE (allocations, static_cast<std::size_t> (blocks));
+    instance->releaseResources();
+}
