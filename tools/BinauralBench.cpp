@@ -2,7 +2,8 @@
 //
 //     ./build/tools/dodarir-binaural-bench --benchmark_counters_tabular=true
 //
-// "core%" is the share of one core that rendering in real time takes. "plain" runs sixteen
+// "core%" is the share of one core that rendering in real time takes (Google Benchmark prints it
+// with a trailing "s", as it does every inverted rate). "plain" runs sixteen
 // engines with the full 32768-sample responses on every block, the renderer's plain form;
 // "renderer" is BinauralProcessor. Scenes: 0 = all eight cube channels carry signal, 1 = one
 // corner only (a source sitting on it), 2 = silence.
