@@ -62,6 +62,14 @@ std::optional<PluginStateSerializer::StoredState> PluginStateSerializer::read (c
     if (data == nullptr || sizeInBytes <= 8)
         return std::nullopt;
 
+    // The framework's XML parser steps over a multi-byte UTF-8 lead without looking at what
+    // follows, so a damaged lead near the end makes it read past the text. We only ever write
+    // ASCII; a text that is not UTF-8 is not ours.
+    const auto* bytes = static_cast<const char*> (data);
+    const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (textLength, sizeInBytes - 8)))
+        return std::nullopt;
+
     const auto element = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
     if (element == nullptr)
         return std::nullopt;

@@ -372,6 +372,12 @@ TEST (PluginState, DamagedBlocksChangeNothing)
     for (std::size_t i = tagAt; i < tagAt + 5; ++i)
         static_cast<juce::uint8*> (invalidUtf8.getData())[i] = 0xf0;
 
+    // Text cut inside an attribute value, ending in a multi-byte lead: the parser would step over
+    // the zero after it and read on past the text.
+    juce::MemoryBlock leadAtTheEnd (good.getData(), good.getSize() - 100);
+    leadAtTheEnd.append ("\xf7", 2);
+    leadAtTheEnd = withLength (leadAtTheEnd, static_cast<juce::uint32> (leadAtTheEnd.getSize() - 9));
+
     const auto whole = [] (const juce::MemoryBlock& block)
     { return std::pair { block.getData(), static_cast<int> (block.getSize()) }; };
 
@@ -392,6 +398,7 @@ TEST (PluginState, DamagedBlocksChangeNothing)
         { "truncated XML", whole (truncatedXml) },
         { "foreign XML", whole (foreign) },
         { "invalid UTF-8 in the tag name", whole (invalidUtf8) },
+        { "UTF-8 lead at the end of the text", whole (leadAtTheEnd) },
     };
 
     for (const auto& c : cases)
