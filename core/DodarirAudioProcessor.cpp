@@ -2,7 +2,6 @@
 
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "core/ParameterIds.h"
 #include "core/PluginStateSerializer.h"
 #include "engine/MainProcessorGraph.h"
 #include "ui/DodarirAudioProcessorEditor.h"
@@ -216,11 +215,8 @@ void DodarirAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sou
 
 juce::Array<float> DodarirAudioProcessor::levelsForConfig (const juce::Array<float>& levels, int io)
 {
-    const auto id = getChannelConfigFromName (apvtsManager->getValueText (io == 0 ? ParameterIds::inputChannelConfig
-                                                                                 : ParameterIds::outputChannelConfig),
-                                              io);
     auto result = levels;
-    result.resize (getNumChannels (id));
+    result.resize (getNumChannels (apvtsManager->getCurrentChannelConfig (io)));
     return result;
 }
 
