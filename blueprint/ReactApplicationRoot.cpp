@@ -116,13 +116,23 @@ void ReactApplicationRoot::reportError (const EcmascriptEngine::Error& error)
 
 juce::var ReactApplicationRoot::evaluate (const juce::File& bundle)
 {
+    return evaluateBetweenCallbacks (bundle, [&] { return engine.evaluate (bundle); });
+}
+
+juce::var ReactApplicationRoot::evaluate (const juce::String& bundleText, const juce::File& bundle)
+{
+    return evaluateBetweenCallbacks (bundle, [&] { return engine.evaluate (bundleText, bundle.getFileName()); });
+}
+
+juce::var ReactApplicationRoot::evaluateBetweenCallbacks (const juce::File& bundle, const std::function<juce::var()>& run)
+{
     if (beforeBundleEvaluated)
         beforeBundleEvaluated (bundle);
 
     juce::var result;
     try
     {
-        result = engine.evaluate (bundle);
+        result = run();
     }
     catch (const EcmascriptEngine::Error& error)
     {

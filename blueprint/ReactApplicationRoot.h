@@ -34,6 +34,9 @@ public:
     // Runs a bundle file: beforeBundleEvaluated, the script, then afterBundleEvaluated (both also
     // when the script fails). Returns the script's result, or a void var after an error.
     juce::var evaluate (const juce::File& bundle);
+    // Runs bundle text that the caller has already read from the bundle file, in the same way.
+    // The file is handed to the callbacks and names the source in error messages.
+    juce::var evaluate (const juce::String& bundleText, const juce::File& bundle);
     // Runs script text in the same way, without the callbacks.
     juce::var evaluateScript (const juce::String& code, const juce::String& sourceName = "script");
 
@@ -78,6 +81,7 @@ private:
     };
 
     void installBindings();
+    juce::var evaluateBetweenCallbacks (const juce::File& bundle, const std::function<juce::var()>& run);
     void reportError (const EcmascriptEngine::Error& error);
     void callScript (const juce::String& path, const juce::Array<juce::var>& args);
 

@@ -133,7 +133,7 @@ void DodarirAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 juce::AudioProcessorEditor* DodarirAudioProcessor::createEditor()
 {
-    return new DodarirAudioProcessorEditor (*this, apvtsManager.get());
+    return new DodarirAudioProcessorEditor (*this, apvtsManager.get(), false);
 }
 
 void DodarirAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

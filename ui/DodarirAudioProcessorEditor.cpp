@@ -6,6 +6,7 @@
 
 #include <ScriptBundle.h>
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,11 +19,52 @@ const char* const bundleFileSuffix = "com.Zozavodi.DodarirZuzaPlugin.main.js";
 const char* const versionText = "1.10.0";
 constexpr int initialWidth = 1030;
 constexpr int initialHeight = 658;
+constexpr float initialScale = 1.0f;
+constexpr float advancedWideningFactor = 1.3660194f;
 
-/** Writes the embedded bundle to a new file in the temporary folder. The file is created
-    exclusively (never an existing one, so nobody can plant it or a link in our place) and is
-    readable by its owner only. Returns a non-existent file on failure. */
-juce::File writeBundleToNewTemporaryFile()
+struct WrittenBundle
+{
+    juce::File file;  // does not exist when it could not be created
+    juce::String text; // what the file holds, read back; empty when writing or reading failed
+};
+
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto count = ::write (fd, data, size);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        data += count;
+        size -= static_cast<size_t> (count);
+    }
+    return true;
+}
+
+juce::String readAllFromStart (int fd, size_t expectedSize)
+{
+    juce::MemoryBlock bytes (expectedSize);
+    size_t filled = 0;
+    while (filled < expectedSize)
+    {
+        const auto count = ::pread (fd, static_cast<char*> (bytes.getData()) + filled, expectedSize - filled,
+                                    static_cast<off_t> (filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return {};
+        filled += static_cast<size_t> (count);
+    }
+    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (filled));
+}
+
+/** Writes the embedded bundle to a new file in the temporary folder and reads it back through the
+    same descriptor. The file is created exclusively (never an existing one, and never through a
+    link, so nobody can plant it in our place) and is readable by its owner only; what is read back
+    is what gets evaluated, so the file cannot be swapped between the check and the use. */
+WrittenBundle writeBundleToNewTemporaryFile()
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
 
@@ -32,7 +74,7 @@ juce::File writeBundleToNewTemporaryFile()
         const auto file = folder.getChildFile ("temp_" + juce::String::toHexString (static_cast<juce::int64> (number))
                                                + "." + bundleFileSuffix);
 
-        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd < 0)
         {
             if (errno == EEXIST)
@@ -40,43 +82,26 @@ juce::File writeBundleToNewTemporaryFile()
             return {};
         }
 
-        auto* data = ScriptBundle::main_js;
-        auto remaining = static_cast<size_t> (ScriptBundle::main_jsSize);
-        bool written = true;
-        while (remaining > 0)
-        {
-            const auto count = ::write (fd, data, remaining);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-            {
-                written = false;
-                break;
-            }
-            data += count;
-            remaining -= static_cast<size_t> (count);
-        }
+        const auto size = static_cast<size_t> (ScriptBundle::main_jsSize);
+        WrittenBundle written { file, {} };
+        if (writeAll (fd, ScriptBundle::main_js, size) && ::fsync (fd) == 0)
+            written.text = readAllFromStart (fd, size);
 
-        // Closing hands the bytes to the file system; a failed close can mean a lost write.
+        // A failed close can mean a lost write.
         if (::close (fd) != 0)
-            written = false;
-
-        if (! written)
-        {
-            file.deleteFile();
-            return {};
-        }
-        return file;
+            written.text = {};
+        return written;
     }
     return {};
 }
 } // namespace
 
-DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (DodarirAudioProcessor& p, ApvtsManager* manager)
+DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (DodarirAudioProcessor& p, ApvtsManager* manager, bool isStandalone)
     : juce::AudioProcessorEditor (p),
       dodarirProcessor (p),
       apvtsManager (manager)
 {
+    juce::ignoreUnused (isStandalone);
     setOpaque (true);
     openGLContext.setContinuousRepainting (true);
 
@@ -86,8 +111,8 @@ DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (DodarirAudioProcessor&
         nativeFunctions = std::make_unique<ScriptNativeFunctions> (*m, [m] (const juce::String& id) { return m->getParameter (id); });
     }
 
-    const auto bundleFile = writeBundleToNewTemporaryFile();
-    const bool ok = bundleFile.existsAsFile() && bundleFile.loadFileAsString().isNotEmpty();
+    const auto bundle = writeBundleToNewTemporaryFile();
+    const bool ok = bundle.file.existsAsFile() && bundle.text.isNotEmpty();
 
     root.beforeBundleEvaluated = [this] (const juce::File&) { registerNativeBindings(); };
     root.afterBundleEvaluated = [this] (const juce::File&) { sendInitialStateToScript(); };
@@ -98,11 +123,12 @@ DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (DodarirAudioProcessor&
         juce::Logger::writeToLog ("Script error: " + juce::String (error.what()));
     };
 
-    dodarirProcessor.getConfigState().addListener (this);
+    auto& configState = dodarirProcessor.getConfigState();
+    configState.addListener (this);
 
     if (ok)
-        root.evaluate (bundleFile);
-    bundleFile.deleteFile();
+        root.evaluate (bundle.text, bundle.file);
+    bundle.file.deleteFile();
 
     scriptLoaded = ok && ! evaluationFailed;
     // Later errors (events, timers) are logged; the editor stays usable.
@@ -110,8 +136,14 @@ DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (DodarirAudioProcessor&
         juce::Logger::writeToLog ("Script error: " + juce::String (error.what()));
     };
 
+    sizeManager = std::make_unique<EditorSizeManager> (this, configState, initialScale, advancedWideningFactor);
     setResizable (true, true);
     setSize (initialWidth, initialHeight);
+    sizeManager->updateResizeLimits (getScreenBounds());
+    configState.addListener (sizeManager.get());
+    if (static_cast<bool> (configState[ConfigStateIds::isAdvanced]))
+        sizeManager->resizeForAdvancedMode();
+
     addAndMakeVisible (root);
 }
 
@@ -136,8 +168,20 @@ void DodarirAudioProcessorEditor::resized()
     root.setBounds (getLocalBounds());
 }
 
+void DodarirAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    if (sizeManager != nullptr)
+        sizeManager->setScale (newScale);
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+    resized();
+}
+
 void DodarirAudioProcessorEditor::registerNativeBindings()
 {
+    // The 3-D view attaches the context to itself once the script creates it.
+    if (openGLContext.isAttached())
+        openGLContext.detach();
+
     // Stand-ins until each native view class exists; the script only needs the type to be known.
     for (const auto* name : viewTypeNames)
         root.registerViewType (name, [] {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "blueprint/ReactApplicationRoot.h"
+#include "ui/EditorLookAndFeel.h"
+#include "ui/EditorSizeManager.h"
 #include "ui/ScriptNativeFunctions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,15 +22,20 @@ class DodarirAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     private juce::ValueTree::Listener
 {
 public:
-    DodarirAudioProcessorEditor (DodarirAudioProcessor& processor, ApvtsManager* apvtsManager);
+    /** isStandalone is true only inside the framework's standalone application; the plug-in
+        passes false and nothing is added for it. */
+    DodarirAudioProcessorEditor (DodarirAudioProcessor& processor, ApvtsManager* apvtsManager, bool isStandalone);
     ~DodarirAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** The host's display scale: it also divides the display area that the size rules allow. */
+    void setScaleFactor (float newScale) override;
 
     /** True when the bundle was evaluated without a script error. */
     bool isScriptLoaded() const noexcept { return scriptLoaded; }
     blueprint::ReactApplicationRoot& getScriptRoot() noexcept { return root; }
+    EditorSizeManager& getSizeManager() noexcept { return *sizeManager; }
 
 private:
     void registerNativeBindings();
@@ -43,6 +50,9 @@ private:
     // Declared before the root so that the root, and every view that may hold the context, goes first.
     juce::OpenGLContext openGLContext;
     blueprint::ReactApplicationRoot root;
+    std::unique_ptr<EditorSizeManager> sizeManager;
+    // Shared by every editor of the process; the default look-and-feel while any of them is open.
+    juce::SharedResourcePointer<EditorLookAndFeel> lookAndFeel;
     bool scriptLoaded = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DodarirAudioProcessorEditor)

@@ -1,5 +1,6 @@
 #include "core/DodarirAudioProcessor.h"
 #include "ui/DodarirAudioProcessorEditor.h"
+#include "ui/EditorLookAndFeel.h"
 
 #include <blueprint/RawTextView.h>
 
@@ -80,8 +81,10 @@ TEST (DodarirAudioProcessorEditor, OpensWithTheBundleRunningAndTheInitialStateSe
 
     auto editor = openEditor (processor);
     ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getWidth(), 1030);
-    EXPECT_EQ (editor->getHeight(), 658);
+    // Sized 1030 x 658, then widened at once for the advanced layout (the display is large enough).
+    EXPECT_EQ (editor->getWidth(), 1407);
+    EXPECT_EQ (editor->getHeight(), 853);
+    EXPECT_TRUE (editor->isResizable());
     EXPECT_TRUE (editor->isScriptLoaded());
     EXPECT_EQ (editor->getScriptRoot().getBounds(), editor->getLocalBounds());
 
@@ -153,4 +156,66 @@ TEST (DodarirAudioProcessorEditor, OpensAndClosesRepeatedly)
     // The last editor stopped listening when it closed.
     processor.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}
+
+TEST (DodarirAudioProcessorEditor, LimitsFollowTheDisplayAndTheHostScale)
+{
+    DodarirAudioProcessor processor;
+    auto editor = openEditor (processor);
+    ASSERT_NE (editor, nullptr);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds());
+    ASSERT_NE (display, nullptr) << "the editor tests need a display";
+    const auto area = display->userArea;
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 631);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 403);
+    EXPECT_EQ (constrainer->getMaximumWidth(), area.getWidth());
+    EXPECT_EQ (constrainer->getMaximumHeight(), area.getHeight() - 15);
+    EXPECT_NEAR (constrainer->getFixedAspectRatio(), 1030.0 / 658.0, 1e-6);
+
+    // The host doubles the scale: the display holds half as many of the editor's own pixels.
+    editor->setScaleFactor (2.0f);
+    editor->getSizeManager().updateResizeLimits (editor->getScreenBounds());
+    EXPECT_EQ (constrainer->getMaximumWidth(), (area.getWidth() + 1) / 2);
+    EXPECT_EQ (editor->getScriptRoot().getBounds(), editor->getLocalBounds());
+}
+
+TEST (DodarirAudioProcessorEditor, SharesOneDefaultLookAndFeelWhileAnyEditorIsOpen)
+{
+    auto defaultIsOurs = [] { return dynamic_cast<EditorLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr; };
+    auto defaultSansName = [] { return juce::LookAndFeel::getDefaultLookAndFeel().getTypefaceForFont (juce::Font (15.0f))->getName(); };
+    ASSERT_FALSE (defaultIsOurs());
+
+    DodarirAudioProcessor first, second;
+    auto firstEditor = openEditor (first);
+    auto secondEditor = openEditor (second);
+    ASSERT_TRUE (defaultIsOurs());
+    EXPECT_EQ (defaultSansName(), "Roboto");
+    EXPECT_EQ (&firstEditor->getLookAndFeel(), &secondEditor->getLookAndFeel());
+
+    // Closing one editor leaves the other its colours and font.
+    firstEditor.reset();
+    ASSERT_TRUE (defaultIsOurs());
+    EXPECT_EQ (defaultSansName(), "Roboto");
+    EXPECT_EQ (secondEditor->findColour (juce::ResizableWindow::backgroundColourId), juce::Colour (0x00000000u));
+    EXPECT_EQ (secondEditor->findColour (juce::PopupMenu::highlightedBackgroundColourId), juce::Colour (0xFFFF9898u));
+
+    secondEditor.reset();
+    EXPECT_FALSE (defaultIsOurs());
+    EXPECT_NE (defaultSansName(), "Roboto");
+}
+
+TEST (DodarirAudioProcessorEditor, ColourSchemeFillsTheFrameworkSlotsInOrder)
+{
+    using Scheme = juce::LookAndFeel_V4::ColourScheme;
+    const auto scheme = EditorLookAndFeel::getEditorColourScheme();
+    const std::pair<Scheme::UIColour, juce::uint32> expected[] = {
+        { Scheme::windowBackground, 0x00000000u }, { Scheme::widgetBackground, 0xBB353A40u }, { Scheme::menuBackground, 0x99000000u },
+        { Scheme::outline, 0x00000000u },          { Scheme::defaultText, 0xFFE0E0E0u },      { Scheme::defaultFill, 0xFF353A40u },
+        { Scheme::highlightedText, 0xFF232323u },  { Scheme::highlightedFill, 0xFFFF9898u },  { Scheme::menuText, 0xFFE0E0E0u },
+    };
+    for (const auto& [slot, argb] : expected)
+        EXPECT_EQ (scheme.getUIColour (slot).getARGB(), argb) << "slot " << static_cast<int> (slot);
 }

@@ -332,6 +332,18 @@ TEST_F (RootTest, EvaluatingAFileRunsTheCallbacksAroundTheScript)
 
     root.evaluate (juce::File ("/nonexistent/main.js"));
     EXPECT_EQ (errors.size(), 1);
+
+    // Text already read from the bundle runs the same way; the file only names it.
+    juce::File namedBundle;
+    root.afterBundleEvaluated = [&] (const juce::File& bundle) {
+        namedBundle = bundle;
+        seenAfter = root.getEngine().evaluate ("order.join()").toString();
+    };
+    root.evaluate ("order.push('text'); throw new Error('late');", juce::File ("/elsewhere/main.js"));
+    EXPECT_EQ (seenAfter, "script,text");
+    EXPECT_EQ (namedBundle, juce::File ("/elsewhere/main.js"));
+    ASSERT_EQ (errors.size(), 2);
+    EXPECT_EQ (errors[1], "Error: late");
 }
 
 // The embedded bundle is ES5 (webpack checks it with an ES5 parser when it builds it); here it is
