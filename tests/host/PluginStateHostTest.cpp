@@ -1,35 +1,10 @@
 #include "support/PluginHost.h"
+#include "support/StandardErrorCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace
 {
-/** What a VST3 host keeps of the plug-in: the component's own state stream. */
-juce::MemoryBlock getComponentState (juce::AudioPluginInstance& instance)
-{
-    // The framework's hosting wraps each VST3 state stream as base64 inside its own XML block.
-    juce::MemoryBlock hostBlock;
-    instance.getStateInformation (hostBlock);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), static_cast<int> (hostBlock.getSize()));
-    juce::MemoryBlock component;
-    if (xml != nullptr)
-        if (const auto* element = xml->getChildByName ("IComponent"))
-            component.fromBase64Encoding (element->getAllSubText());
-    return component;
-}
-
-void setComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& component)
-{
-    juce::XmlElement xml ("VST3PluginState");
-    xml.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock hostBlock;
-    juce::AudioProcessor::copyXmlToBinary (xml, hostBlock);
-    instance.setStateInformation (hostBlock.getData(), static_cast<int> (hostBlock.getSize()));
-}
-
 /** Our block at the start of a component state; the framework's wrapper appends a trailer. */
 juce::MemoryBlock ourBlock (const juce::MemoryBlock& component)
 {
@@ -63,7 +38,7 @@ Saved parse (const juce::MemoryBlock& block)
     return saved;
 }
 
-Saved savedState (juce::AudioPluginInstance& instance) { return parse (ourBlock (getComponentState (instance))); }
+Saved savedState (juce::AudioPluginInstance& instance) { return parse (ourBlock (PluginHost::getComponentState (instance))); }
 
 /** A block as the plug-in writes it, with the given attributes (none left out when null). */
 juce::MemoryBlock makeBlock (const char* version, const juce::String* configState, const juce::String* processorState)
@@ -121,32 +96,6 @@ void setParameterText (juce::AudioPluginInstance& instance, const char* id, cons
 /** Lets a processing block carry the host's parameter edits into the plug-in. */
 void deliverParameterEdits (juce::AudioPluginInstance& instance) { PluginHost::runFor (instance, 0.001, 64); }
 
-/** Collects what the process writes to its standard error meanwhile (the debugger output on Linux). */
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture()
-    {
-        std::fflush (stderr);
-        saved = ::dup (STDERR_FILENO);
-        const auto fd = ::open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2 (fd, STDERR_FILENO);
-        ::close (fd);
-    }
-
-    juce::String finish()
-    {
-        std::fflush (stderr);
-        ::dup2 (saved, STDERR_FILENO);
-        ::close (saved);
-        return file.getFile().loadFileAsString();
-    }
-
-private:
-    juce::TemporaryFile file;
-    int saved = -1;
-};
-
 constexpr auto versionMessage = "Plugin versions are diffrent between program and stored setting.";
 
 class PluginStateHost : public ::testing::Test
@@ -176,7 +125,7 @@ protected:
 
 TEST_F (PluginStateHost, ComponentStateHoldsTheBlockThenTheWrappersTrailer)
 {
-    const auto component = getComponentState (*instance);
+    const auto component = PluginHost::getComponentState (*instance);
     const auto block = ourBlock (component);
     const auto* bytes = static_cast<const juce::uint8*> (block.getData());
 
@@ -215,17 +164,17 @@ TEST_F (PluginStateHost, RoundTripIntoASecondInstance)
 
     // The interface preference has no host parameter: hand the first instance a block that sets it.
     const auto dark = configDocument (false, true);
-    setComponentState (*instance, makeBlock ("1.10.0", &dark, nullptr));
+    PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &dark, nullptr));
     ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.config ("isDark") == "1"; }));
-    const auto first = getComponentState (*instance);
+    const auto first = PluginHost::getComponentState (*instance);
 
     // What a DAW does when it reopens a project: the whole component state into a new instance.
     auto second = PluginHost::createInstance();
     ASSERT_NE (second, nullptr);
-    setComponentState (*second, first);
+    PluginHost::setComponentState (*second, first);
     ASSERT_TRUE (waitForSaved (*second, [] (const Saved& s) { return s.config ("isDark") == "1"; }));
 
-    EXPECT_EQ (ourBlock (getComponentState (*second)), ourBlock (first));
+    EXPECT_EQ (ourBlock (PluginHost::getComponentState (*second)), ourBlock (first));
     auto* width = PluginHost::findParameter (*second, "Width");
     EXPECT_TRUE (PluginHost::waitUntil ([&] { return std::abs (width->getValue() - 2.0f / 3.0f) < 1.0e-4f; }));
     auto* output = PluginHost::findParameter (*second, "OutputChannelConfig");
@@ -239,7 +188,7 @@ TEST_F (PluginStateHost, OlderVersionRestoresFullyAndSaysSoOnce)
     const auto parameters = parametersDocument ({ { "Width", 2.0 }, { "MasterGain", -6.0 } });
 
     StandardErrorCapture capture;
-    setComponentState (*instance, makeBlock ("1.9.0", &config, &parameters));
+    PluginHost::setComponentState (*instance, makeBlock ("1.9.0", &config, &parameters));
     const auto restored = waitForSaved (*instance,
                                         [] (const Saved& s)
                                         { return s.config ("isDark") == "1" && s.value ("MasterGain") == -6.0; });
@@ -257,11 +206,11 @@ TEST_F (PluginStateHost, OlderVersionRestoresFullyAndSaysSoOnce)
 TEST_F (PluginStateHost, BlockWithoutConfigStateLeavesTheTreeAlone)
 {
     const auto dark = configDocument (true, true);
-    setComponentState (*instance, makeBlock ("1.10.0", &dark, nullptr));
+    PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &dark, nullptr));
     ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.config ("isDark") == "1"; }));
 
     const auto parameters = parametersDocument ({ { "Depth", 2.5 } });
-    setComponentState (*instance, makeBlock ("1.10.0", nullptr, &parameters));
+    PluginHost::setComponentState (*instance, makeBlock ("1.10.0", nullptr, &parameters));
     ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.value ("Depth") == 2.5; }));
 
     const auto saved = savedState (*instance);
@@ -275,7 +224,7 @@ TEST_F (PluginStateHost, DamagedBlocksChangeNothing)
     // A state to keep, and a whole block with other values to damage.
     const auto keepConfig = configDocument (false, true);
     const auto keepParameters = parametersDocument ({ { "Width", 2.0 } });
-    setComponentState (*instance, makeBlock ("1.10.0", &keepConfig, &keepParameters));
+    PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &keepConfig, &keepParameters));
     ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.config ("isDark") == "1" && s.value ("Width") == 2.0; }));
     const auto kept = savedState (*instance).processorState->toString();
 
@@ -320,10 +269,10 @@ TEST_F (PluginStateHost, DamagedBlocksChangeNothing)
     bool isAdvanced = false;
     for (const auto& c : cases)
     {
-        setComponentState (*instance, c.block);
+        PluginHost::setComponentState (*instance, c.block);
         isAdvanced = ! isAdvanced;
         const auto marker = configDocument (isAdvanced, true);
-        setComponentState (*instance, makeBlock ("1.10.0", &marker, nullptr));
+        PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &marker, nullptr));
         const auto expected = juce::String (isAdvanced ? "1" : "0");
         ASSERT_TRUE (waitForSaved (*instance, [&] (const Saved& s) { return s.config ("isAdvanced") == expected; })) << c.name;
 
@@ -331,7 +280,7 @@ TEST_F (PluginStateHost, DamagedBlocksChangeNothing)
     }
 
     // A complete text whose length runs past the end: the bytes that are there are used.
-    setComponentState (*instance, withLength (whole, static_cast<juce::uint32> (whole.getSize() + 100)));
+    PluginHost::setComponentState (*instance, withLength (whole, static_cast<juce::uint32> (whole.getSize() + 100)));
     EXPECT_TRUE (waitForSaved (*instance,
                                [] (const Saved& s)
                                { return s.value ("Width") == 0.5 && s.value ("MasterGain") == 6.0 && s.config ("isDark") == "0"; }));

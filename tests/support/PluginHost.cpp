@@ -4,6 +4,12 @@
 
 juce::String PluginHost::bundlePath() { return DODARIR_VST3_BUNDLE; }
 
+juce::File PluginHost::buildFolder()
+{
+    // <build>/DodarirZuza_artefacts/<config>/VST3/<bundle>
+    return juce::File (bundlePath()).getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
 juce::PluginDescription PluginHost::describe()
 {
     juce::VST3PluginFormat format;
@@ -47,6 +53,28 @@ juce::AudioProcessorParameter* PluginHost::findParameter (juce::AudioPluginInsta
             if (withId->getParameterID() == wanted || withId->getParameterID() == id)
                 return parameter;
     return nullptr;
+}
+
+juce::MemoryBlock PluginHost::getComponentState (juce::AudioPluginInstance& instance)
+{
+    // The framework's hosting wraps each VST3 state stream as base64 inside its own XML block.
+    juce::MemoryBlock hostBlock;
+    instance.getStateInformation (hostBlock);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), static_cast<int> (hostBlock.getSize()));
+    juce::MemoryBlock component;
+    if (xml != nullptr)
+        if (const auto* element = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+    return component;
+}
+
+void PluginHost::setComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& component)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock hostBlock;
+    juce::AudioProcessor::copyXmlToBinary (xml, hostBlock);
+    instance.setStateInformation (hostBlock.getData(), static_cast<int> (hostBlock.getSize()));
 }
 
 bool PluginHost::waitUntil (const std::function<bool()>& condition, int timeoutMs)

@@ -12,6 +12,9 @@ public:
     /** The bundle built with the tests. */
     static juce::String bundlePath();
 
+    /** The build folder that holds the bundle (tests run in a folder below it). */
+    static juce::File buildFolder();
+
     /** Describes the bundle's plug-in; fails the calling test if the bundle does not load. */
     static juce::PluginDescription describe();
 
@@ -28,6 +31,12 @@ public:
 
     /** Finds a parameter by its string id. */
     static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& id);
+
+    /** What a VST3 host keeps of the plug-in: the component's own state stream. */
+    static juce::MemoryBlock getComponentState (juce::AudioPluginInstance& instance);
+
+    /** Hands the plug-in a component state stream as a host does when it opens a project. */
+    static void setComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& component);
 
     /** The plug-in runs its own message thread, so its asynchronous work can only be waited for:
         keeps dispatching our own messages until the condition holds or the timeout passes. */

@@ -32,12 +32,15 @@ export default class Placeholder extends Component {
         EventBridge.removeListener('SET_VERSION', this.onVersion);
     }
 
+    // Each event is logged on one line, so a host can follow what the script was told.
     onConfigStateChange(name, value) {
+        console.log('CONFIG_STATE_CHANGE ' + name + ' ' + value);
         if (name === 'isAdvanced')
             this.setState({ advanced: !!value });
     }
 
     onVersion(version) {
+        console.log('SET_VERSION ' + version);
         this.setState({ version: String(version) });
     }
 

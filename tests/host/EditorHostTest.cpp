@@ -1,0 +1,405 @@
+#include "support/PluginHost.h"
+#include "support/ScreenGrabber.h"
+#include "support/StandardErrorCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
+
+// The editor as a DAW sees it: the built bundle's view inside a window of the host, the script's
+// console on the process's standard error, its pixels on the X server.
+
+namespace
+{
+constexpr juce::uint32 panelColour = 0xff202428; // the placeholder's background
+const juce::String bundleFileSuffix (".com.Zozavodi.DodarirZuzaPlugin.main.js");
+
+/** The plug-in's editor in a window of the host, placed at the screen's top left corner. */
+class EditorWindow
+{
+public:
+    explicit EditorWindow (juce::AudioPluginInstance& instance)
+        : editor (instance.createEditorIfNeeded()),
+          window ("Dodarir Zuza", juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        if (editor == nullptr)
+            return;
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (0, 0);
+        window.setVisible (true);
+    }
+
+    ~EditorWindow() { window.clearContentComponent(); }
+
+    /** The editor's part of a grab of the window. */
+    juce::Image editorPixels (ScreenGrabber& grabber) const
+    {
+        const auto image = grabber.grabWindow (window);
+        if (! image.isValid() || editor == nullptr)
+            return {};
+        // The server's pixels per logical one (1 unless the desktop is scaled).
+        const auto scale = static_cast<float> (image.getWidth()) / static_cast<float> (window.getWidth());
+        const auto area = window.getLocalArea (editor.get(), editor->getLocalBounds()).toFloat() * scale;
+        return image.getClippedImage (area.toNearestInt());
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window;
+};
+
+/** The share of the pixels that show the placeholder's panel. */
+double panelShare (const juce::Image& image)
+{
+    if (! image.isValid())
+        return 0.0;
+    int count = 0;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getARGB() == panelColour)
+                ++count;
+    return count / static_cast<double> (image.getWidth() * image.getHeight());
+}
+
+/** The panel covers the editor, save for its text. */
+bool showsThePanel (const juce::Image& image) { return panelShare (image) > 0.9; }
+
+bool waitUntilPainted (const EditorWindow& open, ScreenGrabber& grabber)
+{
+    return PluginHost::waitUntil ([&] { return showsThePanel (open.editorPixels (grabber)); }, 20000);
+}
+
+/** The events that the script logged, one a line, in order (the engine's console prefixes "[log] ";
+    the script runtime logs other things of its own). */
+juce::StringArray scriptEvents (const juce::String& output)
+{
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("[log] CONFIG_STATE_CHANGE ") || line.startsWith ("[log] SET_VERSION "))
+            lines.add (line.fromFirstOccurrenceOf ("[log] ", false, false));
+    return lines;
+}
+
+int countLines (const juce::StringArray& lines, const juce::String& wanted)
+{
+    int count = 0;
+    for (const auto& line : lines)
+        count += line == wanted ? 1 : 0;
+    return count;
+}
+
+/** Counts the script bundle files that appear in a folder. */
+class BundleFileWatch
+{
+public:
+    explicit BundleFileWatch (const juce::File& folderToWatch)
+        : folder (folderToWatch),
+          fd (inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd >= 0)
+            inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), IN_CREATE);
+    }
+
+    ~BundleFileWatch()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    int created()
+    {
+        alignas (inotify_event) char buffer[8192];
+        for (;;)
+        {
+            const auto length = ::read (fd, buffer, sizeof (buffer));
+            if (length <= 0)
+                return numCreated;
+            for (ssize_t offset = 0; offset < length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (buffer + offset);
+                if (event->len > 0 && isBundleFile (event->name))
+                    ++numCreated;
+                offset += static_cast<ssize_t> (sizeof (inotify_event) + event->len);
+            }
+        }
+    }
+
+    int remaining() const
+    {
+        int count = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+            count += isBundleFile (entry.getFile().getFileName()) ? 1 : 0;
+        return count;
+    }
+
+private:
+    static bool isBundleFile (const juce::String& name) { return name.startsWith ("temp_") && name.endsWith (bundleFileSuffix); }
+
+    juce::File folder;
+    int fd = -1;
+    int numCreated = 0;
+};
+
+/** A host's audio thread: processes blocks of a quiet sine at about real-time pace until stopped. */
+class AudioThread
+{
+public:
+    explicit AudioThread (juce::AudioPluginInstance& instanceToRun)
+        : instance (instanceToRun),
+          thread ([this] { run(); })
+    {
+    }
+
+    ~AudioThread()
+    {
+        keepRunning = false;
+        thread.join();
+    }
+
+    int blocks() const noexcept { return numBlocks.load(); }
+    bool allOutputFinite() const noexcept { return outputFinite.load(); }
+
+private:
+    void run()
+    {
+        const auto blockSize = 512;
+        juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()),
+                                         blockSize);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        while (keepRunning)
+        {
+            for (int i = 0; i < blockSize; ++i, phase += 0.05)
+                for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                    buffer.setSample (channel, i, 0.25f * static_cast<float> (std::sin (phase)));
+            instance.processBlock (buffer, midi);
+
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    if (! std::isfinite (buffer.getSample (channel, i)))
+                        outputFinite = false;
+            ++numBlocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    }
+
+    juce::AudioPluginInstance& instance;
+    std::atomic<bool> keepRunning { true }, outputFinite { true };
+    std::atomic<int> numBlocks { 0 };
+    std::thread thread;
+};
+
+int countEntries (const char* folder)
+{
+    return juce::File (folder).getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+}
+
+int openFileDescriptors() { return countEntries ("/proc/self/fd"); }
+int threads() { return countEntries ("/proc/self/task"); }
+
+juce::int64 residentBytes()
+{
+    const auto fields = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), false);
+    return fields[1].getLargeIntValue() * sysconf (_SC_PAGESIZE);
+}
+
+/** A saved state of the instance with other "ConfigState" values, as a project saved elsewhere has. */
+juce::MemoryBlock stateWithConfig (juce::AudioPluginInstance& instance, const juce::NamedValueSet& changes)
+{
+    const auto component = PluginHost::getComponentState (instance);
+    auto saved = juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (component.getSize()));
+    if (saved == nullptr)
+        return {};
+    auto config = juce::parseXML (saved->getStringAttribute ("ConfigState"));
+    if (config == nullptr)
+        return {};
+    for (const auto& change : changes)
+        config->setAttribute (change.name, change.value.toString());
+    saved->setAttribute ("ConfigState", config->toString());
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*saved, block);
+    return block;
+}
+
+class EditorOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (grabber.isConnected()) << "no X display (run under xvfb-run)";
+        installHostXErrorHandler();
+
+        // The editor writes its bundle file into the temporary folder: one of this test's own,
+        // so that only its files are counted.
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("dodarir-editor-host", "", false);
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        if (const char* old = getenv ("TMPDIR"))
+            previousTemporaryFolder = old;
+        setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+
+        instance = PluginHost::createInstance();
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (48000.0, 512);
+    }
+
+    void TearDown() override
+    {
+        if (instance != nullptr)
+            instance->releaseResources();
+        instance.reset();
+        if (previousTemporaryFolder.isEmpty())
+            unsetenv ("TMPDIR");
+        else
+            setenv ("TMPDIR", previousTemporaryFolder.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    /** Waits until the script has logged at least `count` events. */
+    static bool waitForScriptEvents (const StandardErrorCapture& capture, int count)
+    {
+        return PluginHost::waitUntil ([&] { return scriptEvents (capture.text()).size() >= count; }, 20000);
+    }
+
+    ScreenGrabber grabber;
+    juce::File folder;
+    juce::String previousTemporaryFolder;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+} // namespace
+
+TEST_F (EditorOnScreen, OpensAtItsSizeAndTellsTheScriptTheState)
+{
+    BundleFileWatch files (folder);
+    StandardErrorCapture capture;
+
+    EditorWindow open (*instance);
+    ASSERT_NE (open.editor, nullptr);
+    ASSERT_TRUE (waitUntilPainted (open, grabber));
+    ASSERT_TRUE (waitForScriptEvents (capture, 3));
+    const auto output = capture.finish();
+
+    EXPECT_EQ (open.editor->getWidth(), 1030);
+    EXPECT_EQ (open.editor->getHeight(), 658);
+
+    // Every "ConfigState" property after the bundle ran, then the version once.
+    EXPECT_EQ (scriptEvents (output).joinIntoString ("\n"),
+               "CONFIG_STATE_CHANGE isAdvanced false\n"
+               "CONFIG_STATE_CHANGE isDark false\n"
+               "SET_VERSION 1.10.0");
+    EXPECT_FALSE (output.contains ("Script error")) << output.fromFirstOccurrenceOf ("Script error", true, false);
+
+    // The bundle ran from a file of its own, which is gone again.
+    EXPECT_EQ (files.created(), 1);
+    EXPECT_EQ (files.remaining(), 0);
+}
+
+TEST_F (EditorOnScreen, PaintsItsPanelIntoTheHostsWindow)
+{
+    EditorWindow open (*instance);
+    ASSERT_NE (open.editor, nullptr);
+    ASSERT_TRUE (waitUntilPainted (open, grabber)) << "panel share " << panelShare (open.editorPixels (grabber));
+
+    const auto screenshot = grabber.grabWindow (open.window);
+    const auto target = PluginHost::buildFolder().getChildFile ("editor-screenshot.png");
+    target.deleteFile();
+    {
+        juce::FileOutputStream stream (target);
+        ASSERT_TRUE (stream.openedOk()) << target.getFullPathName();
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (screenshot, stream));
+    }
+
+    // The plug-in's view covers the host's black editor area to its edges...
+    const auto pixels = open.editorPixels (grabber);
+    ASSERT_EQ (pixels.getBounds(), juce::Rectangle<int> (1030, 658));
+    // (The bottom right corner holds the editor's resize grip.)
+    const juce::Point<int> edges[] = { { 0, 0 }, { 1029, 0 }, { 0, 657 }, { 515, 0 }, { 515, 657 }, { 0, 329 }, { 1029, 329 } };
+    for (const auto& p : edges)
+        EXPECT_EQ (pixels.getPixelAt (p.x, p.y).getARGB(), panelColour) << p.toString();
+
+    // ...and the script's text is drawn on it, in the middle.
+    const auto middle = pixels.getClippedImage (pixels.getBounds().withSizeKeepingCentre (600, 120));
+    EXPECT_LT (panelShare (middle), 0.99);
+    EXPECT_GT (panelShare (pixels), 0.9);
+}
+
+TEST_F (EditorOnScreen, StateRestoreSendsEveryConfigPropertyAgain)
+{
+    EditorWindow open (*instance);
+    ASSERT_NE (open.editor, nullptr);
+    ASSERT_TRUE (waitUntilPainted (open, grabber));
+
+    // A project saved in advanced mode; "isDark" is the same there and is sent all the same.
+    juce::NamedValueSet changes;
+    changes.set ("isAdvanced", 1);
+    const auto saved = stateWithConfig (*instance, changes);
+    ASSERT_FALSE (saved.isEmpty());
+
+    StandardErrorCapture capture;
+    PluginHost::setComponentState (*instance, saved);
+    ASSERT_TRUE (waitForScriptEvents (capture, 2));
+    // The view is laid out and painted anew after the restore.
+    EXPECT_TRUE (waitUntilPainted (open, grabber));
+    const auto output = capture.finish();
+
+    EXPECT_EQ (scriptEvents (output).joinIntoString ("\n"),
+               "CONFIG_STATE_CHANGE isAdvanced true\n"
+               "CONFIG_STATE_CHANGE isDark false");
+}
+
+TEST_F (EditorOnScreen, OpensAndClosesRepeatedlyWhileAudioRunsWithoutLeaking)
+{
+    constexpr int openings = 20;
+    const auto screenArea = [this] {
+        EditorWindow open (*instance);
+        return waitUntilPainted (open, grabber) ? grabber.screenAreaOf (open.window) : juce::Rectangle<int>();
+    }();
+    // The first opening set up what lives on for the process (display connections, fonts, caches).
+    ASSERT_FALSE (screenArea.isEmpty());
+    ASSERT_TRUE (PluginHost::waitUntil ([&] { return ! showsThePanel (grabber.grabArea (screenArea)); }, 10000));
+
+    AudioThread audio (*instance);
+    ASSERT_TRUE (PluginHost::waitUntil ([&] { return audio.blocks() > 10; }));
+
+    BundleFileWatch files (folder);
+    StandardErrorCapture capture;
+    const auto fdsBefore = openFileDescriptors();
+    const auto threadsBefore = threads();
+    const auto memoryBefore = residentBytes();
+    const auto blocksBefore = audio.blocks();
+
+    for (int i = 0; i < openings; ++i)
+    {
+        {
+            EditorWindow open (*instance);
+            ASSERT_NE (open.editor, nullptr) << "opening " << i;
+            ASSERT_TRUE (waitUntilPainted (open, grabber)) << "opening " << i;
+            EXPECT_EQ (open.editor->getLocalBounds(), juce::Rectangle<int> (1030, 658)) << "opening " << i;
+        }
+        // Gone from the screen before the next one comes, so that no old pixels pass for new ones.
+        ASSERT_TRUE (PluginHost::waitUntil ([&] { return ! showsThePanel (grabber.grabArea (screenArea)); }, 10000))
+            << "closing " << i;
+    }
+
+    // Everything the editors took is given back; a leaked thread or descriptor stays.
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return openFileDescriptors() <= fdsBefore; }, 10000))
+        << openFileDescriptors() << " descriptors open, " << fdsBefore << " before";
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return threads() <= threadsBefore; }, 10000))
+        << threads() << " threads, " << threadsBefore << " before";
+    EXPECT_EQ (files.created(), openings);
+    EXPECT_EQ (files.remaining(), 0);
+    // An open editor holds about 6 MiB; one kept for each opening would pass this bound threefold.
+    const auto growth = residentBytes() - memoryBefore;
+    EXPECT_LT (growth, 32 * 1024 * 1024) << growth / 1024 << " KiB more resident";
+
+    const auto output = capture.finish();
+    EXPECT_EQ (countLines (scriptEvents (output), "SET_VERSION 1.10.0"), openings);
+
+    EXPECT_GT (audio.blocks(), blocksBefore + openings);
+    EXPECT_TRUE (audio.allOutputFinite());
+}
