@@ -328,7 +328,7 @@ TEST_F (EditorOnScreen, PaintsItsPanelIntoTheHostsWindow)
     EXPECT_GT (panelShare (pixels), 0.9);
 }
 
-TEST_F (EditorOnScreen, StateRestoreSendsEveryConfigPropertyAgain)
+TEST_F (EditorOnScreen, StateRestoreSendsEveryConfigPropertyAndTheWindowFollows)
 {
     EditorWindow open (*instance);
     ASSERT_NE (open.editor, nullptr);
@@ -343,7 +343,10 @@ TEST_F (EditorOnScreen, StateRestoreSendsEveryConfigPropertyAgain)
     StandardErrorCapture capture;
     PluginHost::setComponentState (*instance, saved);
     ASSERT_TRUE (waitForScriptEvents (capture, 2));
-    // The view is laid out and painted anew after the restore.
+    // The plug-in widens its view for the advanced layout; the host's window follows, and the
+    // view covers it again.
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return open.editor->getLocalBounds() == juce::Rectangle<int> (1407, 853); }))
+        << open.editor->getLocalBounds().toString();
     EXPECT_TRUE (waitUntilPainted (open, grabber));
     const auto output = capture.finish();
 
