@@ -2,7 +2,6 @@
 
 #include "core/ApvtsManager.h"
 #include "core/DodarirAudioProcessor.h"
-#include "ui/ViewTypeNames.h"
 
 #include <ScriptBundle.h>
 
@@ -99,7 +98,8 @@ WrittenBundle writeBundleToNewTemporaryFile()
 DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (DodarirAudioProcessor& p, ApvtsManager* manager, bool isStandalone)
     : juce::AudioProcessorEditor (p),
       dodarirProcessor (p),
-      apvtsManager (manager)
+      apvtsManager (manager),
+      viewContext { manager, p, openGLContext }
 {
     juce::ignoreUnused (isStandalone);
     setOpaque (true);
@@ -182,13 +182,7 @@ void DodarirAudioProcessorEditor::registerNativeBindings()
     if (openGLContext.isAttached())
         openGLContext.detach();
 
-    // Stand-ins until each native view class exists; the script only needs the type to be known.
-    for (const auto* name : viewTypeNames)
-        root.registerViewType (name, [] {
-            auto view = std::make_unique<blueprint::View>();
-            auto shadow = std::make_unique<blueprint::ShadowView> (view.get());
-            return blueprint::ViewManager::ViewPair { std::move (view), std::move (shadow) };
-        });
+    registerNativeViewTypes (root.getViewManager(), viewContext);
 
     if (nativeFunctions == nullptr)
         return;

@@ -3,6 +3,7 @@
 #include "blueprint/ReactApplicationRoot.h"
 #include "ui/EditorLookAndFeel.h"
 #include "ui/EditorSizeManager.h"
+#include "ui/NativeViewRegistry.h"
 #include "ui/ScriptNativeFunctions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<ScriptNativeFunctions> nativeFunctions;
     // Declared before the root so that the root, and every view that may hold the context, goes first.
     juce::OpenGLContext openGLContext;
+    NativeViewContext viewContext;
     blueprint::ReactApplicationRoot root;
     std::unique_ptr<EditorSizeManager> sizeManager;
     // Shared by every editor of the process; the default look-and-feel while any of them is open.

@@ -1,0 +1,72 @@
+#include "ui/NativeViewRegistry.h"
+
+#include "core/ApvtsManager.h"
+#include "core/DodarirAudioProcessor.h"
+
+namespace zozavodi
+{
+namespace
+{
+using ViewPair = blueprint::ViewManager::ViewPair;
+
+template <typename ViewType, typename... Args>
+ViewPair makeViewPair (Args&&... args)
+{
+    auto view = std::make_unique<ViewType> (std::forward<Args> (args)...);
+    auto shadow = std::make_unique<blueprint::ShadowView> (view.get());
+    return { std::move (view), std::move (shadow) };
+}
+
+// A plain view holds the place of a type whose native view is not there yet, so the script's
+// layout still works.
+ViewPair makeStandIn (NativeViewContext&)
+{
+    return makeViewPair<blueprint::View>();
+}
+} // namespace
+
+const std::array<NativeViewType, 32>& getNativeViewTypes()
+{
+    static const std::array<NativeViewType, 32> types{ {
+        { "LeftPanAreaView", makeStandIn },
+        { "RightPanAreaView", makeStandIn },
+        { "InputLevelMeterView", makeStandIn },
+        { "MasterGainSliderView", makeStandIn },
+        { "OutputLevelMeterView", makeStandIn },
+        { "BackgroundImageView", makeStandIn },
+        { "ModalView", makeStandIn },
+        { "KnobView", makeStandIn },
+        { "InputChannelConfigSelect", makeStandIn },
+        { "OutputChannelConfigSelect", makeStandIn },
+        { "GenericLabelView", makeStandIn },
+        { "RadianLabelView", makeStandIn },
+        { "AzimuthLabelView", makeStandIn },
+        { "ElevationLabelView", makeStandIn },
+        { "RadiusLabelView", makeStandIn },
+        { "AdvancedModeSwitch", makeStandIn },
+        { "AboutBGView", makeStandIn },
+        { "AboutTextView", makeStandIn },
+        { "TranscodingQualitySlider", makeStandIn },
+        { "DarkModeSwitch", makeStandIn },
+        { "AzimuthKnobView", makeStandIn },
+        { "ElevationKnobView", makeStandIn },
+        { "RadiusKnobView", makeStandIn },
+        { "DistanceGainAttPlotView", makeStandIn },
+        { "DistanceGainAttSelectView", makeStandIn },
+        { "DistanceEqGainAttPlotView", makeStandIn },
+        { "DistanceEqGainAttSelectView", makeStandIn },
+        { "ScaleLinkSwitch", makeStandIn },
+        { "DistanceAttLinkSwitch", makeStandIn },
+        { "ScaleLabelView", makeStandIn },
+        { "HelpButton", makeStandIn },
+        { "ProductLogo", makeStandIn },
+    } };
+    return types;
+}
+
+void registerNativeViewTypes (blueprint::ViewManager& viewManager, NativeViewContext& context)
+{
+    for (const auto& type : getNativeViewTypes())
+        viewManager.registerViewType (type.name, [&context, factory = type.factory] { return factory (context); });
+}
+} // namespace zozavodi
