@@ -2,6 +2,7 @@
 
 #include "core/ApvtsManager.h"
 #include "core/DodarirAudioProcessor.h"
+#include "ui/LevelMeterView.h"
 
 namespace zozavodi
 {
@@ -30,9 +31,9 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
     static const std::array<NativeViewType, 32> types{ {
         { "LeftPanAreaView", makeStandIn },
         { "RightPanAreaView", makeStandIn },
-        { "InputLevelMeterView", makeStandIn },
+        { "InputLevelMeterView", [] (NativeViewContext& c) { return makeViewPair<LevelMeterView> (&c.processor, LevelMeterView::inputSide); } },
         { "MasterGainSliderView", makeStandIn },
-        { "OutputLevelMeterView", makeStandIn },
+        { "OutputLevelMeterView", [] (NativeViewContext& c) { return makeViewPair<LevelMeterView> (&c.processor, LevelMeterView::outputSide); } },
         { "BackgroundImageView", makeStandIn },
         { "ModalView", makeStandIn },
         { "KnobView", makeStandIn },
