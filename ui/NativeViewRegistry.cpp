@@ -2,6 +2,7 @@
 
 #include "core/ApvtsManager.h"
 #include "core/DodarirAudioProcessor.h"
+#include "ui/ChannelConfigSelect.h"
 #include "ui/LevelMeterView.h"
 
 namespace zozavodi
@@ -10,12 +11,16 @@ namespace
 {
 using ViewPair = blueprint::ViewManager::ViewPair;
 
+ViewPair withShadowView (std::unique_ptr<blueprint::View> view)
+{
+    auto shadow = std::make_unique<blueprint::ShadowView> (view.get());
+    return { std::move (view), std::move (shadow) };
+}
+
 template <typename ViewType, typename... Args>
 ViewPair makeViewPair (Args&&... args)
 {
-    auto view = std::make_unique<ViewType> (std::forward<Args> (args)...);
-    auto shadow = std::make_unique<blueprint::ShadowView> (view.get());
-    return { std::move (view), std::move (shadow) };
+    return withShadowView (std::make_unique<ViewType> (std::forward<Args> (args)...));
 }
 
 // A plain view holds the place of a type whose native view is not there yet, so the script's
@@ -23,6 +28,13 @@ ViewPair makeViewPair (Args&&... args)
 ViewPair makeStandIn (NativeViewContext&)
 {
     return makeViewPair<blueprint::View>();
+}
+
+ViewPair makeChannelConfigSelect (NativeViewContext& context, int direction)
+{
+    if (context.apvtsManager == nullptr)
+        return makeStandIn (context);
+    return withShadowView (ChannelConfigSelect::create (context.apvtsManager, &context.processor, direction));
 }
 } // namespace
 
@@ -37,8 +49,8 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
         { "BackgroundImageView", makeStandIn },
         { "ModalView", makeStandIn },
         { "KnobView", makeStandIn },
-        { "InputChannelConfigSelect", makeStandIn },
-        { "OutputChannelConfigSelect", makeStandIn },
+        { "InputChannelConfigSelect", [] (NativeViewContext& c) { return makeChannelConfigSelect (c, ChannelConfigSelect::inputDirection); } },
+        { "OutputChannelConfigSelect", [] (NativeViewContext& c) { return makeChannelConfigSelect (c, ChannelConfigSelect::outputDirection); } },
         { "GenericLabelView", makeStandIn },
         { "RadianLabelView", makeStandIn },
         { "AzimuthLabelView", makeStandIn },

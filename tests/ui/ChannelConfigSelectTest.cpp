@@ -1,0 +1,192 @@
+#include "core/ApvtsManager.h"
+#include "core/ChannelConfigs.h"
+#include "core/DodarirAudioProcessor.h"
+#include "core/ParameterIds.h"
+#include "ui/ChannelConfigSelect.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace zozavodi;
+
+namespace
+{
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+void pumpFor (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+juce::StringArray itemNames (const ChannelConfigSelect& select)
+{
+    juce::StringArray names;
+    for (const auto& item : select.getItems())
+        names.add (item.second);
+    return names;
+}
+
+/** Counts the change gestures that reach the host. */
+struct GestureCounter : juce::AudioProcessorListener
+{
+    explicit GestureCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~GestureCounter() override { processor.removeListener (this); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
+
+    juce::AudioProcessor& processor;
+    int begun = 0, ended = 0;
+};
+
+class ChannelConfigSelectTest : public ::testing::Test
+{
+protected:
+    juce::String currentName (int direction) { return getChannelConfigName (manager.getCurrentChannelConfig (direction)); }
+
+    DodarirAudioProcessor processor;
+    ApvtsManager& manager = *processor.getApvtsManager();
+};
+} // namespace
+
+TEST_F (ChannelConfigSelectTest, OffersWhatFitsTheBusesAndSelectsTheCurrentConfiguration)
+{
+    auto input = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::inputDirection);
+    auto output = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::outputDirection);
+    EXPECT_EQ (itemNames (*input), juce::StringArray ({ "Mono", "Stereo" }));
+    EXPECT_EQ (itemNames (*output), juce::StringArray ({ "Mono", "Stereo", "Binaural(ZUD)" }));
+    EXPECT_EQ (input->getComboBox().getText(), currentName (0));
+    EXPECT_EQ (output->getComboBox().getText(), currentName (1));
+    EXPECT_EQ (input->getComboBox().getTextWhenNothingSelected(), "No Input");
+    EXPECT_EQ (output->getComboBox().getTextWhenNothingSelected(), "No Output");
+}
+
+TEST_F (ChannelConfigSelectTest, ANarrowerBusReplacesAChoiceThatNoLongerFits)
+{
+    manager.setChannelConfig (1, 3); // any stereo-width output
+    ASSERT_EQ (manager.getCurrentChannelConfig (1), 3);
+    auto output = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::outputDirection);
+    pumpFor (20);
+
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::stereo());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (processor.setBusesLayout (mono));
+
+    ASSERT_TRUE (pumpUntil ([&] { return itemNames (*output) == juce::StringArray ({ "Mono" }); })) << itemNames (*output).joinIntoString (",");
+    EXPECT_TRUE (pumpUntil ([&] { return currentName (1) == "Mono"; })) << currentName (1);
+    EXPECT_EQ (output->getComboBox().getText(), "Mono");
+}
+
+TEST_F (ChannelConfigSelectTest, EveryRebuildWritesTheCurrentChoiceBackInOneGesture)
+{
+    auto input = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::inputDirection);
+    pumpFor (20);
+    const auto before = manager.getCurrentChannelConfig (0);
+
+    GestureCounter gestures (processor);
+    input->updateItems();
+    ASSERT_TRUE (pumpUntil ([&] { return gestures.ended == 1; }));
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (manager.getCurrentChannelConfig (0), before);
+
+    // The user picks the other item: one gesture writes it.
+    const auto other = input->getComboBox().getSelectedId() == 1 ? 2 : 1;
+    input->getComboBox().setSelectedId (other, juce::sendNotificationSync);
+    EXPECT_EQ (gestures.begun, 2);
+    EXPECT_EQ (gestures.ended, 2);
+    EXPECT_EQ (manager.getCurrentChannelConfig (0), input->getItems()[static_cast<size_t> (other - 1)].first);
+}
+
+TEST_F (ChannelConfigSelectTest, AutomationMovesTheSelectionWithoutWritingBack)
+{
+    auto input = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::inputDirection);
+    pumpFor (20);
+    GestureCounter gestures (processor);
+    const auto monoItem = input->getItems()[0];
+    const auto stereoItem = input->getItems()[1];
+    manager.setChannelConfig (0, stereoItem.first);
+    ASSERT_EQ (input->getComboBox().getText(), stereoItem.second);
+
+    // The host's automation arrives on another thread; the selection follows on the message thread.
+    std::thread automation ([&] { manager.setChannelConfig (0, monoItem.first); });
+    automation.join();
+    EXPECT_TRUE (pumpUntil ([&] { return input->getComboBox().getText() == monoItem.second; }));
+    pumpFor (20);
+    EXPECT_EQ (gestures.begun, 0);
+    EXPECT_EQ (manager.getCurrentChannelConfig (0), monoItem.first);
+}
+
+TEST_F (ChannelConfigSelectTest, APendingUpdateForAClosedSelectorIsDropped)
+{
+    auto input = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::inputDirection);
+    std::thread automation ([&] { manager.setChannelConfig (0, 2); });
+    automation.join();
+    input.reset();
+    pumpFor (30);
+    SUCCEED();
+}
+
+TEST (ComboBoxView, AppliesItsPropertiesAtEveryPaint)
+{
+    ComboBoxView view;
+    view.setBounds (0, 0, 120, 24);
+    auto paint = [&view] {
+        juce::Image image (juce::Image::ARGB, 120, 24, true);
+        juce::Graphics g (image);
+        view.paint (g);
+    };
+
+    juce::Array<juce::var> options;
+    for (const auto& [id, label] : { std::pair<int, const char*> { 1, "Cosine" }, { 2, "Linear" }, { 3, "Off" } })
+    {
+        auto* option = new juce::DynamicObject();
+        option->setProperty ("value", id);
+        option->setProperty ("label", label);
+        options.add (juce::var (option));
+    }
+    options.add (juce::var ("not an option"));
+    view.setProperty ("options", options);
+    view.setProperty ("value", 2);
+    juce::Array<juce::var> chosen;
+    view.setProperty ("onChange", juce::var (juce::var::NativeFunction ([&chosen] (const juce::var::NativeFunctionArgs& args) {
+                          chosen.add (args.numArguments > 0 ? args.arguments[0] : juce::var());
+                          return juce::var();
+                      })));
+    view.setProperty ("color", "ffff9898");
+    view.setProperty ("popup-color", "aa000000");
+    view.setProperty ("no-arrow", true);
+    paint();
+
+    auto& box = view.getComboBox();
+    EXPECT_EQ (box.getNumItems(), 3);
+    EXPECT_EQ (box.getSelectedId(), 2);
+    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colour (0xffff9898u));
+    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xaa000000u));
+    EXPECT_NE (dynamic_cast<LookAndFeelNoArrow*> (&box.getLookAndFeel()), nullptr);
+
+    // The change reaches the script's function with the chosen id.
+    ASSERT_TRUE (pumpUntil ([&] { return chosen.size() == 1; }));
+    EXPECT_EQ (static_cast<int> (chosen[0]), 2);
+
+    // A second entry for an existing id renames the item in place.
+    auto* renamed = new juce::DynamicObject();
+    renamed->setProperty ("value", 1);
+    renamed->setProperty ("label", "Cos");
+    view.setProperty ("options", juce::Array<juce::var> { juce::var (renamed) });
+    // The user's own choice is replaced by "value" at the next paint.
+    box.setSelectedId (3, juce::dontSendNotification);
+    paint();
+    EXPECT_EQ (box.getItemText (0), "Cos");
+    EXPECT_EQ (box.getNumItems(), 3);
+    EXPECT_EQ (box.getSelectedId(), 2);
+}
