@@ -1,6 +1,5 @@
 #include "Drawing.h"
 
-#include "Theme.h"
 
 #include <BinaryData.h>
 
