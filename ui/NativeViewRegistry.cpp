@@ -2,8 +2,14 @@
 
 #include "core/ApvtsManager.h"
 #include "core/DodarirAudioProcessor.h"
+#include "ui/AzimuthLabelView.h"
 #include "ui/ChannelConfigSelect.h"
+#include "ui/ElevationLabelView.h"
+#include "ui/GenericLabelView.h"
 #include "ui/LevelMeterView.h"
+#include "ui/RadianLabelView.h"
+#include "ui/RadiusLabelView.h"
+#include "ui/ScaleLabelView.h"
 
 namespace zozavodi
 {
@@ -36,6 +42,15 @@ ViewPair makeChannelConfigSelect (NativeViewContext& context, int direction)
         return makeStandIn (context);
     return withShadowView (ChannelConfigSelect::create (context.apvtsManager, &context.processor, direction));
 }
+
+// A view built on the parameter manager alone; the stand-in when there is none.
+template <typename ViewType, typename... Args>
+ViewPair makeManagerView (NativeViewContext& context, Args... args)
+{
+    if (context.apvtsManager == nullptr)
+        return makeStandIn (context);
+    return makeViewPair<ViewType> (*context.apvtsManager, args...);
+}
 } // namespace
 
 const std::array<NativeViewType, 32>& getNativeViewTypes()
@@ -51,11 +66,11 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
         { "KnobView", makeStandIn },
         { "InputChannelConfigSelect", [] (NativeViewContext& c) { return makeChannelConfigSelect (c, ChannelConfigSelect::inputDirection); } },
         { "OutputChannelConfigSelect", [] (NativeViewContext& c) { return makeChannelConfigSelect (c, ChannelConfigSelect::outputDirection); } },
-        { "GenericLabelView", makeStandIn },
-        { "RadianLabelView", makeStandIn },
-        { "AzimuthLabelView", makeStandIn },
-        { "ElevationLabelView", makeStandIn },
-        { "RadiusLabelView", makeStandIn },
+        { "GenericLabelView", [] (NativeViewContext& c) { return makeManagerView<GenericLabelView> (c, 0.025f, 0.0025f, 1.2f, 0.12f); } },
+        { "RadianLabelView", [] (NativeViewContext& c) { return makeManagerView<RadianLabelView> (c, 0.06f, 0.002f, 1.0f, 0.01f); } },
+        { "AzimuthLabelView", makeManagerView<AzimuthLabelView> },
+        { "ElevationLabelView", makeManagerView<ElevationLabelView> },
+        { "RadiusLabelView", makeManagerView<RadiusLabelView> },
         { "AdvancedModeSwitch", makeStandIn },
         { "AboutBGView", makeStandIn },
         { "AboutTextView", makeStandIn },
@@ -70,7 +85,7 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
         { "DistanceEqGainAttSelectView", makeStandIn },
         { "ScaleLinkSwitch", makeStandIn },
         { "DistanceAttLinkSwitch", makeStandIn },
-        { "ScaleLabelView", makeStandIn },
+        { "ScaleLabelView", [] (NativeViewContext& c) { return makeManagerView<ScaleLabelView> (c, 0.033f, 0.0033f, 1.7f, 0.17f); } },
         { "HelpButton", makeStandIn },
         { "ProductLogo", makeStandIn },
     } };

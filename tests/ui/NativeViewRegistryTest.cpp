@@ -1,5 +1,11 @@
 #include "core/DodarirAudioProcessor.h"
+#include "ui/AzimuthLabelView.h"
+#include "ui/ElevationLabelView.h"
+#include "ui/GenericLabelView.h"
 #include "ui/NativeViewRegistry.h"
+#include "ui/RadianLabelView.h"
+#include "ui/RadiusLabelView.h"
+#include "ui/ScaleLabelView.h"
 
 #include <blueprint/ReactApplicationRoot.h>
 
@@ -58,4 +64,32 @@ TEST (NativeViewRegistry, EveryTypeBuildsItsOwnViewForEachElement)
 
     root.setBounds (0, 0, 1030, 658);
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
+
+TEST (NativeViewRegistry, LabelTypesBuildTheirLabelViewsAndStandInsWithoutAManager)
+{
+    DodarirAudioProcessor processor;
+    juce::OpenGLContext openGLContext;
+    NativeViewContext withManager { processor.getApvtsManager(), processor, openGLContext };
+    NativeViewContext withoutManager { nullptr, processor, openGLContext };
+
+    const std::pair<size_t, std::function<bool (blueprint::View*)>> cases[]{
+        { 10, [] (blueprint::View* v) { return dynamic_cast<GenericLabelView*> (v) != nullptr; } },
+        { 11, [] (blueprint::View* v) { return dynamic_cast<RadianLabelView*> (v) != nullptr; } },
+        { 12, [] (blueprint::View* v) { return dynamic_cast<AzimuthLabelView*> (v) != nullptr; } },
+        { 13, [] (blueprint::View* v) { return dynamic_cast<ElevationLabelView*> (v) != nullptr; } },
+        { 14, [] (blueprint::View* v) { return dynamic_cast<RadiusLabelView*> (v) != nullptr; } },
+        { 29, [] (blueprint::View* v) { return dynamic_cast<ScaleLabelView*> (v) != nullptr; } },
+    };
+    for (const auto& [index, isOfItsClass] : cases)
+    {
+        const auto& type = getNativeViewTypes()[index];
+        auto built = type.factory (withManager);
+        EXPECT_TRUE (isOfItsClass (built.first.get())) << type.name;
+        EXPECT_EQ (built.second->getAttachedView(), built.first.get()) << type.name;
+
+        auto standIn = type.factory (withoutManager);
+        ASSERT_NE (standIn.first, nullptr) << type.name;
+        EXPECT_EQ (dynamic_cast<LabelViewBase*> (standIn.first.get()), nullptr) << type.name;
+    }
 }

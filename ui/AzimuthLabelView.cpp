@@ -1,0 +1,30 @@
+#include "ui/AzimuthLabelView.h"
+
+#include "core/ApvtsManager.h"
+#include "ui/GenericLabelListener.h"
+
+namespace zozavodi
+{
+AzimuthLabelView::AzimuthLabelView (ApvtsManager& manager) : SphericalLabelViewBase (manager) {}
+
+AzimuthLabelView::~AzimuthLabelView() = default;
+
+bool AzimuthLabelView::isParameterActive() { return apvtsManager->isPositionXYActive(); }
+
+float AzimuthLabelView::getValue() { return apvtsManager->getAzimuth(); }
+
+juce::String AzimuthLabelView::getValueText() { return apvtsManager->getAzimuthText(); }
+
+void AzimuthLabelView::beginGesture() { apvtsManager->beginAzimuthChangeGesture(); }
+
+void AzimuthLabelView::setValue (float value) { apvtsManager->setAzimuth (value); }
+
+void AzimuthLabelView::setDisplayedValue (float value)
+{
+    setValue (GenericLabelListener::toFloat (GenericLabelListener::degreesToRadians (static_cast<double> (value))));
+}
+
+void AzimuthLabelView::endGesture() { apvtsManager->endAzimuthChangeGesture(); }
+
+void AzimuthLabelView::resetValue() { setValue (0.0f); }
+} // namespace zozavodi

@@ -1,0 +1,30 @@
+#include "ui/ElevationLabelView.h"
+
+#include "core/ApvtsManager.h"
+#include "ui/GenericLabelListener.h"
+
+namespace zozavodi
+{
+ElevationLabelView::ElevationLabelView (ApvtsManager& manager) : SphericalLabelViewBase (manager) {}
+
+ElevationLabelView::~ElevationLabelView() = default;
+
+bool ElevationLabelView::isParameterActive() { return apvtsManager->isPositionYZActive(); }
+
+float ElevationLabelView::getValue() { return apvtsManager->getElevation(); }
+
+juce::String ElevationLabelView::getValueText() { return apvtsManager->getElevationText(); }
+
+void ElevationLabelView::beginGesture() { apvtsManager->beginElevationChangeGesture(); }
+
+void ElevationLabelView::setValue (float value) { apvtsManager->setElevation (value); }
+
+void ElevationLabelView::setDisplayedValue (float value)
+{
+    setValue (GenericLabelListener::toFloat (GenericLabelListener::degreesToRadians (static_cast<double> (value))));
+}
+
+void ElevationLabelView::endGesture() { apvtsManager->endElevationChangeGesture(); }
+
+void ElevationLabelView::resetValue() { setValue (0.0f); }
+} // namespace zozavodi
