@@ -2,8 +2,11 @@
 
 #include "core/ApvtsManager.h"
 #include "core/DodarirAudioProcessor.h"
+#include "core/ParameterIds.h"
 #include "ui/AzimuthLabelView.h"
 #include "ui/ChannelConfigSelect.h"
+#include "ui/DistanceAttPlotView.h"
+#include "ui/DistanceAttSelectView.h"
 #include "ui/ElevationLabelView.h"
 #include "ui/GenericLabelView.h"
 #include "ui/LevelMeterView.h"
@@ -34,6 +37,15 @@ ViewPair makeViewPair (Args&&... args)
 ViewPair makeStandIn (NativeViewContext&)
 {
     return makeViewPair<blueprint::View>();
+}
+
+/** A view that edits parameters: the stand-in when the editor has no parameter manager. */
+template <typename ViewType, typename... Args>
+ViewPair makeWithManager (NativeViewContext& context, Args&&... args)
+{
+    if (context.apvtsManager == nullptr)
+        return makeStandIn (context);
+    return makeViewPair<ViewType> (*context.apvtsManager, std::forward<Args> (args)...);
 }
 
 ViewPair makeChannelConfigSelect (NativeViewContext& context, int direction)
@@ -79,10 +91,10 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
         { "AzimuthKnobView", makeStandIn },
         { "ElevationKnobView", makeStandIn },
         { "RadiusKnobView", makeStandIn },
-        { "DistanceGainAttPlotView", makeStandIn },
-        { "DistanceGainAttSelectView", makeStandIn },
-        { "DistanceEqGainAttPlotView", makeStandIn },
-        { "DistanceEqGainAttSelectView", makeStandIn },
+        { "DistanceGainAttPlotView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttPlotView> (c, false); } },
+        { "DistanceGainAttSelectView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttSelectView> (c, juce::String (ParameterIds::distanceGainAttCurve)); } },
+        { "DistanceEqGainAttPlotView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttPlotView> (c, true); } },
+        { "DistanceEqGainAttSelectView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttSelectView> (c, juce::String (ParameterIds::distanceEqGainAttCurve)); } },
         { "ScaleLinkSwitch", makeStandIn },
         { "DistanceAttLinkSwitch", makeStandIn },
         { "ScaleLabelView", [] (NativeViewContext& c) { return makeManagerView<ScaleLabelView> (c, 0.033f, 0.0033f, 1.7f, 0.17f); } },
