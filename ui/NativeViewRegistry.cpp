@@ -5,14 +5,18 @@
 #include "core/ParameterIds.h"
 #include "ui/AzimuthLabelView.h"
 #include "ui/ChannelConfigSelect.h"
+#include "ui/DistanceAttLinkSwitch.h"
 #include "ui/DistanceAttPlotView.h"
 #include "ui/DistanceAttSelectView.h"
 #include "ui/ElevationLabelView.h"
 #include "ui/GenericLabelView.h"
 #include "ui/LevelMeterView.h"
+#include "ui/MasterGainSliderView.h"
 #include "ui/RadianLabelView.h"
 #include "ui/RadiusLabelView.h"
 #include "ui/ScaleLabelView.h"
+#include "ui/ScaleLinkSwitch.h"
+#include "ui/TranscodingQualitySlider.h"
 
 namespace zozavodi
 {
@@ -71,7 +75,7 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
         { "LeftPanAreaView", makeStandIn },
         { "RightPanAreaView", makeStandIn },
         { "InputLevelMeterView", [] (NativeViewContext& c) { return makeViewPair<LevelMeterView> (&c.processor, LevelMeterView::inputSide); } },
-        { "MasterGainSliderView", makeStandIn },
+        { "MasterGainSliderView", makeManagerView<MasterGainSliderView> },
         { "OutputLevelMeterView", [] (NativeViewContext& c) { return makeViewPair<LevelMeterView> (&c.processor, LevelMeterView::outputSide); } },
         { "BackgroundImageView", makeStandIn },
         { "ModalView", makeStandIn },
@@ -86,7 +90,7 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
         { "AdvancedModeSwitch", makeStandIn },
         { "AboutBGView", makeStandIn },
         { "AboutTextView", makeStandIn },
-        { "TranscodingQualitySlider", makeStandIn },
+        { "TranscodingQualitySlider", makeManagerView<TranscodingQualitySlider> },
         { "DarkModeSwitch", makeStandIn },
         { "AzimuthKnobView", makeStandIn },
         { "ElevationKnobView", makeStandIn },
@@ -95,8 +99,9 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
         { "DistanceGainAttSelectView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttSelectView> (c, juce::String (ParameterIds::distanceGainAttCurve)); } },
         { "DistanceEqGainAttPlotView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttPlotView> (c, true); } },
         { "DistanceEqGainAttSelectView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttSelectView> (c, juce::String (ParameterIds::distanceEqGainAttCurve)); } },
-        { "ScaleLinkSwitch", makeStandIn },
-        { "DistanceAttLinkSwitch", makeStandIn },
+        { "ScaleLinkSwitch", makeManagerView<ScaleLinkSwitch> },
+        // Bound to "DistanceAttLink" from construction, before any "paramId" arrives.
+        { "DistanceAttLinkSwitch", makeManagerView<DistanceAttLinkSwitch> },
         { "ScaleLabelView", [] (NativeViewContext& c) { return makeManagerView<ScaleLabelView> (c, 0.033f, 0.0033f, 1.7f, 0.17f); } },
         { "HelpButton", makeStandIn },
         { "ProductLogo", makeStandIn },

@@ -1,11 +1,17 @@
 #include "core/DodarirAudioProcessor.h"
+#include "core/ApvtsManager.h"
+#include "core/ParameterIds.h"
 #include "ui/AzimuthLabelView.h"
+#include "ui/DistanceAttLinkSwitch.h"
 #include "ui/ElevationLabelView.h"
 #include "ui/GenericLabelView.h"
+#include "ui/MasterGainSliderView.h"
 #include "ui/NativeViewRegistry.h"
 #include "ui/RadianLabelView.h"
 #include "ui/RadiusLabelView.h"
 #include "ui/ScaleLabelView.h"
+#include "ui/ScaleLinkSwitch.h"
+#include "ui/TranscodingQualitySlider.h"
 
 #include <blueprint/ReactApplicationRoot.h>
 
@@ -92,4 +98,42 @@ TEST (NativeViewRegistry, LabelTypesBuildTheirLabelViewsAndStandInsWithoutAManag
         ASSERT_NE (standIn.first, nullptr) << type.name;
         EXPECT_EQ (dynamic_cast<LabelViewBase*> (standIn.first.get()), nullptr) << type.name;
     }
+}
+
+TEST (NativeViewRegistry, SwitchAndSliderTypesBuildTheirViewsAndStandInsWithoutAManager)
+{
+    DodarirAudioProcessor processor;
+    juce::OpenGLContext openGLContext;
+    NativeViewContext withManager { processor.getApvtsManager(), processor, openGLContext };
+    NativeViewContext withoutManager { nullptr, processor, openGLContext };
+
+    const std::pair<size_t, std::function<bool (blueprint::View*)>> cases[]{
+        { 3, [] (blueprint::View* v) { return dynamic_cast<MasterGainSliderView*> (v) != nullptr; } },
+        { 18, [] (blueprint::View* v) { return dynamic_cast<TranscodingQualitySlider*> (v) != nullptr; } },
+        { 27, [] (blueprint::View* v) { return dynamic_cast<ScaleLinkSwitch*> (v) != nullptr; } },
+        { 28, [] (blueprint::View* v) { return dynamic_cast<DistanceAttLinkSwitch*> (v) != nullptr; } },
+    };
+    for (const auto& [index, isOfItsClass] : cases)
+    {
+        const auto& type = getNativeViewTypes()[index];
+        auto built = type.factory (withManager);
+        EXPECT_TRUE (isOfItsClass (built.first.get())) << type.name;
+        EXPECT_EQ (built.second->getAttachedView(), built.first.get()) << type.name;
+
+        auto standIn = type.factory (withoutManager);
+        ASSERT_NE (standIn.first, nullptr) << type.name;
+        EXPECT_FALSE (isOfItsClass (standIn.first.get())) << type.name;
+    }
+
+    // The distance-attenuation switch edits its link before the script names any parameter; the
+    // scale link switch waits for its "paramId".
+    auto distanceLink = getNativeViewTypes()[28].factory (withManager);
+    auto* link = dynamic_cast<LinkSwitch*> (distanceLink.first.get());
+    ASSERT_NE (link, nullptr);
+    EXPECT_EQ (link->getParameterId(), ParameterIds::distanceAttLink);
+    link->toggle();
+    EXPECT_TRUE (processor.getApvtsManager()->getBoolValue (ParameterIds::distanceAttLink));
+
+    auto scaleLink = getNativeViewTypes()[27].factory (withManager);
+    EXPECT_TRUE (dynamic_cast<LinkSwitch*> (scaleLink.first.get())->getParameterId().isEmpty());
 }

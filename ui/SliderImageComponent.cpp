@@ -1,0 +1,10 @@
+#include "ui/SliderImageComponent.h"
+
+namespace zozavodi
+{
+SliderImageComponent::SliderImageComponent()
+{
+    setSize (initialWidth, initialHeight);
+    setBufferedToImage (true);
+}
+} // namespace zozavodi
