@@ -3,15 +3,23 @@
 #include "core/ApvtsManager.h"
 #include "core/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
+#include "ui/AboutBGView.h"
+#include "ui/AboutTextView.h"
+#include "ui/AdvancedModeSwitch.h"
 #include "ui/AzimuthLabelView.h"
+#include "ui/BackgroundImageView.h"
 #include "ui/ChannelConfigSelect.h"
+#include "ui/DarkModeSwitch.h"
 #include "ui/DistanceAttLinkSwitch.h"
 #include "ui/DistanceAttPlotView.h"
 #include "ui/DistanceAttSelectView.h"
 #include "ui/ElevationLabelView.h"
 #include "ui/GenericLabelView.h"
+#include "ui/HelpButton.h"
 #include "ui/LevelMeterView.h"
 #include "ui/MasterGainSliderView.h"
+#include "ui/ModalView.h"
+#include "ui/ProductLogo.h"
 #include "ui/RadianLabelView.h"
 #include "ui/RadiusLabelView.h"
 #include "ui/ScaleLabelView.h"
@@ -77,8 +85,8 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
         { "InputLevelMeterView", [] (NativeViewContext& c) { return makeViewPair<LevelMeterView> (&c.processor, LevelMeterView::inputSide); } },
         { "MasterGainSliderView", makeManagerView<MasterGainSliderView> },
         { "OutputLevelMeterView", [] (NativeViewContext& c) { return makeViewPair<LevelMeterView> (&c.processor, LevelMeterView::outputSide); } },
-        { "BackgroundImageView", makeStandIn },
-        { "ModalView", makeStandIn },
+        { "BackgroundImageView", [] (NativeViewContext& c) { return makeViewPair<BackgroundImageView> (c.processor.getConfigState()); } },
+        { "ModalView", [] (NativeViewContext& c) { return makeViewPair<ModalView> (c.processor.getConfigState(), c.openGLContext); } },
         { "KnobView", makeStandIn },
         { "InputChannelConfigSelect", [] (NativeViewContext& c) { return makeChannelConfigSelect (c, ChannelConfigSelect::inputDirection); } },
         { "OutputChannelConfigSelect", [] (NativeViewContext& c) { return makeChannelConfigSelect (c, ChannelConfigSelect::outputDirection); } },
@@ -87,11 +95,11 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
         { "AzimuthLabelView", makeManagerView<AzimuthLabelView> },
         { "ElevationLabelView", makeManagerView<ElevationLabelView> },
         { "RadiusLabelView", makeManagerView<RadiusLabelView> },
-        { "AdvancedModeSwitch", makeStandIn },
-        { "AboutBGView", makeStandIn },
-        { "AboutTextView", makeStandIn },
+        { "AdvancedModeSwitch", [] (NativeViewContext& c) { return makeViewPair<AdvancedModeSwitch> (c.processor.getConfigState()); } },
+        { "AboutBGView", [] (NativeViewContext&) { return makeViewPair<AboutBGView>(); } },
+        { "AboutTextView", [] (NativeViewContext&) { return makeViewPair<AboutTextView>(); } },
         { "TranscodingQualitySlider", makeManagerView<TranscodingQualitySlider> },
-        { "DarkModeSwitch", makeStandIn },
+        { "DarkModeSwitch", [] (NativeViewContext& c) { return makeViewPair<DarkModeSwitch> (c.processor.getConfigState()); } },
         { "AzimuthKnobView", makeStandIn },
         { "ElevationKnobView", makeStandIn },
         { "RadiusKnobView", makeStandIn },
@@ -103,8 +111,8 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
         // Bound to "DistanceAttLink" from construction, before any "paramId" arrives.
         { "DistanceAttLinkSwitch", makeManagerView<DistanceAttLinkSwitch> },
         { "ScaleLabelView", [] (NativeViewContext& c) { return makeManagerView<ScaleLabelView> (c, 0.033f, 0.0033f, 1.7f, 0.17f); } },
-        { "HelpButton", makeStandIn },
-        { "ProductLogo", makeStandIn },
+        { "HelpButton", [] (NativeViewContext&) { return makeViewPair<HelpButton>(); } },
+        { "ProductLogo", [] (NativeViewContext&) { return makeViewPair<ProductLogo>(); } },
     } };
     return types;
 }

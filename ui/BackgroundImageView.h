@@ -1,0 +1,35 @@
+#pragma once
+
+#include "blueprint/View.h"
+
+#include <array>
+
+namespace zozavodi
+{
+/** The skin behind the whole window: one of four pictures, chosen by the "isDark" and
+    "isAdvanced" properties of the "ConfigState" tree and stretched over the view. It follows the
+    tree's changes, also when a state restore replaces the tree object. Message thread only. */
+class BackgroundImageView : public blueprint::View,
+                            private juce::ValueTree::Listener
+{
+public:
+    /** The tree is the processor's own "ConfigState" object, which outlives the view; holding it
+        by reference keeps the view on the tree that a restore puts in its place. */
+    explicit BackgroundImageView (juce::ValueTree& configState);
+    ~BackgroundImageView() override;
+
+    /** The picture for a theme and layout: index isDark * 2 + isAdvanced. */
+    static juce::Image getSkin (bool isDark, bool isAdvanced);
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    std::array<juce::Image, 4> skins;
+    juce::ValueTree& configState;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundImageView)
+};
+} // namespace zozavodi
