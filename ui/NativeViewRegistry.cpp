@@ -6,6 +6,7 @@
 #include "ui/AboutBGView.h"
 #include "ui/AboutTextView.h"
 #include "ui/AdvancedModeSwitch.h"
+#include "ui/AzimuthKnobView.h"
 #include "ui/AzimuthLabelView.h"
 #include "ui/BackgroundImageView.h"
 #include "ui/ChannelConfigSelect.h"
@@ -13,14 +14,17 @@
 #include "ui/DistanceAttLinkSwitch.h"
 #include "ui/DistanceAttPlotView.h"
 #include "ui/DistanceAttSelectView.h"
+#include "ui/ElevationKnobView.h"
 #include "ui/ElevationLabelView.h"
 #include "ui/GenericLabelView.h"
 #include "ui/HelpButton.h"
+#include "ui/KnobView.h"
 #include "ui/LevelMeterView.h"
 #include "ui/MasterGainSliderView.h"
 #include "ui/ModalView.h"
 #include "ui/ProductLogo.h"
 #include "ui/RadianLabelView.h"
+#include "ui/RadiusKnobView.h"
 #include "ui/RadiusLabelView.h"
 #include "ui/ScaleLabelView.h"
 #include "ui/ScaleLinkSwitch.h"
@@ -87,7 +91,7 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
         { "OutputLevelMeterView", [] (NativeViewContext& c) { return makeViewPair<LevelMeterView> (&c.processor, LevelMeterView::outputSide); } },
         { "BackgroundImageView", [] (NativeViewContext& c) { return makeViewPair<BackgroundImageView> (c.processor.getConfigState()); } },
         { "ModalView", [] (NativeViewContext& c) { return makeViewPair<ModalView> (c.processor.getConfigState(), c.openGLContext); } },
-        { "KnobView", makeStandIn },
+        { "KnobView", makeManagerView<KnobView> },
         { "InputChannelConfigSelect", [] (NativeViewContext& c) { return makeChannelConfigSelect (c, ChannelConfigSelect::inputDirection); } },
         { "OutputChannelConfigSelect", [] (NativeViewContext& c) { return makeChannelConfigSelect (c, ChannelConfigSelect::outputDirection); } },
         { "GenericLabelView", [] (NativeViewContext& c) { return makeManagerView<GenericLabelView> (c, 0.025f, 0.0025f, 1.2f, 0.12f); } },
@@ -100,9 +104,9 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
         { "AboutTextView", [] (NativeViewContext&) { return makeViewPair<AboutTextView>(); } },
         { "TranscodingQualitySlider", makeManagerView<TranscodingQualitySlider> },
         { "DarkModeSwitch", [] (NativeViewContext& c) { return makeViewPair<DarkModeSwitch> (c.processor.getConfigState()); } },
-        { "AzimuthKnobView", makeStandIn },
-        { "ElevationKnobView", makeStandIn },
-        { "RadiusKnobView", makeStandIn },
+        { "AzimuthKnobView", makeManagerView<AzimuthKnobView> },
+        { "ElevationKnobView", makeManagerView<ElevationKnobView> },
+        { "RadiusKnobView", makeManagerView<RadiusKnobView> },
         { "DistanceGainAttPlotView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttPlotView> (c, false); } },
         { "DistanceGainAttSelectView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttSelectView> (c, juce::String (ParameterIds::distanceGainAttCurve)); } },
         { "DistanceEqGainAttPlotView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttPlotView> (c, true); } },
