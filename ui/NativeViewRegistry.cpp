@@ -19,6 +19,7 @@
 #include "ui/GenericLabelView.h"
 #include "ui/HelpButton.h"
 #include "ui/KnobView.h"
+#include "ui/LeftPanAreaView.h"
 #include "ui/LevelMeterView.h"
 #include "ui/MasterGainSliderView.h"
 #include "ui/ModalView.h"
@@ -84,7 +85,7 @@ ViewPair makeManagerView (NativeViewContext& context, Args... args)
 const std::array<NativeViewType, 32>& getNativeViewTypes()
 {
     static const std::array<NativeViewType, 32> types{ {
-        { "LeftPanAreaView", makeStandIn },
+        { "LeftPanAreaView", makeManagerView<LeftPanAreaView> },
         { "RightPanAreaView", makeStandIn },
         { "InputLevelMeterView", [] (NativeViewContext& c) { return makeViewPair<LevelMeterView> (&c.processor, LevelMeterView::inputSide); } },
         { "MasterGainSliderView", makeManagerView<MasterGainSliderView> },
