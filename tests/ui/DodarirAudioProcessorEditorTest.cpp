@@ -1,8 +1,7 @@
 #include "core/DodarirAudioProcessor.h"
 #include "ui/DodarirAudioProcessorEditor.h"
+#include "ui/DistanceAttPlotView.h"
 #include "ui/EditorLookAndFeel.h"
-
-#include <blueprint/RawTextView.h>
 
 #include <gtest/gtest.h>
 
@@ -19,18 +18,38 @@ std::unique_ptr<DodarirAudioProcessorEditor> openEditor (DodarirAudioProcessor& 
         dynamic_cast<DodarirAudioProcessorEditor*> (processor.createEditorIfNeeded()));
 }
 
-juce::String renderedText (juce::Component& root)
+/** How many views of the attenuation plots the script shows: there are two in the advanced
+    layout and none in the normal one. */
+int shownAttenuationPlots (juce::Component& root)
 {
-    juce::String text;
+    int count = 0;
     std::function<void (juce::Component&)> walk = [&] (juce::Component& component) {
-        if (auto* run = dynamic_cast<blueprint::RawTextView*> (&component))
-            text << run->getText() << "|";
+        count += dynamic_cast<DistanceAttPlotView*> (&component) != nullptr ? 1 : 0;
         for (auto* child : component.getChildren())
             walk (*child);
     };
     walk (root);
-    return text;
+    return count;
 }
+
+/** Keeps what is written to the framework's log while it lives. */
+struct ScopedLogCapture : juce::Logger
+{
+    ScopedLogCapture() { juce::Logger::setCurrentLogger (this); }
+    ~ScopedLogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+
+    juce::StringArray scriptEvents() const
+    {
+        juce::StringArray events;
+        for (const auto& line : lines)
+            if (line.startsWith ("[log] CONFIG_STATE_CHANGE") || line.startsWith ("[log] SET_VERSION"))
+                events.add (line.fromFirstOccurrenceOf ("[log] ", false, false));
+        return events;
+    }
+
+    juce::StringArray lines;
+};
 
 // Points this process's temporary folder somewhere of its own, so that editors opened by tests
 // running in parallel leave no files in it.
@@ -79,6 +98,7 @@ TEST (DodarirAudioProcessorEditor, OpensWithTheBundleRunningAndTheInitialStateSe
     ASSERT_TRUE (folder.getFile().createDirectory());
     const ScopedTemporaryFolder temporaryFolder (folder.getFile());
 
+    ScopedLogCapture log;
     auto editor = openEditor (processor);
     ASSERT_NE (editor, nullptr);
     // Sized 1030 x 658, then widened at once for the advanced layout (the display is large enough).
@@ -88,10 +108,10 @@ TEST (DodarirAudioProcessorEditor, OpensWithTheBundleRunningAndTheInitialStateSe
     EXPECT_TRUE (editor->isScriptLoaded());
     EXPECT_EQ (editor->getScriptRoot().getBounds(), editor->getLocalBounds());
 
-    // "isAdvanced" and "SET_VERSION" arrived right after evaluation.
-    const auto text = renderedText (editor->getScriptRoot());
-    EXPECT_NE (text.indexOf ("advanced layout"), -1) << text;
-    EXPECT_NE (text.indexOf ("Dodarir Zuza 1.10.0"), -1) << text;
+    // Every property, then the version, right after evaluation; the script shows the advanced layout.
+    EXPECT_EQ (log.scriptEvents().joinIntoString ("\n"),
+               "CONFIG_STATE_CHANGE isAdvanced true\nCONFIG_STATE_CHANGE isDark false\nSET_VERSION 1.10.0");
+    EXPECT_EQ (shownAttenuationPlots (editor->getScriptRoot()), 2);
 
     // The bundle file is gone once the script has run.
     EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -123,6 +143,7 @@ TEST (DodarirAudioProcessorEditor, ForwardsConfigStateChangesAndReplacements)
     ASSERT_NE (editor, nullptr);
     auto& root = editor->getScriptRoot();
     spyOnScriptEvents (root);
+    EXPECT_EQ (shownAttenuationPlots (root), 0);
 
     processor.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
     EXPECT_EQ (takeScriptEvents (root), "CONFIG_STATE_CHANGE,isDark,true");
@@ -138,8 +159,7 @@ TEST (DodarirAudioProcessorEditor, ForwardsConfigStateChangesAndReplacements)
     restored.setProperty (ConfigStateIds::isDark, false, nullptr);
     processor.getConfigState() = restored;
     EXPECT_EQ (takeScriptEvents (root), "CONFIG_STATE_CHANGE,isAdvanced,true|CONFIG_STATE_CHANGE,isDark,false");
-    const auto text = renderedText (root);
-    EXPECT_NE (text.indexOf ("advanced layout"), -1) << text;
+    EXPECT_EQ (shownAttenuationPlots (root), 2);
 }
 
 TEST (DodarirAudioProcessorEditor, OpensAndClosesRepeatedly)

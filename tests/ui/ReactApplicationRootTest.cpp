@@ -1,8 +1,6 @@
 #include <blueprint/RawTextView.h>
 #include <blueprint/ReactApplicationRoot.h>
 
-#include <ScriptBundle.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -346,38 +344,4 @@ TEST_F (RootTest, EvaluatingAFileRunsTheCallbacksAroundTheScript)
     EXPECT_EQ (errors[1], "Error: late");
 }
 
-// The embedded bundle is ES5 (webpack checks it with an ES5 parser when it builds it); here it is
-// compiled and run by the engine, renders through React, and answers events at once.
-TEST_F (RootTest, EmbeddedBundleRendersAndAnswersEvents)
-{
-    const juce::String bundle (juce::CharPointer_UTF8 (ScriptBundle::main_js), static_cast<size_t> (ScriptBundle::main_jsSize));
-    ASSERT_GT (bundle.length(), 1000);
-    root.evaluateScript (bundle, "main.js");
-    ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
-    ASSERT_GT (root.getViewManager().getNumViews(), 0);
-
-    auto allText = [this] {
-        juce::String text;
-        std::function<void (juce::Component&)> walk = [&] (juce::Component& component) {
-            if (auto* run = dynamic_cast<blueprint::RawTextView*> (&component))
-                text << run->getText() << "|";
-            for (auto* child : component.getChildren())
-                walk (*child);
-        };
-        walk (root);
-        return text;
-    };
-
-    EXPECT_NE (allText().indexOf ("normal layout"), -1) << allText();
-    auto* panel = dynamic_cast<View*> (root.getChildComponent (0));
-    ASSERT_NE (panel, nullptr);
-    EXPECT_EQ (panel->getBounds(), root.getLocalBounds());
-
-    // setState in the listener re-renders before dispatchEvent returns.
-    root.dispatchEventWith ("CONFIG_STATE_CHANGE", "isAdvanced", true);
-    EXPECT_NE (allText().indexOf ("advanced layout"), -1) << allText();
-    root.dispatchEventWith ("SET_VERSION", "1.10.0");
-    EXPECT_NE (allText().indexOf ("Dodarir Zuza 1.10.0"), -1) << allText();
-    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
-}
 } // namespace

@@ -1,0 +1,33 @@
+// Keeps the user-interface state that the editor sends and lays the window out from it.
+import React, { Component } from 'react';
+import { EventBridge } from 'react-juce';
+import MainLayout from './MainLayout';
+import { merge } from './styles';
+
+export default class App extends Component {
+    constructor(props) {
+        super(props);
+        this.state = { configState: {} };
+        this.onConfigStateChange = this.onConfigStateChange.bind(this);
+    }
+
+    componentDidMount() {
+        EventBridge.addListener('CONFIG_STATE_CHANGE', this.onConfigStateChange);
+    }
+
+    componentWillUnmount() {
+        EventBridge.removeListener('CONFIG_STATE_CHANGE', this.onConfigStateChange);
+    }
+
+    onConfigStateChange(name, value) {
+        this.setState(function (state) {
+            const change = {};
+            change[name] = value;
+            return { configState: merge(state.configState, change) };
+        });
+    }
+
+    render() {
+        return <MainLayout {...merge(this.props, { configState: this.state.configState })} />;
+    }
+}

@@ -1,0 +1,33 @@
+// The element types that the editor registers for the native views. Each constant holds the
+// type's name, so an element is written <KnobView ... /> like any component.
+export const LeftPanAreaView = 'LeftPanAreaView';
+export const RightPanAreaView = 'RightPanAreaView';
+export const InputLevelMeterView = 'InputLevelMeterView';
+export const MasterGainSliderView = 'MasterGainSliderView';
+export const OutputLevelMeterView = 'OutputLevelMeterView';
+export const BackgroundImageView = 'BackgroundImageView';
+export const KnobView = 'KnobView';
+export const InputChannelConfigSelect = 'InputChannelConfigSelect';
+export const OutputChannelConfigSelect = 'OutputChannelConfigSelect';
+export const GenericLabelView = 'GenericLabelView';
+export const RadianLabelView = 'RadianLabelView';
+export const AzimuthLabelView = 'AzimuthLabelView';
+export const ElevationLabelView = 'ElevationLabelView';
+export const RadiusLabelView = 'RadiusLabelView';
+export const AdvancedModeSwitch = 'AdvancedModeSwitch';
+export const AboutBGView = 'AboutBGView';
+export const AboutTextView = 'AboutTextView';
+export const TranscodingQualitySlider = 'TranscodingQualitySlider';
+export const DarkModeSwitch = 'DarkModeSwitch';
+export const AzimuthKnobView = 'AzimuthKnobView';
+export const ElevationKnobView = 'ElevationKnobView';
+export const RadiusKnobView = 'RadiusKnobView';
+export const DistanceGainAttPlotView = 'DistanceGainAttPlotView';
+export const DistanceGainAttSelectView = 'DistanceGainAttSelectView';
+export const DistanceEqGainAttPlotView = 'DistanceEqGainAttPlotView';
+export const DistanceEqGainAttSelectView = 'DistanceEqGainAttSelectView';
+export const ScaleLinkSwitch = 'ScaleLinkSwitch';
+export const DistanceAttLinkSwitch = 'DistanceAttLinkSwitch';
+export const ScaleLabelView = 'ScaleLabelView';
+export const HelpButton = 'HelpButton';
+export const ProductLogo = 'ProductLogo';
