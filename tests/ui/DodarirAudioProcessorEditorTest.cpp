@@ -101,9 +101,18 @@ TEST (DodarirAudioProcessorEditor, OpensWithTheBundleRunningAndTheInitialStateSe
     ScopedLogCapture log;
     auto editor = openEditor (processor);
     ASSERT_NE (editor, nullptr);
-    // Sized 1030 x 658, then widened at once for the advanced layout (the display is large enough).
-    EXPECT_EQ (editor->getWidth(), 1407);
-    EXPECT_EQ (editor->getHeight(), 853);
+    // Sized 1030 x 658, then widened at once for the advanced layout: 1407 x 853 where the display
+    // has room for it, the advanced aspect ratio within the display otherwise.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds());
+    if (display == nullptr || (display->userArea.getWidth() >= 1407 && display->userArea.getHeight() >= 853 + 15))
+    {
+        EXPECT_EQ (editor->getWidth(), 1407);
+        EXPECT_EQ (editor->getHeight(), 853);
+    }
+    else
+    {
+        EXPECT_NEAR (editor->getWidth() / static_cast<double> (editor->getHeight()), 1.6494725, 0.01);
+    }
     EXPECT_TRUE (editor->isResizable());
     EXPECT_TRUE (editor->isScriptLoaded());
     EXPECT_EQ (editor->getScriptRoot().getBounds(), editor->getLocalBounds());
