@@ -175,7 +175,7 @@ namespace
             addEdgeFamily (map, "margin", YGNodeStyleSetMargin, YGNodeStyleSetMarginPercent, YGNodeStyleSetMarginAuto);
             addEdgeFamily (map, "padding", YGNodeStyleSetPadding, YGNodeStyleSetPaddingPercent, nullptr);
             for (const auto& [name, edge] : std::initializer_list<std::pair<const char*, YGEdge>> {
-                     { "top", YGEdgeTop }, { "right", YGEdgeRight }, { "bottom", YGEdgeBottom }, { "left", YGEdgeLeft }, { "start", YGEdgeStart }, { "end", YGEdgeEnd } })
+                     { "top", YGEdgeTop }, { "right", YGEdgeRight }, { "bottom", YGEdgeBottom }, { "left", YGEdgeLeft }, })
                 map[name] = edgeSetter ({ edge }, YGNodeStyleSetPosition, YGNodeStyleSetPositionPercent, nullptr);
 
             map["flex"] = [] (YGNodeRef node, const juce::var& value) { YGNodeStyleSetFlex (node, parseNumber (value)); };

@@ -227,6 +227,8 @@ TEST_F (RootTest, LayoutMatchesHandComputedFlexbox)
         { "grow and shrink", "{}", { R"({"width": 100})", R"({"flex-grow": 1})" }, { { 0, 0, 100, 300 }, { 100, 0, 300, 300 } } },
         { "web default shrink", "{}", { R"({"width": 300})", R"({"width": 300})" }, { { 0, 0, 200, 300 }, { 200, 0, 200, 300 } } },
         { "padding and centring", R"({"padding": 20, "justify-content": "center", "align-items": "center"})", { R"({"width": 100, "height": 60})" }, { { 150, 120, 100, 60 } } },
+        // "start" and "end" belong to views (a knob's angles), never to the layout.
+        { "start and end are not edges", "{}", { R"({"position": "absolute", "start": "-180", "end": "180", "width": 50, "height": 40})" }, { { 0, 0, 50, 40 } } },
         { "display none", "{}", { R"({"display": "none", "width": 100})", R"({"width": 100})" }, { { 0, 0, 0, 0 }, { 0, 0, 100, 300 } } },
     };
 
