@@ -36,7 +36,7 @@ namespace
     Box knobBox (const juce::String& name, Properties properties)
     {
         const Properties knobLabelBox { { "width", "100%" }, { "height", "90%" }, { "margin-top", "7%" } };
-        Box composite { {}, Properties { { "position", "relative" } } + flexColumn + fullSize,
+        Box composite { {}, Properties { { "position", "relative" } } + flexColumn + fullSize + Properties { { "aspect-ratio", 1 } },
                         { { name, Properties { { "position", "absolute" } } + fullSize, {} },
                           { {}, Properties { { "position", "absolute" } } + knobLabelBox, {} } } };
         return { name + "Box", std::move (properties), { composite } };

@@ -1,5 +1,6 @@
 // A knob with its value label laid over it. The label takes the mouse; the knob only shows the
-// value. Both get every property of the composite.
+// value. Both get every property of the composite. The composite keeps itself square: a height of
+// 100% alone resolves to nothing inside a box whose height comes from its own aspect ratio.
 import React from 'react';
 import { View } from 'react-juce';
 import { GenericLabelView, KnobView, RadianLabelView, ScaleLabelView } from './NativeViews';
@@ -8,7 +9,7 @@ import { flexColumn, knobLabelBox, merge } from './styles';
 function makeKnob(LabelType) {
     return function Knob(props) {
         return (
-            <View {...merge({ position: 'relative' }, flexColumn, { width: '100%', height: '100%' })}>
+            <View {...merge({ position: 'relative' }, flexColumn, { width: '100%', height: '100%', 'aspect-ratio': 1 })}>
                 <KnobView {...merge(props, { position: 'absolute', width: '100%', height: '100%' })} />
                 <LabelType {...merge(props, { position: 'absolute' }, knobLabelBox)} />
             </View>
