@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <memory>
 #include <random>
 #include <vector>
@@ -36,8 +38,9 @@ struct TemporaryFolder
         return file;
     }
 
-    const juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("MeshTextReaderTest", "");
+    // Named after the process: CTest runs each test in a process of its own, at the same time.
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("MeshTextReaderTest_" + juce::String (static_cast<int> (getpid())), "");
 };
 
 struct FaceCase
