@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -16,7 +17,11 @@
 
 namespace
 {
-constexpr juce::uint32 panelColour = 0xff202428; // the placeholder's background
+// The flat colours of the skins' panels and wells, which large parts of the editor show whatever
+// its views draw; nothing else on the screen has them.
+constexpr juce::uint32 skinColours[] = { 0xff24272c, 0xffdcdfe3, 0xffe0e3e7 };
+// What the host's window shows where the plug-in has not painted.
+constexpr juce::uint32 hostFill = 0xffff00ff;
 const juce::String bundleFileSuffix (".com.Zozavodi.DodarirZuzaPlugin.main.js");
 
 /** The plug-in's editor in a window of the host, placed at the screen's top left corner. */
@@ -25,7 +30,7 @@ class EditorWindow
 public:
     explicit EditorWindow (juce::AudioPluginInstance& instance)
         : editor (instance.createEditorIfNeeded()),
-          window ("Dodarir Zuza", juce::Colours::black, juce::DocumentWindow::closeButton)
+          window ("Dodarir Zuza", juce::Colour (hostFill), juce::DocumentWindow::closeButton)
     {
         if (editor == nullptr)
             return;
@@ -52,8 +57,9 @@ public:
     juce::DocumentWindow window;
 };
 
-/** The share of the pixels that show the placeholder's panel. */
-double panelShare (const juce::Image& image)
+/** The share of the pixels that have one of the given colours. */
+template <typename Colours>
+double colourShare (const juce::Image& image, const Colours& colours)
 {
     if (! image.isValid())
         return 0.0;
@@ -61,17 +67,32 @@ double panelShare (const juce::Image& image)
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            if (pixels.getPixelColour (x, y).getARGB() == panelColour)
-                ++count;
+            for (const auto colour : colours)
+                if (pixels.getPixelColour (x, y).getARGB() == colour)
+                {
+                    ++count;
+                    break;
+                }
     return count / static_cast<double> (image.getWidth() * image.getHeight());
 }
 
-/** The panel covers the editor, save for its text. */
-bool showsThePanel (const juce::Image& image) { return panelShare (image) > 0.9; }
+double skinShare (const juce::Image& image) { return colourShare (image, skinColours); }
+double hostFillShare (const juce::Image& image) { return colourShare (image, std::array<juce::uint32, 1> { hostFill }); }
+
+/** The plug-in's interface is on the screen there: its skin shows and the host's fill does not. */
+bool showsThePlugin (const juce::Image& image) { return skinShare (image) > 0.1 && hostFillShare (image) < 0.001; }
+
+/** The plug-in covers the editor up to its right and bottom edges, not only its first size. */
+bool coversTheEditor (const juce::Image& image)
+{
+    const auto bounds = image.getBounds();
+    return showsThePlugin (image) && showsThePlugin (image.getClippedImage (bounds.withTrimmedLeft (bounds.getWidth() - 200)))
+           && showsThePlugin (image.getClippedImage (bounds.withTrimmedTop (bounds.getHeight() - 120)));
+}
 
 bool waitUntilPainted (const EditorWindow& open, ScreenGrabber& grabber)
 {
-    return PluginHost::waitUntil ([&] { return showsThePanel (open.editorPixels (grabber)); }, 20000);
+    return PluginHost::waitUntil ([&] { return coversTheEditor (open.editorPixels (grabber)); }, 20000);
 }
 
 /** The events that the script logged, one a line, in order (the engine's console prefixes "[log] ";
@@ -303,7 +324,8 @@ TEST_F (EditorOnScreen, PaintsItsPanelIntoTheHostsWindow)
 {
     EditorWindow open (*instance);
     ASSERT_NE (open.editor, nullptr);
-    ASSERT_TRUE (waitUntilPainted (open, grabber)) << "panel share " << panelShare (open.editorPixels (grabber));
+    ASSERT_TRUE (waitUntilPainted (open, grabber)) << "skin share " << skinShare (open.editorPixels (grabber)) << ", host fill share "
+                                                   << hostFillShare (open.editorPixels (grabber));
 
     const auto screenshot = grabber.grabWindow (open.window);
     const auto target = PluginHost::buildFolder().getChildFile ("editor-screenshot.png");
@@ -314,18 +336,23 @@ TEST_F (EditorOnScreen, PaintsItsPanelIntoTheHostsWindow)
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (screenshot, stream));
     }
 
-    // The plug-in's view covers the host's black editor area to its edges...
+    // The plug-in's view covers the host's editor area to its edges: none of the host's fill shows...
     const auto pixels = open.editorPixels (grabber);
     ASSERT_EQ (pixels.getBounds(), juce::Rectangle<int> (1030, 658));
-    // (The bottom right corner holds the editor's resize grip.)
-    const juce::Point<int> edges[] = { { 0, 0 }, { 1029, 0 }, { 0, 657 }, { 515, 0 }, { 515, 657 }, { 0, 329 }, { 1029, 329 } };
-    for (const auto& p : edges)
-        EXPECT_EQ (pixels.getPixelAt (p.x, p.y).getARGB(), panelColour) << p.toString();
+    EXPECT_EQ (hostFillShare (pixels), 0.0);
+    EXPECT_GT (skinShare (pixels), 0.1);
 
-    // ...and the script's text is drawn on it, in the middle.
-    const auto middle = pixels.getClippedImage (pixels.getBounds().withSizeKeepingCentre (600, 120));
-    EXPECT_LT (panelShare (middle), 0.99);
-    EXPECT_GT (panelShare (pixels), 0.9);
+    // ...and the views that the script laid out drew their values on it, in the pink of the
+    // labels and selectors.
+    int pink = 0;
+    const juce::Image::BitmapData data (pixels, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < pixels.getHeight(); ++y)
+        for (int x = 0; x < pixels.getWidth(); ++x)
+        {
+            const auto c = data.getPixelColour (x, y);
+            pink += (c.getRed() > 200 && c.getGreen() < 190 && c.getBlue() < 190 && c.getRed() - c.getGreen() > 40) ? 1 : 0;
+        }
+    EXPECT_GT (pink, 200);
 }
 
 TEST_F (EditorOnScreen, StateRestoreSendsEveryConfigPropertyAndTheWindowFollows)
@@ -364,7 +391,7 @@ TEST_F (EditorOnScreen, OpensAndClosesRepeatedlyWhileAudioRunsWithoutLeaking)
     }();
     // The first opening set up what lives on for the process (display connections, fonts, caches).
     ASSERT_FALSE (screenArea.isEmpty());
-    ASSERT_TRUE (PluginHost::waitUntil ([&] { return ! showsThePanel (grabber.grabArea (screenArea)); }, 10000));
+    ASSERT_TRUE (PluginHost::waitUntil ([&] { return ! showsThePlugin (grabber.grabArea (screenArea)); }, 10000));
 
     AudioThread audio (*instance);
     ASSERT_TRUE (PluginHost::waitUntil ([&] { return audio.blocks() > 10; }));
@@ -385,7 +412,7 @@ TEST_F (EditorOnScreen, OpensAndClosesRepeatedlyWhileAudioRunsWithoutLeaking)
             EXPECT_EQ (open.editor->getLocalBounds(), juce::Rectangle<int> (1030, 658)) << "opening " << i;
         }
         // Gone from the screen before the next one comes, so that no old pixels pass for new ones.
-        ASSERT_TRUE (PluginHost::waitUntil ([&] { return ! showsThePanel (grabber.grabArea (screenArea)); }, 10000))
+        ASSERT_TRUE (PluginHost::waitUntil ([&] { return ! showsThePlugin (grabber.grabArea (screenArea)); }, 10000))
             << "closing " << i;
     }
 
