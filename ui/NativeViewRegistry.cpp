@@ -30,6 +30,7 @@
 #include "ui/ScaleLabelView.h"
 #include "ui/ScaleLinkSwitch.h"
 #include "ui/TranscodingQualitySlider.h"
+#include "ui/scene/RightPanAreaView.h"
 
 namespace zozavodi
 {
@@ -86,7 +87,7 @@ const std::array<NativeViewType, 32>& getNativeViewTypes()
 {
     static const std::array<NativeViewType, 32> types{ {
         { "LeftPanAreaView", makeManagerView<LeftPanAreaView> },
-        { "RightPanAreaView", makeStandIn },
+        { "RightPanAreaView", [] (NativeViewContext& c) { return c.apvtsManager == nullptr ? makeStandIn (c) : makeViewPair<RightPanAreaView> (c.apvtsManager, c.processor.getConfigState(), c.openGLContext); } },
         { "InputLevelMeterView", [] (NativeViewContext& c) { return makeViewPair<LevelMeterView> (&c.processor, LevelMeterView::inputSide); } },
         { "MasterGainSliderView", makeManagerView<MasterGainSliderView> },
         { "OutputLevelMeterView", [] (NativeViewContext& c) { return makeViewPair<LevelMeterView> (&c.processor, LevelMeterView::outputSide); } },

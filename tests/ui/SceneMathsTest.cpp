@@ -1,6 +1,8 @@
 #include "core/ChannelConfigs.h"
 #include "ui/scene/SceneAtlas.h"
+#include "ui/scene/SceneAssets.h"
 #include "ui/scene/SceneMaths.h"
+#include "ui/scene/SceneMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -292,4 +294,37 @@ TEST (SceneAtlas, OffsetsFollowTheConfigurationsKeyList)
     }
     EXPECT_TRUE (SceneAtlas::getSourceAtlasOffsets (12345).empty());
     EXPECT_TRUE (SceneAtlas::getSpeakerAtlasOffsets (-77).empty());
+}
+
+TEST (SceneMesh, VertexRecordsScaleTheMeshAndFillWhatItLacks)
+{
+    // The quad has texture coordinates but no normals.
+    MeshTextReader quad;
+    quad.loadFromText (SceneAssets::getQuadText());
+    ASSERT_EQ (quad.meshGroups.size(), 1);
+    const auto records = SceneMesh::makeVertexRecords (quad.meshGroups[0]->mesh);
+    ASSERT_EQ (records.size(), 4u * 12u);
+    const auto& mesh = quad.meshGroups[0]->mesh;
+    for (size_t v = 0; v < 4; ++v)
+    {
+        const std::vector<float> record (records.begin() + long (v * 12), records.begin() + long (v * 12 + 12));
+        const std::vector<float> expected { mesh.positions[v].x * 0.2f, mesh.positions[v].y * 0.2f, 0.0f,
+                                            0.1f, 0.1f, 0.1f,                   // no normal: (0.5, 0.5, 0.5) x 0.2
+                                            0.0f, 128.0f / 255.0f, 0.0f, 1.0f,  // opaque green
+                                            mesh.textureCoords[v].u, mesh.textureCoords[v].v };
+        for (size_t i = 0; i < 12; ++i)
+            EXPECT_NEAR (record[i], expected[i], 1e-6f) << "vertex " << v << " float " << i;
+        EXPECT_EQ (std::abs (record[0]), 0.2f); // the corners at +-1 become +-0.2
+    }
+
+    // A mesh with normals but no texture coordinates.
+    MeshTextReader withNormals;
+    withNormals.loadFromText ("v 1 2 3\nv 4 5 6\nv 7 8 9\nvn 0 0 1\nf 1//1 2//1 3//1\n");
+    ASSERT_EQ (withNormals.meshGroups.size(), 1);
+    const auto more = SceneMesh::makeVertexRecords (withNormals.meshGroups[0]->mesh);
+    ASSERT_EQ (more.size(), 3u * 12u);
+    EXPECT_NEAR (more[12 + 0], 0.8f, 1e-6f);
+    EXPECT_NEAR (more[12 + 5], 0.2f, 1e-6f);
+    EXPECT_EQ (more[12 + 10], 0.5f);
+    EXPECT_EQ (more[12 + 11], 0.5f);
 }

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "ui/scene/SceneMaths.h"
+#include "ui/scene/SceneMesh.h"
+#include "ui/scene/SceneState.h"
+#include "ui/scene/ShaderAttributes.h"
+#include "ui/scene/ShaderUniforms.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zozavodi
+{
+/** The 3-D scene: the room picture, the sources with their glow and floor shadows and the group
+    handle (or, for ambisonic input, the turning figure), and the output's loudspeakers. Renders
+    on the thread of the editor's OpenGL context, which the owning view attaches; finds what lies
+    under a press by drawing the pickable items once more in identifying colours.
+
+    Threads: the renderer callbacks run with the context active (on its render thread, or on the
+    message thread while the context is being detached); everything else is message thread. The
+    render thread takes the scene mutex only to copy the shared state at the start of a frame and
+    to write back a pick, never while it draws; every OpenGL object lives from
+    newOpenGLContextCreated to openGLContextClosing. */
+class GLComponent : public juce::OpenGLRenderer,
+                    public juce::Component,
+                    public juce::ChangeBroadcaster
+{
+public:
+    static constexpr float roomDepth = SceneMaths::roomDepth;
+
+    /** No OpenGL work: the view makes the scene its context's renderer. */
+    explicit GLComponent (juce::OpenGLContext& context);
+    /** Detaches the context while this scene is its renderer, so that it never renders with a
+        deleted scene. */
+    ~GLComponent() override;
+
+    /** Message thread: takes the context from wherever it is attached, makes this scene its
+        renderer and attaches it to the target. */
+    void attachContextTo (juce::Component& target);
+    /** Message thread: detaches the context, wherever it is attached, if this scene is still its
+        renderer; a scene that another has since taken the context from leaves it alone. */
+    void detachContext();
+    /** Message thread. */
+    bool isContextRenderer() const;
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void resized() override;
+
+    /** Message thread: the room picture of the dark or the light skin. */
+    void setDarkMode (bool dark);
+    juce::Image getBackgroundImage() const;
+
+    /** Message thread: fn (SceneState&) runs under the scene mutex. It must not wait for the
+        render thread. */
+    template <typename Fn>
+    void updateSharedState (Fn&& fn)
+    {
+        const std::lock_guard<std::mutex> lock (sceneMutex);
+        fn (shared);
+    }
+    /** Any thread but the render thread: a copy taken under the scene mutex. */
+    SceneState getSharedState() const;
+
+    /** Message thread, while no context is attached: the program's sources in place of the
+        scene's own (GLSL 1.10 style). A program that fails to build leaves the view blank. */
+    void setShaderSources (const juce::String& vertexSource, const juce::String& fragmentSource);
+
+    /** The image itself when both sides are powers of two, else rescaled up to the next ones
+        (each at most 1024). */
+    static juce::Image toTextureImage (const juce::Image& image);
+
+    // Set by the view; called on the message thread after the scene has updated its pick state.
+    std::function<void (juce::MouseEvent)> onMouseDown;
+    std::function<void (juce::MouseEvent, juce::Vector3D<double>, bool)> onMouseDrag; // event, normalised X and Z target, hit
+    std::function<void()> onMouseUp;
+
+    // What the render thread has done so far; any thread.
+    int getNumContextsCreated() const noexcept { return contextsCreated.load(); }
+    int getNumFramesRendered() const noexcept { return framesRendered.load(); }
+    /** True from a context's creation (with a working program) to its closing. */
+    bool hasGraphicsResources() const noexcept { return resourcesAlive.load(); }
+
+private:
+    void buildShaderProgram();
+    void createMeshes();
+    void releaseGraphicsResources();
+    void updatePickBuffer();
+    void drawBackground (const juce::Image& background, float scale);
+    /** Draws one pass; returns the pick read under the pointer when this frame resolves a press. */
+    void renderScene (bool offScreen, bool ambisonic);
+    void renderSources (bool offScreen);
+    void renderShadow (const Position3D& position);
+    void renderAmbisonicShape (bool offScreen);
+    void drawAmbisonicMeshes();
+    void renderSpeakers();
+    void setModel (const SceneMaths::Matrix4& model);
+    void drawQuad();
+    void readPick (bool offScreen);
+    void writeBackPick();
+
+    juce::OpenGLContext& context;
+    juce::String vertexShaderSource, fragmentShaderSource;
+
+    // Render-thread objects, alive from context creation to closing.
+    std::unique_ptr<juce::OpenGLShaderProgram> shader;
+    std::unique_ptr<SceneMesh> quad;
+    std::vector<std::unique_ptr<SceneMesh>> sceneMeshes;
+    std::unique_ptr<SceneMesh> sceneSphere;
+    std::unique_ptr<ShaderAttributes> attributes;
+    std::unique_ptr<ShaderUniforms> uniforms;
+    juce::OpenGLTexture sourcesAtlas, speakersAtlas;
+    juce::OpenGLFrameBuffer pickBuffer;
+    float renderScale = 1.0f;
+    bool coreProfile = false;
+
+    std::atomic<bool> pickBufferDirty { true };
+
+    // Decoded once on the message thread; only read afterwards.
+    const juce::Image sourcesAtlasImage, speakersAtlasImage;
+
+    // Guarded by sceneMutex.
+    mutable std::mutex sceneMutex;
+    SceneState shared;
+    juce::Image backgroundImage;
+
+    // Render thread only: this frame's copy, and what it found under a press.
+    SceneState renderCopy;
+    juce::Image renderBackground;
+    int framePickedItem = SceneMaths::nothingPicked;
+    float framePickDepth = 1.0f;
+
+    std::atomic<int> contextsCreated { 0 }, framesRendered { 0 };
+    std::atomic<bool> resourcesAlive { false };
+    std::atomic<bool> failureLogged { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GLComponent)
+};
+} // namespace zozavodi
