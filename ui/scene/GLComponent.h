@@ -97,7 +97,7 @@ private:
     void releaseGraphicsResources();
     void updatePickBuffer();
     void drawBackground (const juce::Image& background, float scale);
-    /** Draws one pass; returns the pick read under the pointer when this frame resolves a press. */
+    /** Draws the picking pass (offScreen) or the visible one, and reads under a waiting press. */
     void renderScene (bool offScreen, bool ambisonic);
     void renderSources (bool offScreen);
     void renderShadow (const Position3D& position);
