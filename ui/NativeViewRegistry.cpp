@@ -73,50 +73,42 @@ ViewPair makeChannelConfigSelect (NativeViewContext& context, int direction)
     return withShadowView (ChannelConfigSelect::create (context.apvtsManager, &context.processor, direction));
 }
 
-// A view built on the parameter manager alone; the stand-in when there is none.
-template <typename ViewType, typename... Args>
-ViewPair makeManagerView (NativeViewContext& context, Args... args)
-{
-    if (context.apvtsManager == nullptr)
-        return makeStandIn (context);
-    return makeViewPair<ViewType> (*context.apvtsManager, args...);
-}
 } // namespace
 
 const std::array<NativeViewType, 32>& getNativeViewTypes()
 {
     static const std::array<NativeViewType, 32> types{ {
-        { "LeftPanAreaView", makeManagerView<LeftPanAreaView> },
+        { "LeftPanAreaView", makeWithManager<LeftPanAreaView> },
         { "RightPanAreaView", [] (NativeViewContext& c) { return c.apvtsManager == nullptr ? makeStandIn (c) : makeViewPair<RightPanAreaView> (c.apvtsManager, c.processor.getConfigState(), c.openGLContext); } },
         { "InputLevelMeterView", [] (NativeViewContext& c) { return makeViewPair<LevelMeterView> (&c.processor, LevelMeterView::inputSide); } },
-        { "MasterGainSliderView", makeManagerView<MasterGainSliderView> },
+        { "MasterGainSliderView", makeWithManager<MasterGainSliderView> },
         { "OutputLevelMeterView", [] (NativeViewContext& c) { return makeViewPair<LevelMeterView> (&c.processor, LevelMeterView::outputSide); } },
         { "BackgroundImageView", [] (NativeViewContext& c) { return makeViewPair<BackgroundImageView> (c.processor.getConfigState()); } },
         { "ModalView", [] (NativeViewContext& c) { return makeViewPair<ModalView> (c.processor.getConfigState(), c.openGLContext); } },
-        { "KnobView", makeManagerView<KnobView> },
+        { "KnobView", makeWithManager<KnobView> },
         { "InputChannelConfigSelect", [] (NativeViewContext& c) { return makeChannelConfigSelect (c, ChannelConfigSelect::inputDirection); } },
         { "OutputChannelConfigSelect", [] (NativeViewContext& c) { return makeChannelConfigSelect (c, ChannelConfigSelect::outputDirection); } },
-        { "GenericLabelView", [] (NativeViewContext& c) { return makeManagerView<GenericLabelView> (c, 0.025f, 0.0025f, 1.2f, 0.12f); } },
-        { "RadianLabelView", [] (NativeViewContext& c) { return makeManagerView<RadianLabelView> (c, 0.06f, 0.002f, 1.0f, 0.01f); } },
-        { "AzimuthLabelView", makeManagerView<AzimuthLabelView> },
-        { "ElevationLabelView", makeManagerView<ElevationLabelView> },
-        { "RadiusLabelView", makeManagerView<RadiusLabelView> },
+        { "GenericLabelView", [] (NativeViewContext& c) { return makeWithManager<GenericLabelView> (c, 0.025f, 0.0025f, 1.2f, 0.12f); } },
+        { "RadianLabelView", [] (NativeViewContext& c) { return makeWithManager<RadianLabelView> (c, 0.06f, 0.002f, 1.0f, 0.01f); } },
+        { "AzimuthLabelView", makeWithManager<AzimuthLabelView> },
+        { "ElevationLabelView", makeWithManager<ElevationLabelView> },
+        { "RadiusLabelView", makeWithManager<RadiusLabelView> },
         { "AdvancedModeSwitch", [] (NativeViewContext& c) { return makeViewPair<AdvancedModeSwitch> (c.processor.getConfigState()); } },
         { "AboutBGView", [] (NativeViewContext&) { return makeViewPair<AboutBGView>(); } },
         { "AboutTextView", [] (NativeViewContext&) { return makeViewPair<AboutTextView>(); } },
-        { "TranscodingQualitySlider", makeManagerView<TranscodingQualitySlider> },
+        { "TranscodingQualitySlider", makeWithManager<TranscodingQualitySlider> },
         { "DarkModeSwitch", [] (NativeViewContext& c) { return makeViewPair<DarkModeSwitch> (c.processor.getConfigState()); } },
-        { "AzimuthKnobView", makeManagerView<AzimuthKnobView> },
-        { "ElevationKnobView", makeManagerView<ElevationKnobView> },
-        { "RadiusKnobView", makeManagerView<RadiusKnobView> },
+        { "AzimuthKnobView", makeWithManager<AzimuthKnobView> },
+        { "ElevationKnobView", makeWithManager<ElevationKnobView> },
+        { "RadiusKnobView", makeWithManager<RadiusKnobView> },
         { "DistanceGainAttPlotView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttPlotView> (c, false); } },
         { "DistanceGainAttSelectView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttSelectView> (c, juce::String (ParameterIds::distanceGainAttCurve)); } },
         { "DistanceEqGainAttPlotView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttPlotView> (c, true); } },
         { "DistanceEqGainAttSelectView", [] (NativeViewContext& c) { return makeWithManager<DistanceAttSelectView> (c, juce::String (ParameterIds::distanceEqGainAttCurve)); } },
-        { "ScaleLinkSwitch", makeManagerView<ScaleLinkSwitch> },
+        { "ScaleLinkSwitch", makeWithManager<ScaleLinkSwitch> },
         // Bound to "DistanceAttLink" from construction, before any "paramId" arrives.
-        { "DistanceAttLinkSwitch", makeManagerView<DistanceAttLinkSwitch> },
-        { "ScaleLabelView", [] (NativeViewContext& c) { return makeManagerView<ScaleLabelView> (c, 0.033f, 0.0033f, 1.7f, 0.17f); } },
+        { "DistanceAttLinkSwitch", makeWithManager<DistanceAttLinkSwitch> },
+        { "ScaleLabelView", [] (NativeViewContext& c) { return makeWithManager<ScaleLabelView> (c, 0.033f, 0.0033f, 1.7f, 0.17f); } },
         { "HelpButton", [] (NativeViewContext&) { return makeViewPair<HelpButton>(); } },
         { "ProductLogo", [] (NativeViewContext&) { return makeViewPair<ProductLogo>(); } },
     } };

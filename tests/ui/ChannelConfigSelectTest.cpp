@@ -3,6 +3,8 @@
 #include "core/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "ui/ChannelConfigSelect.h"
+#include "support/GestureCounter.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +14,6 @@ using namespace zozavodi;
 
 namespace
 {
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
-void pumpFor (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
-
 juce::StringArray itemNames (const ChannelConfigSelect& select)
 {
     juce::StringArray names;
@@ -33,20 +21,6 @@ juce::StringArray itemNames (const ChannelConfigSelect& select)
         names.add (item.second);
     return names;
 }
-
-/** Counts the change gestures that reach the host. */
-struct GestureCounter : juce::AudioProcessorListener
-{
-    explicit GestureCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~GestureCounter() override { processor.removeListener (this); }
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
-
-    juce::AudioProcessor& processor;
-    int begun = 0, ended = 0;
-};
 
 class ChannelConfigSelectTest : public ::testing::Test
 {

@@ -4,6 +4,8 @@
 #include "core/ParameterIds.h"
 #include "ui/DistanceAttPlotView.h"
 #include "ui/DistanceAttSelectView.h"
+#include "support/GestureCounter.h"
+#include "support/MessageLoop.h"
 #include "support/ScreenGrabber.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +18,6 @@ namespace ids = zozavodi::ParameterIds;
 
 namespace
 {
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
 /** Presses on a handle, moves by (dx, dy) pixels and lets go, through the window's peer as the
     system's mouse would, so that the handle's own mouse listeners get the events. */
 void drag (juce::Component& window, juce::Component& handle, int dx, int dy)
@@ -47,18 +37,6 @@ void drag (juce::Component& window, juce::Component& handle, int dx, int dy)
     send (press + juce::Point<float> (static_cast<float> (dx), static_cast<float> (dy)), left);
     send (press + juce::Point<float> (static_cast<float> (dx), static_cast<float> (dy)), {});
 }
-
-struct GestureCounter : juce::AudioProcessorListener
-{
-    explicit GestureCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~GestureCounter() override { processor.removeListener (this); }
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
-    juce::AudioProcessor& processor;
-    int begun = 0, ended = 0;
-};
 
 class DistanceAttViewsTest : public ::testing::Test
 {

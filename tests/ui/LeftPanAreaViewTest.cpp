@@ -5,9 +5,11 @@
 #include "core/ParameterIds.h"
 #include "ui/LeftPanAreaView.h"
 #include "ui/NativeViewRegistry.h"
+#include "support/MessageLoop.h"
 #include "support/ScreenGrabber.h"
 
 #include <BinaryData.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,18 +23,6 @@ namespace
 {
 constexpr double pi = 3.141592653589793;
 constexpr int viewSize = 300;
-
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
 
 juce::Image picture (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
 

@@ -3,10 +3,11 @@
 #include "core/ApvtsManager.h"
 #include "core/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
-#include "support/ScreenGrabber.h"
 #include "ui/DistanceAttLinkSwitch.h"
 #include "ui/LinkSwitch.h"
 #include "ui/ScaleLinkSwitch.h"
+#include "support/MessageLoop.h"
+#include "support/ScreenGrabber.h"
 
 #include <BinaryData.h>
 
@@ -20,18 +21,6 @@ namespace ids = zozavodi::ParameterIds;
 
 namespace
 {
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
 juce::Image linkOnImage() { return juce::ImageCache::getFromMemory (BinaryData::LinkOn_png, BinaryData::LinkOn_pngSize); }
 juce::Image linkOffImage() { return juce::ImageCache::getFromMemory (BinaryData::LinkOff_png, BinaryData::LinkOff_pngSize); }
 

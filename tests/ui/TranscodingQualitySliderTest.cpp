@@ -4,8 +4,9 @@
 #include "core/ChannelConfigs.h"
 #include "core/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
-#include "support/ScreenGrabber.h"
 #include "ui/TranscodingQualitySlider.h"
+#include "support/MessageLoop.h"
+#include "support/ScreenGrabber.h"
 
 #include <BinaryData.h>
 
@@ -19,18 +20,6 @@ namespace ids = zozavodi::ParameterIds;
 
 namespace
 {
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
 juce::Image picture (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
 
 const juce::Image& disabledPicture()
