@@ -168,6 +168,15 @@ void DodarirAudioProcessorEditor::resized()
     root.setBounds (getLocalBounds());
 }
 
+void DodarirAudioProcessorEditor::parentSizeChanged()
+{
+    // When we resize ourselves (the advanced layout widens us), the host resizes our window only
+    // after our own repaints were asked for, and on X11 those are cut to the window's old size; the
+    // server's expose event for the area gained can sit unread in the display queue until some
+    // other event comes. The window has its new size once our parent follows: paint all of it.
+    repaint();
+}
+
 void DodarirAudioProcessorEditor::setScaleFactor (float newScale)
 {
     if (sizeManager != nullptr)

@@ -30,6 +30,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentSizeChanged() override;
     /** The host's display scale: it also divides the display area that the size rules allow. */
     void setScaleFactor (float newScale) override;
 
