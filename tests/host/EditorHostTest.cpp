@@ -6,8 +6,10 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sys/inotify.h>
 #include <thread>
 #include <unistd.h>
@@ -90,9 +92,77 @@ bool coversTheEditor (const juce::Image& image)
            && showsThePlugin (image.getClippedImage (bounds.withTrimmedTop (bounds.getHeight() - 120)));
 }
 
-bool waitUntilPainted (const EditorWindow& open, ScreenGrabber& grabber)
+/** The smallest rectangle that holds every pixel of the host's fill (empty when none shows). */
+juce::Rectangle<int> hostFillBounds (const juce::Image& image)
 {
-    return PluginHost::waitUntil ([&] { return coversTheEditor (open.editorPixels (grabber)); }, 20000);
+    juce::Rectangle<int> bounds;
+    if (! image.isValid())
+        return bounds;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getARGB() == hostFill)
+                bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({ x, y, 1, 1 });
+    return bounds;
+}
+
+juce::String percent (double share) { return juce::String (100.0 * share, 1) + "%"; }
+
+juce::String describeShares (const juce::Image& image)
+{
+    return "skin " + percent (skinShare (image)) + ", host's fill " + percent (hostFillShare (image));
+}
+
+/** What the screen shows of an open editor, for failure messages; a grab of the window is kept in
+    the build folder under the given name. */
+juce::String describeOnScreen (const EditorWindow& open, ScreenGrabber& grabber, const juce::String& grabName)
+{
+    juce::String text;
+    text << "the host's window is " << open.window.getBounds().toString() << ", its editor "
+         << open.editor->getBounds().toString() << " in it; ";
+
+    const auto pixels = open.editorPixels (grabber);
+    if (! pixels.isValid())
+        return text << "the window is not on the screen (" << grabber.describe() << ")";
+
+    const auto bounds = pixels.getBounds();
+    const auto fill = hostFillBounds (pixels);
+    text << "on the screen at " << grabber.screenAreaOf (open.window).toString() << ", the editor's " << bounds.getWidth()
+         << " x " << bounds.getHeight() << " pixels show " << describeShares (pixels) << " (right 200 columns: "
+         << describeShares (pixels.getClippedImage (bounds.withTrimmedLeft (bounds.getWidth() - 200))) << "; bottom 120 rows: "
+         << describeShares (pixels.getClippedImage (bounds.withTrimmedTop (bounds.getHeight() - 120))) << "), the host's fill "
+         << (fill.isEmpty() ? juce::String ("nowhere") : "within " + fill.toString()) << " (" << grabber.describe() << ")";
+
+    const auto file = PluginHost::buildFolder().getChildFile (grabName);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    if (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (grabber.grabWindow (open.window), stream))
+        text << "; grab in " << file.getFullPathName();
+    return text;
+}
+
+constexpr int paintTimeoutMs = 20000;
+
+::testing::AssertionResult waitUntilPainted (const EditorWindow& open, ScreenGrabber& grabber)
+{
+    if (open.editor == nullptr)
+        return ::testing::AssertionFailure() << "the plug-in gave no editor";
+    if (PluginHost::waitUntil ([&] { return coversTheEditor (open.editorPixels (grabber)); }, paintTimeoutMs))
+        return ::testing::AssertionSuccess();
+
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto grabName = "editor-not-painted-" + juce::String (test != nullptr ? test->name() : "test") + ".png";
+    return ::testing::AssertionFailure() << "not painted within " << paintTimeoutMs / 1000 << " s: "
+                                         << describeOnScreen (open, grabber, grabName);
+}
+
+/** Waits until a closed editor's window has left the screen area it had. */
+::testing::AssertionResult waitUntilGone (ScreenGrabber& grabber, juce::Rectangle<int> screenArea)
+{
+    if (PluginHost::waitUntil ([&] { return ! showsThePlugin (grabber.grabArea (screenArea)); }, 10000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "after 10 s " << screenArea.toString() << ", where the window was, still shows "
+                                         << describeShares (grabber.grabArea (screenArea)) << " (" << grabber.describe() << ")";
 }
 
 /** The events that the script logged, one a line, in order (the engine's console prefixes "[log] ";
@@ -215,6 +285,14 @@ private:
     std::thread thread;
 };
 
+/** A new folder of the test's own in the temporary folder. Made in one step, so that test runs in
+    parallel on one machine never share one (they would count and delete each other's files). */
+juce::File makeOwnTemporaryFolder()
+{
+    auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("dodarir-editor-host-XXXXXX").getFullPathName().toStdString();
+    return mkdtemp (path.data()) != nullptr ? juce::File (path) : juce::File();
+}
+
 int countEntries (const char* folder)
 {
     return juce::File (folder).getNumberOfChildFiles (juce::File::findFilesAndDirectories);
@@ -253,19 +331,21 @@ class EditorOnScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (grabber.isConnected()) << "no X display (run under xvfb-run)";
+        ASSERT_TRUE (grabber.isConnected()) << grabber.describe() << " (run under xvfb-run)";
         installHostXErrorHandler();
 
         // The editor writes its bundle file into the temporary folder: one of this test's own,
         // so that only its files are counted.
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("dodarir-editor-host", "", false);
-        ASSERT_TRUE (folder.createDirectory().wasOk());
+        folder = makeOwnTemporaryFolder();
+        ASSERT_TRUE (folder.isDirectory()) << "no folder of our own in " << juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()
+                                           << ": " << std::strerror (errno);
         if (const char* old = getenv ("TMPDIR"))
             previousTemporaryFolder = old;
         setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
 
-        instance = PluginHost::createInstance();
-        ASSERT_NE (instance, nullptr);
+        juce::String error;
+        instance = PluginHost::createInstance (48000.0, 512, &error);
+        ASSERT_NE (instance, nullptr) << "the bundle " << PluginHost::bundlePath() << " gave no instance: " << error;
         instance->prepareToPlay (48000.0, 512);
     }
 
@@ -278,13 +358,20 @@ protected:
             unsetenv ("TMPDIR");
         else
             setenv ("TMPDIR", previousTemporaryFolder.toRawUTF8(), 1);
-        folder.deleteRecursively();
+        if (folder.isDirectory())
+            folder.deleteRecursively();
     }
 
     /** Waits until the script has logged at least `count` events. */
-    static bool waitForScriptEvents (const StandardErrorCapture& capture, int count)
+    static ::testing::AssertionResult waitForScriptEvents (const StandardErrorCapture& capture, int count)
     {
-        return PluginHost::waitUntil ([&] { return scriptEvents (capture.text()).size() >= count; }, 20000);
+        if (PluginHost::waitUntil ([&] { return scriptEvents (capture.text()).size() >= count; }, 20000))
+            return ::testing::AssertionSuccess();
+        const auto output = capture.text();
+        return ::testing::AssertionFailure() << "after 20 s the script logged " << scriptEvents (output).size() << " of "
+                                             << count << " events: [" << scriptEvents (output).joinIntoString (", ") << "]"
+                                             << (output.contains ("Script error") ? "; " + output.fromFirstOccurrenceOf ("Script error", true, false)
+                                                                                  : juce::String());
     }
 
     ScreenGrabber grabber;
@@ -300,7 +387,6 @@ TEST_F (EditorOnScreen, OpensAtItsSizeAndTellsTheScriptTheState)
     StandardErrorCapture capture;
 
     EditorWindow open (*instance);
-    ASSERT_NE (open.editor, nullptr);
     ASSERT_TRUE (waitUntilPainted (open, grabber));
     ASSERT_TRUE (waitForScriptEvents (capture, 3));
     const auto output = capture.finish();
@@ -323,9 +409,7 @@ TEST_F (EditorOnScreen, OpensAtItsSizeAndTellsTheScriptTheState)
 TEST_F (EditorOnScreen, PaintsItsPanelIntoTheHostsWindow)
 {
     EditorWindow open (*instance);
-    ASSERT_NE (open.editor, nullptr);
-    ASSERT_TRUE (waitUntilPainted (open, grabber)) << "skin share " << skinShare (open.editorPixels (grabber)) << ", host fill share "
-                                                   << hostFillShare (open.editorPixels (grabber));
+    ASSERT_TRUE (waitUntilPainted (open, grabber));
 
     const auto screenshot = grabber.grabWindow (open.window);
     const auto target = PluginHost::buildFolder().getChildFile ("editor-screenshot.png");
@@ -339,7 +423,7 @@ TEST_F (EditorOnScreen, PaintsItsPanelIntoTheHostsWindow)
     // The plug-in's view covers the host's editor area to its edges: none of the host's fill shows...
     const auto pixels = open.editorPixels (grabber);
     ASSERT_EQ (pixels.getBounds(), juce::Rectangle<int> (1030, 658));
-    EXPECT_EQ (hostFillShare (pixels), 0.0);
+    EXPECT_EQ (hostFillShare (pixels), 0.0) << "the host's fill shows within " << hostFillBounds (pixels).toString();
     EXPECT_GT (skinShare (pixels), 0.1);
 
     // ...and the views that the script laid out drew their values on it, in the pink of the
@@ -358,7 +442,6 @@ TEST_F (EditorOnScreen, PaintsItsPanelIntoTheHostsWindow)
 TEST_F (EditorOnScreen, StateRestoreSendsEveryConfigPropertyAndTheWindowFollows)
 {
     EditorWindow open (*instance);
-    ASSERT_NE (open.editor, nullptr);
     ASSERT_TRUE (waitUntilPainted (open, grabber));
 
     // A project saved in advanced mode; "isDark" is the same there and is sent all the same.
@@ -372,8 +455,8 @@ TEST_F (EditorOnScreen, StateRestoreSendsEveryConfigPropertyAndTheWindowFollows)
     ASSERT_TRUE (waitForScriptEvents (capture, 2));
     // The plug-in widens its view for the advanced layout; the host's window follows, and the
     // view covers it again.
-    EXPECT_TRUE (PluginHost::waitUntil ([&] { return open.editor->getLocalBounds() == juce::Rectangle<int> (1407, 853); }))
-        << open.editor->getLocalBounds().toString();
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return open.editor->getLocalBounds() == juce::Rectangle<int> (1407, 853); }, 20000))
+        << "the host's editor is " << open.editor->getLocalBounds().toString();
     EXPECT_TRUE (waitUntilPainted (open, grabber));
     const auto output = capture.finish();
 
@@ -385,16 +468,18 @@ TEST_F (EditorOnScreen, StateRestoreSendsEveryConfigPropertyAndTheWindowFollows)
 TEST_F (EditorOnScreen, OpensAndClosesRepeatedlyWhileAudioRunsWithoutLeaking)
 {
     constexpr int openings = 20;
-    const auto screenArea = [this] {
+    juce::Rectangle<int> screenArea;
+    {
         EditorWindow open (*instance);
-        return waitUntilPainted (open, grabber) ? grabber.screenAreaOf (open.window) : juce::Rectangle<int>();
-    }();
+        ASSERT_TRUE (waitUntilPainted (open, grabber));
+        screenArea = grabber.screenAreaOf (open.window);
+        ASSERT_FALSE (screenArea.isEmpty()) << grabber.describe();
+    }
     // The first opening set up what lives on for the process (display connections, fonts, caches).
-    ASSERT_FALSE (screenArea.isEmpty());
-    ASSERT_TRUE (PluginHost::waitUntil ([&] { return ! showsThePlugin (grabber.grabArea (screenArea)); }, 10000));
+    ASSERT_TRUE (waitUntilGone (grabber, screenArea));
 
     AudioThread audio (*instance);
-    ASSERT_TRUE (PluginHost::waitUntil ([&] { return audio.blocks() > 10; }));
+    ASSERT_TRUE (PluginHost::waitUntil ([&] { return audio.blocks() > 10; }, 20000)) << audio.blocks() << " blocks processed";
 
     BundleFileWatch files (folder);
     StandardErrorCapture capture;
@@ -407,13 +492,11 @@ TEST_F (EditorOnScreen, OpensAndClosesRepeatedlyWhileAudioRunsWithoutLeaking)
     {
         {
             EditorWindow open (*instance);
-            ASSERT_NE (open.editor, nullptr) << "opening " << i;
             ASSERT_TRUE (waitUntilPainted (open, grabber)) << "opening " << i;
             EXPECT_EQ (open.editor->getLocalBounds(), juce::Rectangle<int> (1030, 658)) << "opening " << i;
         }
         // Gone from the screen before the next one comes, so that no old pixels pass for new ones.
-        ASSERT_TRUE (PluginHost::waitUntil ([&] { return ! showsThePlugin (grabber.grabArea (screenArea)); }, 10000))
-            << "closing " << i;
+        ASSERT_TRUE (waitUntilGone (grabber, screenArea)) << "closing " << i;
     }
 
     // Everything the editors took is given back; a leaked thread or descriptor stays.

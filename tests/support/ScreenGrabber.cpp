@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
+
 namespace
 {
 Display* asDisplay (void* display) { return static_cast<Display*> (display); }
@@ -17,6 +19,8 @@ juce::uint8 channel (unsigned long pixel, unsigned long mask)
     return static_cast<juce::uint8> (((pixel & mask) >> shift) * 255u / maximum);
 }
 int ignoreError (Display*, XErrorEvent*) { return 0; }
+
+constexpr int openTimeoutMs = 10000;
 } // namespace
 
 void installHostXErrorHandler()
@@ -28,12 +32,43 @@ void installHostXErrorHandler()
     juce::ignoreUnused (installed);
 }
 
-ScreenGrabber::ScreenGrabber() : display (XOpenDisplay (nullptr)) {}
+ScreenGrabber::ScreenGrabber()
+{
+    if (const char* name = std::getenv ("DISPLAY"))
+        displayName = name;
+    if (displayName.isEmpty())
+        return;
+
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (openTimeoutMs);
+    for (;;)
+    {
+        ++openAttempts;
+        display = XOpenDisplay (nullptr);
+        if (display != nullptr || juce::Time::getMillisecondCounter() > deadline)
+            return;
+        juce::Thread::sleep (50);
+    }
+}
 
 ScreenGrabber::~ScreenGrabber()
 {
     if (display != nullptr)
         XCloseDisplay (asDisplay (display));
+}
+
+juce::String ScreenGrabber::describe() const
+{
+    if (displayName.isEmpty())
+        return "DISPLAY is not set";
+    if (display == nullptr)
+        return "display \"" + displayName + "\" did not open in " + juce::String (openAttempts) + " attempts over "
+             + juce::String (openTimeoutMs / 1000) + " s";
+
+    auto* d = asDisplay (display);
+    const auto screen = DefaultScreen (d);
+    return "display \"" + displayName + "\", screen " + juce::String (DisplayWidth (d, screen)) + " x "
+         + juce::String (DisplayHeight (d, screen)) + " x " + juce::String (DefaultDepth (d, screen))
+         + (openAttempts > 1 ? ", opened at attempt " + juce::String (openAttempts) : juce::String());
 }
 
 juce::Rectangle<int> ScreenGrabber::screenAreaOf (const juce::Component& topLevelWindow)

@@ -14,11 +14,17 @@ void installHostXErrorHandler();
 class ScreenGrabber
 {
 public:
+    /** Opens the display that DISPLAY names. A virtual server that has just lost its last client
+        resets itself and drops connections meanwhile, so opening is retried for a while; the
+        connection, held from then on, keeps the server from resetting under the test's windows. */
     ScreenGrabber();
     ~ScreenGrabber();
 
     /** False when no display could be opened. */
     bool isConnected() const noexcept { return display != nullptr; }
+
+    /** The display and its screen, or why none is open, for failure messages. */
+    juce::String describe() const;
 
     /** The screen area of a desktop window, children of every client included; an invalid image
         when the window is not on the screen. */
@@ -32,6 +38,8 @@ public:
 
 private:
     void* display = nullptr;
+    juce::String displayName;
+    int openAttempts = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ScreenGrabber)
 };
