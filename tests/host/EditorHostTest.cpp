@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -22,8 +22,11 @@ namespace
 // The flat colours of the skins' panels and wells, which large parts of the editor show whatever
 // its views draw; nothing else on the screen has them.
 constexpr juce::uint32 skinColours[] = { 0xff24272c, 0xffdcdfe3, 0xffe0e3e7 };
-// What the host's window shows where the plug-in has not painted.
+// What the host's window shows where the plug-in has not painted: its own fill, and the black
+// that the framework's hosting view paints under the plug-in's window (the interface has no
+// pure black).
 constexpr juce::uint32 hostFill = 0xffff00ff;
+constexpr juce::uint32 hostColours[] = { hostFill, 0xff000000 };
 const juce::String bundleFileSuffix (".com.Zozavodi.DodarirZuzaPlugin.main.js");
 
 /** The plug-in's editor in a window of the host, placed at the screen's top left corner. */
@@ -79,7 +82,7 @@ double colourShare (const juce::Image& image, const Colours& colours)
 }
 
 double skinShare (const juce::Image& image) { return colourShare (image, skinColours); }
-double hostFillShare (const juce::Image& image) { return colourShare (image, std::array<juce::uint32, 1> { hostFill }); }
+double hostFillShare (const juce::Image& image) { return colourShare (image, hostColours); }
 
 /** The plug-in's interface is on the screen there: its skin shows and the host's fill does not. */
 bool showsThePlugin (const juce::Image& image) { return skinShare (image) > 0.1 && hostFillShare (image) < 0.001; }
@@ -92,7 +95,7 @@ bool coversTheEditor (const juce::Image& image)
            && showsThePlugin (image.getClippedImage (bounds.withTrimmedTop (bounds.getHeight() - 120)));
 }
 
-/** The smallest rectangle that holds every pixel of the host's fill (empty when none shows). */
+/** The smallest rectangle that holds every pixel of the host's colours (empty when none shows). */
 juce::Rectangle<int> hostFillBounds (const juce::Image& image)
 {
     juce::Rectangle<int> bounds;
@@ -101,7 +104,7 @@ juce::Rectangle<int> hostFillBounds (const juce::Image& image)
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            if (pixels.getPixelColour (x, y).getARGB() == hostFill)
+            if (std::find (std::begin (hostColours), std::end (hostColours), pixels.getPixelColour (x, y).getARGB()) != std::end (hostColours))
                 bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({ x, y, 1, 1 });
     return bounds;
 }
@@ -110,7 +113,7 @@ juce::String percent (double share) { return juce::String (100.0 * share, 1) + "
 
 juce::String describeShares (const juce::Image& image)
 {
-    return "skin " + percent (skinShare (image)) + ", host's fill " + percent (hostFillShare (image));
+    return "skin " + percent (skinShare (image)) + ", host's colours " + percent (hostFillShare (image));
 }
 
 /** What the screen shows of an open editor, for failure messages; a grab of the window is kept in
@@ -130,7 +133,7 @@ juce::String describeOnScreen (const EditorWindow& open, ScreenGrabber& grabber,
     text << "on the screen at " << grabber.screenAreaOf (open.window).toString() << ", the editor's " << bounds.getWidth()
          << " x " << bounds.getHeight() << " pixels show " << describeShares (pixels) << " (right 200 columns: "
          << describeShares (pixels.getClippedImage (bounds.withTrimmedLeft (bounds.getWidth() - 200))) << "; bottom 120 rows: "
-         << describeShares (pixels.getClippedImage (bounds.withTrimmedTop (bounds.getHeight() - 120))) << "), the host's fill "
+         << describeShares (pixels.getClippedImage (bounds.withTrimmedTop (bounds.getHeight() - 120))) << "), the host's colours "
          << (fill.isEmpty() ? juce::String ("nowhere") : "within " + fill.toString()) << " (" << grabber.describe() << ")";
 
     const auto file = PluginHost::buildFolder().getChildFile (grabName);
@@ -423,7 +426,7 @@ TEST_F (EditorOnScreen, PaintsItsPanelIntoTheHostsWindow)
     // The plug-in's view covers the host's editor area to its edges: none of the host's fill shows...
     const auto pixels = open.editorPixels (grabber);
     ASSERT_EQ (pixels.getBounds(), juce::Rectangle<int> (1030, 658));
-    EXPECT_EQ (hostFillShare (pixels), 0.0) << "the host's fill shows within " << hostFillBounds (pixels).toString();
+    EXPECT_EQ (hostFillShare (pixels), 0.0) << "the host's colours show within " << hostFillBounds (pixels).toString();
     EXPECT_GT (skinShare (pixels), 0.1);
 
     // ...and the views that the script laid out drew their values on it, in the pink of the
