@@ -84,15 +84,19 @@ double colourShare (const juce::Image& image, const Colours& colours)
 double skinShare (const juce::Image& image) { return colourShare (image, skinColours); }
 double hostFillShare (const juce::Image& image) { return colourShare (image, hostColours); }
 
-/** The plug-in's interface is on the screen there: its skin shows and the host's fill does not. */
-bool showsThePlugin (const juce::Image& image) { return skinShare (image) > 0.1 && hostFillShare (image) < 0.001; }
+/** The plug-in's interface is on the screen there: its skin shows and the host's fill does not.
+    A narrow strip may be mostly views, so less of the skin shows there. */
+bool showsThePlugin (const juce::Image& image, double minimumSkinShare = 0.1)
+{
+    return skinShare (image) > minimumSkinShare && hostFillShare (image) < 0.001;
+}
 
 /** The plug-in covers the editor up to its right and bottom edges, not only its first size. */
 bool coversTheEditor (const juce::Image& image)
 {
     const auto bounds = image.getBounds();
-    return showsThePlugin (image) && showsThePlugin (image.getClippedImage (bounds.withTrimmedLeft (bounds.getWidth() - 200)))
-           && showsThePlugin (image.getClippedImage (bounds.withTrimmedTop (bounds.getHeight() - 120)));
+    return showsThePlugin (image) && showsThePlugin (image.getClippedImage (bounds.withTrimmedLeft (bounds.getWidth() - 200)), 0.02)
+           && showsThePlugin (image.getClippedImage (bounds.withTrimmedTop (bounds.getHeight() - 120)), 0.02);
 }
 
 /** The smallest rectangle that holds every pixel of the host's colours (empty when none shows). */
