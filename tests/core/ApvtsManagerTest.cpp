@@ -2,6 +2,8 @@
 #include "core/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 
+#include "support/BareProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -291,26 +293,6 @@ TEST_F (ApvtsManagerFixture, ActivityForTheEditionsConfigurations)
 
 namespace
 {
-struct BareProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return {}; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 /** Reaches the configurations the edition's choice lists cannot select. */
 struct FixedConfigManager : ApvtsManager
 {

@@ -1,6 +1,8 @@
 #include "core/DodarirAudioProcessor.h"
 #include "ui/EditorSizeManager.h"
 
+#include "support/BareProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,26 +17,6 @@ namespace
 constexpr float wideningFactor = 1.3660194f;
 constexpr double normalRatio = 1.5653496f;
 constexpr double advancedRatio = 1.6494725f;
-
-struct StubProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "Stub"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 
 struct StubEditor : juce::AudioProcessorEditor
 {
@@ -85,7 +67,7 @@ struct SizedEditor
     void setAdvanced (bool advanced) { configState.setProperty (ConfigStateIds::isAdvanced, advanced, nullptr); }
     juce::ComponentBoundsConstrainer& constrainer() { return *editor.getConstrainer(); }
 
-    StubProcessor processor;
+    BareProcessor processor;
     StubEditor editor { processor };
     juce::ValueTree configState;
     std::optional<juce::Rectangle<int>> userArea;

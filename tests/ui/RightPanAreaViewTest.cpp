@@ -33,7 +33,6 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
     return true;
 }
 
-using test::BareProcessor;
 using test::FixedConfigManager;
 
 /** A view on the processor's own parameter model (loudspeaker input) and one on a model whose

@@ -360,7 +360,7 @@ TEST (RightPanAreaViewOnScreen, PressesOnTheHandleTheBareRoomAndOutsideTheView)
 
 TEST (RightPanAreaViewOnScreen, AmbisonicInputShowsTheTurningFigureAndDraggingTurnsIt)
 {
-    test::BareProcessor processor;
+    BareProcessor processor;
     test::FixedConfigManager manager (processor);
     manager.in = ChannelConfigId::firstAmbisonic;
     manager.out = ChannelConfigId::firstAmbisonic; // no loudspeakers drawn
