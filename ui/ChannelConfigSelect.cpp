@@ -3,6 +3,7 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
 #include "core/IPreferredChannelConfigProvider.h"
+#include "core/MessageThreadUpdate.h"
 #include "core/ParameterIds.h"
 
 namespace zozavodi
@@ -91,15 +92,7 @@ void ChannelConfigSelect::comboBoxChanged (juce::ComboBox* box)
 
 void ChannelConfigSelect::parameterChanged (const juce::String&, float)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        refreshSelection();
-        return;
-    }
-    juce::MessageManager::callAsync ([view = juce::Component::SafePointer<ChannelConfigSelect> (this)] {
-        if (view != nullptr)
-            view->refreshSelection();
-    });
+    callOnMessageThread (weakThis, [] (ChannelConfigSelect& view) { view.refreshSelection(); });
 }
 
 void ChannelConfigSelect::changeListenerCallback (juce::ChangeBroadcaster*)

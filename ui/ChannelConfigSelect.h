@@ -53,6 +53,8 @@ private:
     IPreferredChannelConfigProvider* preferredProvider;
     std::vector<std::pair<int, juce::String>> items;
     int direction;
+    // Made here, on the message thread, for parameter callbacks that come on other threads.
+    const juce::Component::SafePointer<ChannelConfigSelect> weakThis { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelConfigSelect)
 };

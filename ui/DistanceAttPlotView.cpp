@@ -2,6 +2,7 @@
 
 #include "core/ApvtsManager.h"
 #include "core/AttenuationCurve.h"
+#include "core/MessageThreadUpdate.h"
 #include "core/ParameterIds.h"
 
 #include <cmath>
@@ -123,14 +124,6 @@ void DistanceAttPlotView::refresh (bool curveChanged)
 void DistanceAttPlotView::parameterChanged (const juce::String& parameterId, float)
 {
     const bool curveChanged = parameterId == curveId;
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        refresh (curveChanged);
-        return;
-    }
-    juce::MessageManager::callAsync ([view = juce::Component::SafePointer<DistanceAttPlotView> (this), curveChanged] {
-        if (view != nullptr)
-            view->refresh (curveChanged);
-    });
+    callOnMessageThread (weakThis, [curveChanged] (DistanceAttPlotView& view) { view.refresh (curveChanged); });
 }
 } // namespace zozavodi

@@ -50,6 +50,8 @@ private:
     AttStartEndManipulator startManipulator, endManipulator;
     juce::String startId, endId, curveId;
     bool isEq;
+    // Made here, on the message thread, for parameter callbacks that come on other threads.
+    const juce::Component::SafePointer<DistanceAttPlotView> weakThis { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DistanceAttPlotView)
 };

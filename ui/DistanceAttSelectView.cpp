@@ -2,6 +2,7 @@
 
 #include "core/ApvtsManager.h"
 #include "core/AttenuationCurve.h"
+#include "core/MessageThreadUpdate.h"
 
 namespace zozavodi
 {
@@ -64,14 +65,6 @@ void DistanceAttSelectView::comboBoxChanged (juce::ComboBox* box)
 
 void DistanceAttSelectView::parameterChanged (const juce::String&, float)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        refreshSelection();
-        return;
-    }
-    juce::MessageManager::callAsync ([view = juce::Component::SafePointer<DistanceAttSelectView> (this)] {
-        if (view != nullptr)
-            view->refreshSelection();
-    });
+    callOnMessageThread (weakThis, [] (DistanceAttSelectView& view) { view.refreshSelection(); });
 }
 } // namespace zozavodi

@@ -39,6 +39,8 @@ private:
     juce::String curveId;
     ApvtsManager* apvtsManager;
     std::vector<std::pair<int, juce::String>> items;
+    // Made here, on the message thread, for parameter callbacks that come on other threads.
+    const juce::Component::SafePointer<DistanceAttSelectView> weakThis { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DistanceAttSelectView)
 };

@@ -2,6 +2,7 @@
 
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
+#include "core/MessageThreadUpdate.h"
 #include "core/ParameterIds.h"
 #include "ui/RoomMapping.h"
 
@@ -151,15 +152,6 @@ void LeftPanAreaView::parameterChanged (const juce::String& parameterId, float)
         else
             view.rebuildSpeakers();
     };
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        rebuild (*this);
-        return;
-    }
-    juce::MessageManager::callAsync ([view = weakThis, rebuild] {
-        if (view != nullptr)
-            rebuild (*view);
-    });
+    callOnMessageThread (weakThis, rebuild);
 }
 } // namespace zozavodi

@@ -1,6 +1,7 @@
 #include "ui/TranscodingQualitySlider.h"
 
 #include "core/ApvtsManager.h"
+#include "core/MessageThreadUpdate.h"
 #include "core/ParameterIds.h"
 
 #include <BinaryData.h>
@@ -80,14 +81,6 @@ void TranscodingQualitySlider::parameterChanged (const juce::String& parameterId
     if (parameterId != ids::transcodingOrder && parameterId != ids::inputChannelConfig && parameterId != ids::outputChannelConfig)
         return;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        updateImage();
-        return;
-    }
-    juce::MessageManager::callAsync ([view = weakThis] {
-        if (auto* slider = view.getComponent())
-            slider->updateImage();
-    });
+    callOnMessageThread (weakThis, [] (TranscodingQualitySlider& slider) { slider.updateImage(); });
 }
 } // namespace zozavodi
