@@ -2,6 +2,7 @@
 #include "core/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "core/PluginStateSerializer.h"
+#include "support/SavedStateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -87,21 +88,6 @@ ParsedBlock parse (const juce::MemoryBlock& block)
         parsed.processorState = juce::parseXML (parsed.element->getStringAttribute ("ProcessorState"));
     }
     return parsed;
-}
-
-/** A block made by hand, the way the framework writes one; an attribute is left out when null. */
-juce::MemoryBlock makeBlock (const char* version, const juce::String* configState, const juce::String* processorState)
-{
-    juce::XmlElement element ("PluginState");
-    if (version != nullptr)
-        element.setAttribute ("Zozavodi_Dodarir_Version", version);
-    if (configState != nullptr)
-        element.setAttribute ("ConfigState", *configState);
-    if (processorState != nullptr)
-        element.setAttribute ("ProcessorState", *processorState);
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (element, block);
-    return block;
 }
 
 juce::MemoryBlock withLength (juce::MemoryBlock block, juce::uint32 length)

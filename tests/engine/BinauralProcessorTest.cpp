@@ -2,6 +2,7 @@
 
 #include "engine/BinauralImpulseResponses.h"
 #include "support/AllocationCounter.h"
+#include "support/SignalMeasures.h"
 
 #include <cmath>
 #include <complex>
@@ -51,23 +52,6 @@ juce::AudioBuffer<float> impulseOn (int cubeChannel, int numSamples)
     input.clear();
     input.setSample (cubeChannel, 0, 1.0f);
     return input;
-}
-
-int onset (const juce::AudioBuffer<float>& buffer, int channel)
-{
-    const float threshold = 0.1f * buffer.getMagnitude (channel, 0, buffer.getNumSamples());
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        if (std::abs (buffer.getSample (channel, i)) > threshold)
-            return i;
-    return -1;
-}
-
-double energy (const juce::AudioBuffer<float>& buffer, int channel)
-{
-    double sum = 0.0;
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        sum += static_cast<double> (buffer.getSample (channel, i)) * buffer.getSample (channel, i);
-    return sum;
 }
 
 /** Magnitude of a response's transfer function at one frequency, in dB. */

@@ -3,6 +3,7 @@
 #include "engine/BinauralProcessor.h"
 #include "engine/CubeCornerGains.h"
 #include "support/PluginHost.h"
+#include "support/SignalMeasures.h"
 
 #include <cmath>
 #include <complex>
@@ -167,23 +168,6 @@ std::vector<float> impulse (int length)
     std::vector<float> signal (static_cast<size_t> (length), 0.0f);
     signal[0] = 1.0f;
     return signal;
-}
-
-int onset (const juce::AudioBuffer<float>& buffer, int channel)
-{
-    const float threshold = 0.1f * buffer.getMagnitude (channel, 0, buffer.getNumSamples());
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        if (std::abs (buffer.getSample (channel, i)) > threshold)
-            return i;
-    return -1;
-}
-
-double energy (const juce::AudioBuffer<float>& buffer, int channel)
-{
-    double sum = 0.0;
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        sum += static_cast<double> (buffer.getSample (channel, i)) * buffer.getSample (channel, i);
-    return sum;
 }
 
 // The source on the bottom front left corner: only that corner plays.

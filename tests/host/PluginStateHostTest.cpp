@@ -1,4 +1,5 @@
 #include "support/PluginHost.h"
+#include "support/SavedStateBlock.h"
 #include "support/StandardErrorCapture.h"
 
 #include <gtest/gtest.h>
@@ -39,21 +40,6 @@ Saved parse (const juce::MemoryBlock& block)
 }
 
 Saved savedState (juce::AudioPluginInstance& instance) { return parse (ourBlock (PluginHost::getComponentState (instance))); }
-
-/** A block as the plug-in writes it, with the given attributes (none left out when null). */
-juce::MemoryBlock makeBlock (const char* version, const juce::String* configState, const juce::String* processorState)
-{
-    juce::XmlElement element ("PluginState");
-    if (version != nullptr)
-        element.setAttribute ("Zozavodi_Dodarir_Version", version);
-    if (configState != nullptr)
-        element.setAttribute ("ConfigState", *configState);
-    if (processorState != nullptr)
-        element.setAttribute ("ProcessorState", *processorState);
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (element, block);
-    return block;
-}
 
 juce::String configDocument (bool isAdvanced, bool isDark)
 {
