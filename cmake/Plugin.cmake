@@ -23,22 +23,6 @@ foreach(property COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
     endif()
 endforeach()
 
-file(GLOB_RECURSE DODARIR_SOURCES CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/core/*.cpp"
-    "${PROJECT_SOURCE_DIR}/engine/*.cpp"
-    "${PROJECT_SOURCE_DIR}/ui/*.cpp"
-    "${PROJECT_SOURCE_DIR}/blueprint/*.cpp")
-file(GLOB_RECURSE DODARIR_HEADERS CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/core/*.h"
-    "${PROJECT_SOURCE_DIR}/engine/*.h"
-    "${PROJECT_SOURCE_DIR}/ui/*.h"
-    "${PROJECT_SOURCE_DIR}/blueprint/*.h")
-
-target_sources(DodarirZuza PRIVATE ${DODARIR_SOURCES} ${DODARIR_HEADERS})
-dodarir_add_warnings(${DODARIR_SOURCES})
-
-target_include_directories(DodarirZuza PUBLIC "${PROJECT_SOURCE_DIR}")
-
 target_compile_definitions(DodarirZuza PUBLIC
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
@@ -50,13 +34,15 @@ target_compile_definitions(DodarirZuza PUBLIC
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
+set(DODARIR_FRAMEWORK_MODULES
+    juce::juce_audio_utils
+    juce::juce_audio_processors
+    juce::juce_dsp
+    juce::juce_opengl
+    juce::juce_gui_extra)
 target_link_libraries(DodarirZuza
     PRIVATE
-        juce::juce_audio_utils
-        juce::juce_audio_processors
-        juce::juce_dsp
-        juce::juce_opengl
-        juce::juce_gui_extra
+        ${DODARIR_FRAMEWORK_MODULES}
     PUBLIC
         PkgConfig::AUDIO_CODECS
         juce::juce_recommended_config_flags)
@@ -76,9 +62,12 @@ if(TARGET DodarirAssets)
 endif()
 
 # Targets that link the shared code outside the plug-in (tests, tools) see its headers and
-# definitions the way the VST3 wrapper target does.
+# definitions the way the VST3 wrapper target does, and every layer from the project root.
 function(dodarir_use_shared_code target)
     target_link_libraries(${target} PRIVATE DodarirZuza)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:DodarirZuza,INCLUDE_DIRECTORIES>)
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" $<TARGET_PROPERTY:DodarirZuza,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:DodarirZuza,COMPILE_DEFINITIONS>)
 endfunction()
+
+# Our own code, layer by layer (see there).
+include(Layers)

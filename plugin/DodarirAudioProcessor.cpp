@@ -1,4 +1,4 @@
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
@@ -10,13 +10,6 @@
 
 namespace zozavodi
 {
-namespace ConfigStateIds
-{
-    const juce::Identifier type { "ConfigState" };
-    const juce::Identifier isAdvanced { "isAdvanced" };
-    const juce::Identifier isDark { "isDark" };
-} // namespace ConfigStateIds
-
 namespace
 {
     constexpr float clipLimit = 2.0f;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/ChannelOrderMapper.h"
+#include "core/ConfigStateIds.h"
 #include "core/ConfigStateSnapshot.h"
 #include "core/IAudioStateProvider.h"
-#include "core/IOLevelProviderInterface.h"
-#include "core/IPreferredChannelConfigProvider.h"
+#include "core/IEditorProcessor.h"
 #include "core/LevelAnalyzer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,20 +16,11 @@ namespace zozavodi
 class ApvtsManager;
 class MainProcessorGraph;
 
-/** Identifiers of the user-interface state tree, shared by the processor, the editor and its views. */
-namespace ConfigStateIds
-{
-    extern const juce::Identifier type;
-    extern const juce::Identifier isAdvanced;
-    extern const juce::Identifier isDark;
-} // namespace ConfigStateIds
-
 /** The object the host talks to. It owns everything else, reorders channel pointers, feeds the
     level analysers around the engine and clips the result. */
 class DodarirAudioProcessor : public juce::AudioProcessor,
                               public juce::ChangeListener,
-                              public IOLevelProviderInterface,
-                              public IPreferredChannelConfigProvider,
+                              public IEditorProcessor,
                               public IAudioStateProvider
 {
 public:
@@ -75,7 +66,8 @@ public:
     int getCurrentBlockSize() override;
 
     /** Written on the message thread only. */
-    juce::ValueTree& getConfigState() noexcept { return configState; }
+    juce::ValueTree& getConfigState() noexcept override { return configState; }
+    juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
     ApvtsManager* getApvtsManager() const noexcept { return apvtsManager.get(); }
     MainProcessorGraph* getMainProcessorGraph() const noexcept { return mainProcessorGraph.get(); }
 

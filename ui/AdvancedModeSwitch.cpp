@@ -1,6 +1,6 @@
 #include "ui/AdvancedModeSwitch.h"
 
-#include "core/DodarirAudioProcessor.h"
+#include "core/ConfigStateIds.h"
 
 namespace zozavodi
 {

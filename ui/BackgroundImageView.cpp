@@ -1,6 +1,6 @@
 #include "ui/BackgroundImageView.h"
 
-#include "core/DodarirAudioProcessor.h"
+#include "core/ConfigStateIds.h"
 
 #include <BinaryData.h>
 

@@ -1,14 +1,12 @@
 #include "ui/DodarirAudioProcessorEditor.h"
 
 #include "core/ApvtsManager.h"
-#include "core/DodarirAudioProcessor.h"
+#include "core/ConfigStateIds.h"
+#include "ui/ScriptBundleFile.h"
 
 #include <ScriptBundle.h>
 
 #include <array>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace zozavodi
 {
@@ -20,83 +18,10 @@ constexpr int initialWidth = 1030;
 constexpr int initialHeight = 658;
 constexpr float initialScale = 1.0f;
 constexpr float advancedWideningFactor = 1.3660194f;
-
-struct WrittenBundle
-{
-    juce::File file;  // does not exist when it could not be created
-    juce::String text; // what the file holds, read back; empty when writing or reading failed
-};
-
-bool writeAll (int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const auto count = ::write (fd, data, size);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        data += count;
-        size -= static_cast<size_t> (count);
-    }
-    return true;
-}
-
-juce::String readAllFromStart (int fd, size_t expectedSize)
-{
-    juce::MemoryBlock bytes (expectedSize);
-    size_t filled = 0;
-    while (filled < expectedSize)
-    {
-        const auto count = ::pread (fd, static_cast<char*> (bytes.getData()) + filled, expectedSize - filled,
-                                    static_cast<off_t> (filled));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return {};
-        filled += static_cast<size_t> (count);
-    }
-    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (filled));
-}
-
-/** Writes the embedded bundle to a new file in the temporary folder and reads it back through the
-    same descriptor. The file is created exclusively (never an existing one, and never through a
-    link, so nobody can plant it in our place) and is readable by its owner only; what is read back
-    is what gets evaluated, so the file cannot be swapped between the check and the use. */
-WrittenBundle writeBundleToNewTemporaryFile()
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
-
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const auto number = static_cast<juce::uint32> (juce::Random::getSystemRandom().nextInt());
-        const auto file = folder.getChildFile ("temp_" + juce::String::toHexString (static_cast<juce::int64> (number))
-                                               + "." + bundleFileSuffix);
-
-        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd < 0)
-        {
-            if (errno == EEXIST)
-                continue;
-            return {};
-        }
-
-        const auto size = static_cast<size_t> (ScriptBundle::main_jsSize);
-        WrittenBundle written { file, {} };
-        if (writeAll (fd, ScriptBundle::main_js, size) && ::fsync (fd) == 0)
-            written.text = readAllFromStart (fd, size);
-
-        // A failed close can mean a lost write.
-        if (::close (fd) != 0)
-            written.text = {};
-        return written;
-    }
-    return {};
-}
 } // namespace
 
-DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (DodarirAudioProcessor& p, ApvtsManager* manager, bool isStandalone)
-    : juce::AudioProcessorEditor (p),
+DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (IEditorProcessor& p, ApvtsManager* manager, bool isStandalone)
+    : juce::AudioProcessorEditor (p.getAudioProcessor()),
       dodarirProcessor (p),
       apvtsManager (manager),
       viewContext { manager, p, openGLContext }
@@ -111,8 +36,11 @@ DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (DodarirAudioProcessor&
         nativeFunctions = std::make_unique<ScriptNativeFunctions> (*m, [m] (const juce::String& id) { return m->getParameter (id); });
     }
 
-    const auto bundle = writeBundleToNewTemporaryFile();
-    const bool ok = bundle.file.existsAsFile() && bundle.text.isNotEmpty();
+    auto bundle = std::make_unique<ScriptBundleFile> (juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                                      bundleFileSuffix,
+                                                      ScriptBundle::main_js,
+                                                      static_cast<size_t> (ScriptBundle::main_jsSize));
+    const bool ok = bundle->isReady();
 
     root.beforeBundleEvaluated = [this] (const juce::File&) { registerNativeBindings(); };
     root.afterBundleEvaluated = [this] (const juce::File&) { sendInitialStateToScript(); };
@@ -127,8 +55,8 @@ DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (DodarirAudioProcessor&
     configState.addListener (this);
 
     if (ok)
-        root.evaluate (bundle.text, bundle.file);
-    bundle.file.deleteFile();
+        root.evaluate (bundle->getText(), bundle->getFile());
+    bundle.reset();
 
     scriptLoaded = ok && ! evaluationFailed;
     // Later errors (events, timers) are logged; the editor stays usable.

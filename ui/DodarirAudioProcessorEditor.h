@@ -14,7 +14,6 @@
 namespace zozavodi
 {
 class ApvtsManager;
-class DodarirAudioProcessor;
 
 /** The plug-in's window: hosts the script user interface, offers it the native view types and
     functions, and mirrors the processor's "ConfigState" tree into it as events. When the bundle
@@ -25,7 +24,7 @@ class DodarirAudioProcessorEditor : public juce::AudioProcessorEditor,
 public:
     /** isStandalone is true only inside the framework's standalone application; the plug-in
         passes false and nothing is added for it. */
-    DodarirAudioProcessorEditor (DodarirAudioProcessor& processor, ApvtsManager* apvtsManager, bool isStandalone);
+    DodarirAudioProcessorEditor (IEditorProcessor& processor, ApvtsManager* apvtsManager, bool isStandalone);
     ~DodarirAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -46,7 +45,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
-    DodarirAudioProcessor& dodarirProcessor;
+    IEditorProcessor& dodarirProcessor;
     ApvtsManager* apvtsManager;
     std::unique_ptr<ScriptNativeFunctions> nativeFunctions;
     // Declared before the root so that the root, and every view that may hold the context, goes first.

@@ -1,6 +1,6 @@
 #include "ui/EditorSizeManager.h"
 
-#include "core/DodarirAudioProcessor.h"
+#include "core/ConfigStateIds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "ui/NativeViewRegistry.h"
 
 #include "core/ApvtsManager.h"
-#include "core/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "ui/AboutBGView.h"
 #include "ui/AboutTextView.h"

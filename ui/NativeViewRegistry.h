@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blueprint/ViewManager.h"
+#include "core/IEditorProcessor.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -10,14 +11,13 @@
 namespace zozavodi
 {
 class ApvtsManager;
-class DodarirAudioProcessor;
 
 /** The editor's members that the native views are built with. The factories read them when they
     run, each time the script creates an element. */
 struct NativeViewContext
 {
     ApvtsManager* apvtsManager = nullptr; // nullptr only in an editor built without one
-    DodarirAudioProcessor& processor;
+    IEditorProcessor& processor;
     juce::OpenGLContext& openGLContext;
 };
 

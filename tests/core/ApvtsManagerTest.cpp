@@ -1,5 +1,5 @@
 #include "core/ApvtsManager.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 
 #include "support/BareProcessor.h"

@@ -4,7 +4,7 @@
 #include "core/ApvtsManager.h"
 #include "core/AttenuationCurve.h"
 #include "core/DistanceAttenuationManager.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "core/RotationMatrixManager.h"
 #include "core/SourceGroupPositionManager.h"
 #include "core/SpatialAttenuation.h"

@@ -1,7 +1,7 @@
 #include "support/AllocationCounter.h"
 
 #include "core/ApvtsManager.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

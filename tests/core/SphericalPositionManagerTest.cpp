@@ -1,7 +1,7 @@
 #include "SpatialTestSupport.h"
 
 #include "core/ApvtsManager.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "core/SphericalPositionManager.h"
 
 #include <gtest/gtest.h>

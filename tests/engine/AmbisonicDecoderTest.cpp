@@ -2,7 +2,7 @@
 
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "engine/AmbisonicChannelSets.h"
 #include "engine/AmbisonicEncoder.h"

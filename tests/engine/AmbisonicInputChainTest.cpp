@@ -1,6 +1,6 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "engine/AmbisonicSceneRotator.h"
 #include "engine/FormatConverter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ApvtsManager.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "engine/GainProcessor.h"
 #include "engine/GraphFactory.h"
 #include "engine/GraphInstance.h"

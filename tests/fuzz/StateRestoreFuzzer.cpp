@@ -7,7 +7,7 @@
 //   build-fuzz/tests/fuzz_state_restore -runs=200000 tests/fuzz/seeds
 
 #include "core/ApvtsManager.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "ui/ChannelConfigSelect.h"
 #include "support/GestureCounter.h"

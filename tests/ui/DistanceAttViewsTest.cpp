@@ -1,6 +1,6 @@
 #include "core/ApvtsManager.h"
 #include "core/AttenuationCurve.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "ui/DistanceAttPlotView.h"
 #include "ui/DistanceAttSelectView.h"

@@ -1,4 +1,4 @@
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "ui/DodarirAudioProcessorEditor.h"
 #include "ui/DistanceAttPlotView.h"
 #include "ui/EditorLookAndFeel.h"

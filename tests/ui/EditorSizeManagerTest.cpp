@@ -1,4 +1,4 @@
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "ui/EditorSizeManager.h"
 
 #include "support/BareProcessor.h"

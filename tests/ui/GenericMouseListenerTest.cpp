@@ -1,6 +1,6 @@
-#include "ParameterEventLog.h"
+#include "support/ParameterEventLog.h"
 #include "core/ApvtsManager.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "ui/GenericMouseListener.h"
 

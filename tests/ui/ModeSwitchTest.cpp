@@ -1,4 +1,4 @@
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/ScreenGrabber.h"
 #include "ui/AdvancedModeSwitch.h"
 #include "ui/DarkModeSwitch.h"

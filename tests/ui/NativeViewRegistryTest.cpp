@@ -1,4 +1,4 @@
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "core/ApvtsManager.h"
 #include "core/ParameterIds.h"
 #include "ui/AzimuthLabelView.h"

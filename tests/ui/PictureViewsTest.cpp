@@ -1,4 +1,4 @@
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/ScreenGrabber.h"
 #include "ui/AboutBGView.h"
 #include "ui/BackgroundImageView.h"

@@ -1,7 +1,7 @@
 #include "ui/ScriptNativeFunctions.h"
 
 #include "core/ApvtsManager.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "ui/AboutBGView.h"
 #include "ui/AboutTextView.h"
 #include "ui/AdvancedModeSwitch.h"

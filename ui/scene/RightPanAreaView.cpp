@@ -2,7 +2,7 @@
 
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "core/DodarirAudioProcessor.h"
+#include "core/ConfigStateIds.h"
 #include "core/ParameterIds.h"
 #include "core/SphericalPositionManager.h"
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace zozavodi
+{
+/** Identifiers of the user-interface state tree, shared by the processor, the editor and its views. */
+namespace ConfigStateIds
+{
+    extern const juce::Identifier type;
+    extern const juce::Identifier isAdvanced;
+    extern const juce::Identifier isDark;
+} // namespace ConfigStateIds
+} // namespace zozavodi
