@@ -431,7 +431,7 @@ bool ApvtsManager::isParameterActive (const juce::String& id)
         return in != ChannelConfigId::monoInput && ! isAmbisonic (in);
 
     if (id == ParameterIds::height)
-        return in == ChannelConfigId::binaural || (in >= ChannelConfigId::cube && in <= 47)
+        return in == ChannelConfigId::binaural || (in >= ChannelConfigId::cube && in <= ChannelConfigId::lastLoudspeakerLayout)
                || outsideTable (in, ChannelConfigId::lastAmbisonic);
 
     if (id == ParameterIds::transcodingOrder)
@@ -443,7 +443,7 @@ bool ApvtsManager::isParameterActive (const juce::String& id)
         if (isAmbisonic (out))
             return false;
         if (out == ChannelConfigId::binaural || out == ChannelConfigId::cube)
-            return in == ChannelConfigId::binaural || outsideTable (in, 47);
+            return in == ChannelConfigId::binaural || outsideTable (in, ChannelConfigId::lastLoudspeakerLayout);
         return true;
     }
 

@@ -34,6 +34,7 @@ namespace ChannelConfigId
     constexpr int stereo = 3;
     constexpr int binaural = 4;
     constexpr int cube = 22;
+    constexpr int lastLoudspeakerLayout = 47;
     constexpr int firstFuMa = 48;
     constexpr int lastFuMa = 50;
     constexpr int firstAmbisonic = 51;

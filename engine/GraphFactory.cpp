@@ -159,10 +159,8 @@ namespace
 
     bool isLoudspeakerInput (int id)
     {
-        return id == ChannelConfigId::monoInput || id == ChannelConfigId::stereo || (id >= 5 && id <= 47);
+        return id == ChannelConfigId::monoInput || id == ChannelConfigId::stereo || (id >= 5 && id <= ChannelConfigId::lastLoudspeakerLayout);
     }
-
-    bool isAmbisonicId (int id) { return id >= ChannelConfigId::firstFuMa && id <= ChannelConfigId::lastAmbisonic; }
 
     /** The chain from the start node to the gain node that the pair needs; true when none is needed. */
     bool addChain (Chain& chain)
@@ -177,14 +175,14 @@ namespace
                 return connect (chain, { chain.input, addPannerFor (chain), chain.gain });
             if (out == ChannelConfigId::binaural)
                 return addPannerBinauralChain (chain);
-            if (isAmbisonicId (out))
+            if (isAmbisonic (out))
                 return addPannerEncoderChain (chain);
             return addPannerTranscoderChain (chain);
         }
 
-        if (isAmbisonicId (in))
+        if (isAmbisonic (in))
         {
-            if (isAmbisonicId (out))
+            if (isAmbisonic (out))
             {
                 auto* rotator = addRotator (chain.instance, chain.apvtsManager, chain.configs,
                                             GraphFactory::makeBusesLayout (channelSetForConfig (in), channelSetForConfig (out)));

@@ -18,6 +18,7 @@
 // 4. Entry (k, s) is the grid's sum of (gain of s) x (max-rE weight of the degree of k) x Y_k.
 // 5. Each table is scaled so that a plane wave in N3D scaling (sqrt(4 pi) times the engine's
 //    harmonics) at order 7 gives a total output energy of 1 in its loudest direction.
+#include "Vec3.h"
 #include "core/ChannelConfigs.h"
 #include "engine/DecoderMatrices.h"
 #include "engine/SphericalHarmonics.h"
@@ -47,41 +48,12 @@ constexpr int azimuthSteps = 360;
 constexpr double lowGapDegrees = 60.0;
 constexpr double lowGapGain = 0.5;
 
-struct Vec
-{
-    double x = 0.0, y = 0.0, z = 0.0;
-};
-
-Vec operator+ (Vec a, Vec b)
-{
-    return { a.x + b.x, a.y + b.y, a.z + b.z };
-}
-Vec operator- (Vec a, Vec b)
-{
-    return { a.x - b.x, a.y - b.y, a.z - b.z };
-}
-Vec operator* (Vec a, double s)
-{
-    return { a.x * s, a.y * s, a.z * s };
-}
-double dot (Vec a, Vec b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec cross (Vec a, Vec b)
-{
-    return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
-}
-double length (Vec a)
-{
-    return std::sqrt (dot (a, a));
-}
-Vec normalised (Vec a)
+Vec3 normalised (Vec3 a)
 {
     return a * (1.0 / length (a));
 }
 
-Harmonics harmonicsOf (Vec v)
+Harmonics harmonicsOf (Vec3 v)
 {
     return zozavodi::evaluateSphericalHarmonics7 (-v.y, v.x, v.z);
 }
@@ -126,7 +98,7 @@ std::array<double, order + 1> maxReWeights()
 
 struct Direction
 {
-    Vec v;
+    Vec3 v;
     double weight;
 };
 
@@ -158,7 +130,7 @@ struct Triangle
 
 struct Imaginary
 {
-    Vec direction;
+    Vec3 direction;
     std::vector<int> face; // the real loudspeakers it hands its gain to
     double gain;
 };
@@ -167,12 +139,12 @@ struct Layout
 {
     int configId;
     std::vector<int> realToColumn; // column of each real loudspeaker in the table
-    std::vector<Vec> speakers;     // real, then imaginary
+    std::vector<Vec3> speakers;     // real, then imaginary
     std::vector<Imaginary> imaginaries;
     std::vector<Triangle> triangles;
 };
 
-std::optional<std::array<double, 9>> invert (Vec a, Vec b, Vec c)
+std::optional<std::array<double, 9>> invert (Vec3 a, Vec3 b, Vec3 c)
 {
     // Rows of the inverse of the matrix whose columns are a, b, c.
     const auto det = dot (a, cross (b, c));
@@ -198,7 +170,7 @@ void triangulate (Layout& layout)
     constexpr double tolerance = 1e-4;
     const auto real = layout.speakers; // copy: imaginary loudspeakers are appended below
     const auto n = static_cast<int> (real.size());
-    const auto point = [&real] (int m) -> const Vec& { return real[static_cast<std::size_t> (m)]; };
+    const auto point = [&real] (int m) -> const Vec3& { return real[static_cast<std::size_t> (m)]; };
     std::set<std::pair<std::vector<int>, int>> seen;
 
     for (int i = 0; i < n; ++i)
@@ -233,7 +205,7 @@ void triangulate (Layout& layout)
                         continue;
                     }
 
-                    Vec centroid;
+                    Vec3 centroid;
                     for (const auto m : onPlane)
                         centroid = centroid + point (m);
                     centroid = centroid * (1.0 / static_cast<double> (onPlane.size()));
@@ -289,7 +261,7 @@ Layout makeLayout (int configId)
 }
 
 /** Gains of the real loudspeakers for a virtual source in direction v. */
-std::vector<double> panningGains (const Layout& layout, Vec v)
+std::vector<double> panningGains (const Layout& layout, Vec3 v)
 {
     const Triangle* best = nullptr;
     std::array<double, 3> bestGains{};

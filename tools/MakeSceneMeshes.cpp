@@ -8,6 +8,8 @@
 // Types 0 to 7 are the filled parts, with outward-facing (counter-clockwise) triangles; type 8 is
 // the wire sphere.
 
+#include "Vec3.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,37 +24,7 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-struct Point
-{
-    double x = 0.0, y = 0.0, z = 0.0;
-};
-
-Point operator+ (Point a, Point b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Point operator- (Point a, Point b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Point operator* (Point a, double s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-double dot (Point a, Point b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Point cross (Point a, Point b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double length (Point a)
-{
-    return std::sqrt (dot (a, a));
-}
-
-Point atAzimuth (double radius, double azimuthDegrees, double y)
+Vec3 atAzimuth (double radius, double azimuthDegrees, double y)
 {
     const auto a = azimuthDegrees * pi / 180.0;
     return {radius * std::sin (a), y, -radius * std::cos (a)};
@@ -62,14 +34,14 @@ using Triangle = std::array<int, 3>;
 
 struct Shape
 {
-    std::vector<Point> points;
+    std::vector<Vec3> points;
     std::vector<Triangle> triangles;
     bool writeDegenerateTriangles = false;
 
     /** A quad a-b-c-d, turned so that its face looks along outward. With degenerate triangles on,
         each quad is written as four triangles of which two repeat a corner (zero area), and each
         end cap as six with four such; the figure has always been stored with these counts. */
-    void addQuad (int a, int b, int c, int d, Point outward, bool isCap = false)
+    void addQuad (int a, int b, int c, int d, Vec3 outward, bool isCap = false)
     {
         const auto normal = cross (points[size_t (b)] - points[size_t (a)], points[size_t (c)] - points[size_t (a)]);
         if (dot (normal, outward) < 0.0)
@@ -91,14 +63,14 @@ struct Shape
     }
 };
 
-Point centre (const std::array<Point, 4>& section)
+Vec3 centre (const std::array<Vec3, 4>& section)
 {
     return (section[0] + section[1] + section[2] + section[3]) * 0.25;
 }
 
 /** A closed tube of rectangular cross-sections (four corners each, in order around the section),
     with end caps unless it closes on itself. */
-Shape makeBand (const std::vector<std::array<Point, 4>>& sections, bool closesOnItself, bool degenerate)
+Shape makeBand (const std::vector<std::array<Vec3, 4>>& sections, bool closesOnItself, bool degenerate)
 {
     Shape shape;
     shape.writeDegenerateTriangles = degenerate;
@@ -138,10 +110,10 @@ Shape makeBand (const std::vector<std::array<Point, 4>>& sections, bool closesOn
 
 /** Cross-sections of an arc band: radius inner to outer, y bottom to top, at steps azimuths
     from -halfAngle to +halfAngle (or round the whole circle). */
-std::vector<std::array<Point, 4>>
+std::vector<std::array<Vec3, 4>>
 arcSections (double inner, double outer, double bottom, double top, int steps, double halfAngleDegrees, bool fullCircle)
 {
-    std::vector<std::array<Point, 4>> sections;
+    std::vector<std::array<Vec3, 4>> sections;
     for (int i = 0; i < steps; ++i)
     {
         const auto azimuth =
@@ -184,22 +156,22 @@ Shape makeBlade (double azimuthDegrees)
     constexpr double bottom = 0.0057, endHeight = 0.0357, peak = 0.338;
 
     const auto along = atAzimuth (1.0, azimuthDegrees, 0.0);
-    const Point across{-along.z, 0.0, along.x};
+    const Vec3 across{-along.z, 0.0, along.x};
     // The corners off the mid-plane are the farthest from the centre: they set the radii.
     const auto nearest = std::sqrt (innerRadius * innerRadius - halfThickness * halfThickness);
     const auto farthest = std::sqrt (outerRadius * outerRadius - halfThickness * halfThickness);
 
-    std::vector<std::array<Point, 4>> sections;
+    std::vector<std::array<Vec3, 4>> sections;
     for (int i = 0; i < steps; ++i)
     {
         const auto t = double (i) / (steps - 1);
         const auto mid = along * (nearest + (farthest - nearest) * t);
         const auto top = endHeight + (peak - endHeight) * std::sin (pi * t);
         const auto left = mid - across * halfThickness, right = mid + across * halfThickness;
-        sections.push_back ({Point{left.x, bottom, left.z},
-                             Point{right.x, bottom, right.z},
-                             Point{right.x, top, right.z},
-                             Point{left.x, top, left.z}});
+        sections.push_back ({Vec3{left.x, bottom, left.z},
+                             Vec3{right.x, bottom, right.z},
+                             Vec3{right.x, top, right.z},
+                             Vec3{left.x, top, left.z}});
     }
     return makeBand (sections, false, true);
 }
@@ -208,7 +180,7 @@ Shape makeBlade (double azimuthDegrees)
     icosahedron stands on a corner, so the sphere has a point at each pole. */
 Shape makeGeodesicSphere (double radius)
 {
-    std::vector<Point> corners{{0.0, 1.0, 0.0}};
+    std::vector<Vec3> corners{{0.0, 1.0, 0.0}};
     const auto ringY = 1.0 / std::sqrt (5.0), ringRadius = 2.0 / std::sqrt (5.0);
     for (int i = 0; i < 5; ++i)
         corners.push_back (atAzimuth (ringRadius, 72.0 * i, ringY));
@@ -228,7 +200,7 @@ Shape makeGeodesicSphere (double radius)
                     faces.push_back ({a, b, c});
 
     Shape shape;
-    const auto pointIndex = [&shape, radius] (Point p)
+    const auto pointIndex = [&shape, radius] (Vec3 p)
     {
         p = p * (radius / length (p));
         for (size_t i = 0; i < shape.points.size(); ++i)
@@ -292,7 +264,7 @@ std::string format (double value)
 
 std::string meshText (const Shape& shape, const std::string& groupName, bool indentFirstLine)
 {
-    Point low = shape.points.front(), high = shape.points.front();
+    Vec3 low = shape.points.front(), high = shape.points.front();
     for (const auto& p : shape.points)
     {
         low = {std::min (low.x, p.x), std::min (low.y, p.y), std::min (low.z, p.z)};

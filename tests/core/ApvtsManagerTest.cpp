@@ -3,6 +3,7 @@
 #include "core/ParameterIds.h"
 
 #include "support/BareProcessor.h"
+#include "support/ParameterEventLog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,31 +14,6 @@ using namespace zozavodi;
 
 namespace
 {
-/** Records the normalised values the host is told about. */
-struct HostWrites : juce::AudioProcessorListener
-{
-    explicit HostWrites (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~HostWrites() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        writes.push_back ({ index, value });
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    std::vector<float> valuesOf (int index) const
-    {
-        std::vector<float> values;
-        for (const auto& [i, v] : writes)
-            if (i == index)
-                values.push_back (v);
-        return values;
-    }
-
-    juce::AudioProcessor& processor;
-    std::vector<std::pair<int, float>> writes;
-};
-
 struct ApvtsManagerFixture : ::testing::Test
 {
     DodarirAudioProcessor processor;
@@ -63,7 +39,7 @@ TEST_F (ApvtsManagerFixture, FreshInstance)
 
 TEST_F (ApvtsManagerFixture, UnknownIdsReadNeutralAndWriteNothing)
 {
-    const HostWrites host (processor);
+    const test::ParameterEventLog host (processor);
     const juce::String unknown ("NoSuchParameter");
 
     EXPECT_EQ (manager.getParameter (unknown), nullptr);
@@ -86,12 +62,12 @@ TEST_F (ApvtsManagerFixture, UnknownIdsReadNeutralAndWriteNothing)
     manager.beginChannelConfigChangeGesture (-1);
     manager.endChannelConfigChangeGesture (-1);
 
-    EXPECT_TRUE (host.writes.empty());
+    EXPECT_TRUE (host.sets().empty());
 }
 
 TEST_F (ApvtsManagerFixture, WritesClampTheNormalisedValueTheHostSees)
 {
-    const HostWrites host (processor);
+    const test::ParameterEventLog host (processor);
 
     manager.setValueNotifyingHost ("Width", 1.5f);
     manager.setValue ("Panner3D_X", 10.0f);
@@ -101,8 +77,8 @@ TEST_F (ApvtsManagerFixture, WritesClampTheNormalisedValueTheHostSees)
     manager.setScale ("Depth", 3.0f);
     manager.setAttenuationStart ("DistanceGainAttStart", 50.0f);
 
-    ASSERT_FALSE (host.writes.empty());
-    for (const auto& [index, value] : host.writes)
+    ASSERT_FALSE (host.sets().empty());
+    for (const auto& [kind, index, value] : host.sets())
     {
         EXPECT_GE (value, 0.0f) << index;
         EXPECT_LE (value, 1.0f) << index;
@@ -184,10 +160,10 @@ TEST_F (ApvtsManagerFixture, CurveSetterHonoursTheLinkAndNotifiesOnlyOnChange)
     EXPECT_EQ (manager.getValueText ("DistanceEqGainAttCurve"), "Off");
     EXPECT_EQ (manager.getValueText ("DistanceGainAttCurve"), "Off");
 
-    const HostWrites host (processor);
+    const test::ParameterEventLog host (processor);
     manager.setAttenuationCurve ("DistanceGainAttCurve", AttenuationCurve::Off);
     manager.setCurveChoice ("DistanceGainAttCurve", static_cast<AttenuationCurve> (9));
-    EXPECT_TRUE (host.writes.empty());
+    EXPECT_TRUE (host.sets().empty());
     EXPECT_EQ (manager.getValueText ("DistanceGainAttCurve"), "Off");
 }
 
@@ -228,7 +204,7 @@ TEST_F (ApvtsManagerFixture, ScaleLinks)
 
 TEST_F (ApvtsManagerFixture, IntAndChannelConfigSettersNotifyOnlyOnChange)
 {
-    const HostWrites host (processor);
+    const test::ParameterEventLog host (processor);
 
     manager.setIntValue ("TranscodingOrder", 3);
     manager.setIntValue ("TranscodingOrder", 3);

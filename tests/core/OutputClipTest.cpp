@@ -2,6 +2,7 @@
 #include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "engine/MainProcessorGraph.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,6 @@ void setChoice (juce::AudioProcessor& processor, const juce::String& id, int ind
                 ranged->setValueNotifyingHost (ranged->convertTo0to1 (static_cast<float> (index)));
 }
 
-void pumpFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 } // namespace
 
 TEST (DodarirAudioProcessor, OutputIsClippedToTwoAfterTheAnalyserHasSeenIt)

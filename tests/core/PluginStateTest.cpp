@@ -2,6 +2,7 @@
 #include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "core/PluginStateSerializer.h"
+#include "support/ParameterEventLog.h"
 #include "support/SavedStateBlock.h"
 
 #include <gtest/gtest.h>
@@ -103,12 +104,6 @@ struct RedirectCounter : juce::ValueTree::Listener
     void valueTreeRedirected (juce::ValueTree&) override { ++redirects; }
 };
 
-struct ParameterChangeRecorder : juce::AudioProcessorListener
-{
-    std::set<int> changed;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.insert (index); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-};
 } // namespace
 
 TEST (PluginState, FreshProcessorWritesTheFrameworkBlock)
@@ -169,10 +164,8 @@ TEST (PluginState, RoundTripRestoresEveryParameterAndBothPreferences)
     const auto block = save (source);
 
     DodarirAudioProcessor target;
-    ParameterChangeRecorder recorder;
-    target.addListener (&recorder);
+    test::ParameterEventLog recorder (target);
     restore (target, block);
-    target.removeListener (&recorder);
 
     for (const auto* id : allParameterIds)
     {
@@ -180,7 +173,7 @@ TEST (PluginState, RoundTripRestoresEveryParameterAndBothPreferences)
         EXPECT_EQ (target.getApvtsManager()->getValueText (id), source.getApvtsManager()->getValueText (id)) << id;
     }
     // Every parameter changed, and the host heard of each one.
-    EXPECT_EQ (recorder.changed.size(), 24u);
+    EXPECT_EQ (recorder.changedIndices().size(), 24u);
 
     // The restored tree holds the stored texts; every reader converts them with var's bool.
     EXPECT_TRUE (static_cast<bool> (target.getConfigState()[ConfigStateIds::isAdvanced]));
@@ -197,12 +190,10 @@ TEST (PluginState, RestoreNotifiesOnlyTheParametersThatChange)
     const auto block = save (source);
 
     DodarirAudioProcessor target;
-    ParameterChangeRecorder recorder;
-    target.addListener (&recorder);
+    test::ParameterEventLog recorder (target);
     restore (target, block);
-    target.removeListener (&recorder);
 
-    EXPECT_EQ (recorder.changed, (std::set<int> { parameter (target, ParameterIds::width).getParameterIndex() }));
+    EXPECT_EQ (recorder.changedIndices(), (std::set<int> { parameter (target, ParameterIds::width).getParameterIndex() }));
     EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::width), 2.0f);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/GraphFactory.h"
 #include "engine/GraphInstance.h"
 #include "engine/MainProcessorGraph.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,19 +29,6 @@ inline void setParameter (juce::AudioProcessor& processor, const juce::String& i
                 return;
             }
     ADD_FAILURE() << "no parameter " << id;
-}
-
-/** Keeps the message loop turning until the condition holds; false after the timeout. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
 }
 
 inline bool waitForGraph (zozavodi::MainProcessorGraph& top, int timeoutMs = 3000)

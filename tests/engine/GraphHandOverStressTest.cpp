@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "core/ParameterIds.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -133,12 +134,6 @@ private:
     std::thread thread;
 };
 
-void pumpFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
 } // namespace
 
 TEST (GraphHandOverStress, ConfigurationFlippingWhileTheAudioThreadProcesses)

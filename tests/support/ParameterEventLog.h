@@ -3,17 +3,46 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace zozavodi::test
 {
-/** Records what the host would see of parameter edits, in order: "begin <id>", "set <id>" and
-    "end <id>". Everything here runs on the message thread, so no locking. */
+/** Records what the host would see of parameter edits while it lives, in order: as text ("begin
+    <id>", "set <id>" and "end <id>") and as entries with the parameter's index and the normalised
+    value set. Everything here runs on the message thread, so no locking. */
 class ParameterEventLog : private juce::AudioProcessorListener
 {
 public:
+    enum class Kind
+    {
+        begin,
+        set,
+        end
+    };
+
+    struct Entry
+    {
+        Kind kind;
+        int index;
+        float value; // 0 for the ends of a gesture
+
+        bool operator== (const Entry& other) const
+        {
+            return kind == other.kind && index == other.index && value == other.value;
+        }
+
+        friend void PrintTo (const Entry& e, std::ostream* os)
+        {
+            static const char* names[] { "begin", "set", "end" };
+            *os << names[static_cast<int> (e.kind)] << "(" << e.index << ", " << e.value << ")";
+        }
+    };
+
     explicit ParameterEventLog (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
     {
         processor.addListener (this);
@@ -22,8 +51,41 @@ public:
     ~ParameterEventLog() override { processor.removeListener (this); }
 
     std::vector<std::string> events;
+    std::vector<Entry> entries;
 
-    void clear() { events.clear(); }
+    void clear()
+    {
+        events.clear();
+        entries.clear();
+    }
+
+    /** The value changes only, without the gestures around them. */
+    std::vector<Entry> sets() const
+    {
+        std::vector<Entry> result;
+        std::copy_if (entries.begin(), entries.end(), std::back_inserter (result), [] (const Entry& e) { return e.kind == Kind::set; });
+        return result;
+    }
+
+    /** The values set on one parameter, in order. */
+    std::vector<float> valuesOf (int index) const
+    {
+        std::vector<float> values;
+        for (const auto& e : entries)
+            if (e.kind == Kind::set && e.index == index)
+                values.push_back (e.value);
+        return values;
+    }
+
+    /** Every parameter whose value was set. */
+    std::set<int> changedIndices() const
+    {
+        std::set<int> indices;
+        for (const auto& e : entries)
+            if (e.kind == Kind::set)
+                indices.insert (e.index);
+        return indices;
+    }
 
     int count (const std::string& event) const
     {
@@ -65,9 +127,10 @@ private:
         return "#" + std::to_string (index);
     }
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
     {
         events.push_back ("set " + idOf (index));
+        entries.push_back ({ Kind::set, index, value });
     }
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
@@ -75,11 +138,13 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
     {
         events.push_back ("begin " + idOf (index));
+        entries.push_back ({ Kind::begin, index, 0.0f });
     }
 
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
     {
         events.push_back ("end " + idOf (index));
+        entries.push_back ({ Kind::end, index, 0.0f });
     }
 
     juce::AudioProcessor& processor;

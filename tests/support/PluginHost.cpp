@@ -1,4 +1,5 @@
 #include "support/PluginHost.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -79,14 +80,7 @@ void PluginHost::setComponentState (juce::AudioPluginInstance& instance, const j
 
 bool PluginHost::waitUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
+    return pumpUntil (condition, timeoutMs);
 }
 
 void PluginHost::runFor (juce::AudioPluginInstance& instance, double seconds, int blockSize)

@@ -3,7 +3,7 @@
 #include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "ui/ChannelConfigSelect.h"
-#include "support/GestureCounter.h"
+#include "support/ParameterEventLog.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -67,17 +67,17 @@ TEST_F (ChannelConfigSelectTest, EveryRebuildWritesTheCurrentChoiceBackInOneGest
     pumpFor (20);
     const auto before = manager.getCurrentChannelConfig (0);
 
-    GestureCounter gestures (processor);
+    const test::ParameterEventLog gestures (processor);
     input->updateItems();
-    ASSERT_TRUE (pumpUntil ([&] { return gestures.ended == 1; }));
-    EXPECT_EQ (gestures.begun, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return gestures.countKind ("end") == 1; }));
+    EXPECT_EQ (gestures.countKind ("begin"), 1);
     EXPECT_EQ (manager.getCurrentChannelConfig (0), before);
 
     // The user picks the other item: one gesture writes it.
     const auto other = input->getComboBox().getSelectedId() == 1 ? 2 : 1;
     input->getComboBox().setSelectedId (other, juce::sendNotificationSync);
-    EXPECT_EQ (gestures.begun, 2);
-    EXPECT_EQ (gestures.ended, 2);
+    EXPECT_EQ (gestures.countKind ("begin"), 2);
+    EXPECT_EQ (gestures.countKind ("end"), 2);
     EXPECT_EQ (manager.getCurrentChannelConfig (0), input->getItems()[static_cast<size_t> (other - 1)].first);
 }
 
@@ -85,7 +85,7 @@ TEST_F (ChannelConfigSelectTest, AutomationMovesTheSelectionWithoutWritingBack)
 {
     auto input = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::inputDirection);
     pumpFor (20);
-    GestureCounter gestures (processor);
+    const test::ParameterEventLog gestures (processor);
     const auto monoItem = input->getItems()[0];
     const auto stereoItem = input->getItems()[1];
     manager.setChannelConfig (0, stereoItem.first);
@@ -96,7 +96,7 @@ TEST_F (ChannelConfigSelectTest, AutomationMovesTheSelectionWithoutWritingBack)
     automation.join();
     EXPECT_TRUE (pumpUntil ([&] { return input->getComboBox().getText() == monoItem.second; }));
     pumpFor (20);
-    EXPECT_EQ (gestures.begun, 0);
+    EXPECT_EQ (gestures.countKind ("begin"), 0);
     EXPECT_EQ (manager.getCurrentChannelConfig (0), monoItem.first);
 }
 

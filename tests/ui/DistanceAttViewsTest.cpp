@@ -4,7 +4,7 @@
 #include "core/ParameterIds.h"
 #include "ui/DistanceAttPlotView.h"
 #include "ui/DistanceAttSelectView.h"
-#include "support/GestureCounter.h"
+#include "support/ParameterEventLog.h"
 #include "support/MessageLoop.h"
 #include "support/ScreenGrabber.h"
 
@@ -55,7 +55,7 @@ protected:
 TEST_F (DistanceAttViewsTest, SelectorOffersTheCurvesAndFollowsTheParameter)
 {
     setCurve (ids::distanceGainAttCurve, AttenuationCurve::Linear);
-    GestureCounter gestures (processor);
+    const test::ParameterEventLog gestures (processor);
     DistanceAttSelectView select (manager, ids::distanceGainAttCurve);
     ASSERT_EQ (select.getItems().size(), 3u);
     EXPECT_EQ (select.getItems()[0], std::make_pair (0, juce::String ("Cosine")));
@@ -63,22 +63,22 @@ TEST_F (DistanceAttViewsTest, SelectorOffersTheCurvesAndFollowsTheParameter)
     EXPECT_EQ (select.getComboBox().getText(), "Linear");
 
     // Opening writes the current curve back once, inside a gesture.
-    ASSERT_TRUE (pumpUntil ([&] { return gestures.ended == 1; }));
-    EXPECT_EQ (gestures.begun, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return gestures.countKind ("end") == 1; }));
+    EXPECT_EQ (gestures.countKind ("begin"), 1);
     EXPECT_EQ (manager.getValueText (ids::distanceGainAttCurve), "Linear");
 
     // Automation from another thread moves the selection without writing.
     std::thread automation ([&] { manager.setAttenuationCurve (ids::distanceGainAttCurve, AttenuationCurve::Off); });
     automation.join();
     EXPECT_TRUE (pumpUntil ([&] { return select.getComboBox().getText() == "Off"; }));
-    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.countKind ("begin"), 1);
 
     // The user's choice goes through the link: both curves follow while "DistanceAttLink" is on.
     manager.setValue (ids::distanceAttLink, 1.0f);
     select.getComboBox().setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (manager.getValueText (ids::distanceGainAttCurve), "Cosine");
     EXPECT_EQ (manager.getValueText (ids::distanceEqGainAttCurve), "Cosine");
-    EXPECT_EQ (gestures.ended, 2);
+    EXPECT_EQ (gestures.countKind ("end"), 2);
 }
 
 TEST_F (DistanceAttViewsTest, PlotSpansTheRoomAndAsksTheManagerForEachPoint)

@@ -8,6 +8,7 @@
 #include "ui/ElevationKnobView.h"
 #include "ui/NativeViewRegistry.h"
 #include "ui/RadiusKnobView.h"
+#include "support/MessageLoop.h"
 
 #include <BinaryData.h>
 #include <cmath>
@@ -411,10 +412,7 @@ TEST (KnobView, TimerRefreshesUntilTheViewIsGone)
     bench.paint();
 
     // Nothing but the knob's own timer applies the colour here.
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
-    while (! bench.shows ("purple") && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    EXPECT_TRUE (bench.shows ("purple"));
+    EXPECT_TRUE (pumpUntil ([&] { return bench.shows ("purple"); }, 2000));
 
     // The timer stops with the view: a later tick would run on freed memory.
     bench.view.reset();

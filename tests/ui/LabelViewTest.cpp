@@ -6,6 +6,7 @@
 #include "ui/LabelViewBase.h"
 #include "ui/NativeViewRegistry.h"
 #include "support/ScreenGrabber.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -113,28 +114,16 @@ public:
         log.clear();
         editor()->setText (text, false);
         editor()->keyPressed (juce::KeyPress (closingKey));
-        ASSERT_TRUE (waitUntil ([this] { return ! label->isEditing(); })) << "the editor closes";
+        ASSERT_TRUE (pumpUntil ([this] { return ! label->isEditing(); })) << "the editor closes";
     }
 
     // The refresh runs on the label's timer.
     bool waitForText (const juce::String& expected)
     {
-        return waitUntil ([&] { return label->getLabel().getText() == expected; });
+        return pumpUntil ([&] { return label->getLabel().getText() == expected; });
     }
 
-    static bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
-    }
-
-    juce::Colour textColour() const { return label->getLabel().findColour (juce::Label::textColourId); }
+        juce::Colour textColour() const { return label->getLabel().findColour (juce::Label::textColourId); }
 
     DodarirAudioProcessor processor;
     ApvtsManager& manager = *processor.getApvtsManager();
@@ -461,7 +450,7 @@ TEST (LabelViewOnScreen, AnInactiveValueShowsGreyAndIgnoresTheMouse)
     {
         LabelBench bench (c.type, c.paramId, c.inputConfig);
         bench.setProperty ("color", "ffff9898");
-        ASSERT_TRUE (LabelBench::waitUntil ([&] { return bench.textColour() == juce::Colour (0xff888888); })) << c.type;
+        ASSERT_TRUE (pumpUntil ([&] { return bench.textColour() == juce::Colour (0xff888888); })) << c.type;
 
         bench.dragBy (0, -40);
         bench.turnWheel (1.0f);
@@ -501,7 +490,7 @@ TEST (LabelViewOnScreen, ANewParamIdRetargetsTheLabelAndAnEmptyOneIsIgnored)
 {
     LabelBench bench ("GenericLabelView");
     bench.applyProperties();
-    LabelBench::waitUntil ([] { return false; }, 100);
+    pumpFor (100);
     EXPECT_EQ (bench.label->getLabel().getText(), juce::String()) << "no refresh before the first id";
 
     bench.setProperty ("paramId", ParameterIds::masterGain);
@@ -526,7 +515,7 @@ TEST (LabelViewOnScreen, TheRefreshLeavesTextBeingTypedAlone)
     ASSERT_NE (bench.editor(), nullptr);
     bench.editor()->setText ("7", false);
     bench.manager.setValue (ParameterIds::masterGain, 1.0f);
-    LabelBench::waitUntil ([] { return false; }, 150);
+    pumpFor (150);
 
     ASSERT_NE (bench.editor(), nullptr) << "the refresh did not close the editor";
     EXPECT_EQ (bench.editor()->getText(), "7");
@@ -562,7 +551,7 @@ TEST (LabelViewOnScreen, ALabelDestroyedWhileTypingOrPollingLeavesNothingBehind)
         bench->log.clear();
 
         // No tick and no late commit may reach the destroyed view.
-        LabelBench::waitUntil ([] { return false; }, 100);
+        pumpFor (100);
         EXPECT_TRUE (bench->log.events.empty()) << type;
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/HelpButton.h"
 #include "ui/ModalView.h"
 #include "ui/ProductLogo.h"
+#include "support/MessageLoop.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
@@ -48,14 +49,7 @@ double meanDifference (const juce::Image& a, const juce::Image& b)
 
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
+    return pumpUntil (condition, timeoutMs);
 }
 
 // A view inside a parent, as in the script root: the parent's snapshot shows the view's buffered

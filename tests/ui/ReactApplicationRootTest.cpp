@@ -1,6 +1,8 @@
 #include <blueprint/RawTextView.h>
 #include <blueprint/ReactApplicationRoot.h>
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,14 +51,6 @@ protected:
             if (auto* childView = dynamic_cast<View*> (child))
                 ids.add (childView->getViewId());
         return ids;
-    }
-
-    static bool pumpUntil (std::function<bool()> condition, int timeoutMs = 3000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        return condition();
     }
 
     ReactApplicationRoot root;

@@ -7,6 +7,7 @@
 #include "ui/NativeViewRegistry.h"
 #include "ui/scene/RightPanAreaView.h"
 #include "ui/scene/SceneMaths.h"
+#include "support/MessageLoop.h"
 
 #include <BinaryData.h>
 #include <blueprint/ReactApplicationRoot.h>
@@ -20,18 +21,6 @@ using namespace zozavodi;
 namespace
 {
 using Events = std::vector<std::string>;
-
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
 
 using test::FixedConfigManager;
 
@@ -113,7 +102,7 @@ TEST (RightPanAreaView, TimerCopiesSourcesKeysAndTheGroupInSceneCoordinates)
         manager.setChannelConfig (0, c.input);
         std::vector<Position3D> sources;
         // The source list follows the configuration on a later turn of the message loop.
-        ASSERT_TRUE (waitUntil ([&] { manager.getSourcePositions (sources); return sources.size() == c.keys.size(); })) << c.input;
+        ASSERT_TRUE (pumpUntil ([&] { manager.getSourcePositions (sources); return sources.size() == c.keys.size(); })) << c.input;
 
         p.bench.view.timerCallback();
         const auto state = p.bench.state();

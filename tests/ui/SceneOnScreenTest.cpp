@@ -9,6 +9,7 @@
 #include "ui/scene/RightPanAreaView.h"
 #include "ui/scene/SceneMaths.h"
 #include "ui/scene/SceneMesh.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,10 @@ namespace
 {
 constexpr int meshesPerContext = 10; // the quad and the figure's nine parts, one face group each
 
+// Frames on the virtual display can take long to come.
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 15000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
+    return pumpUntil (condition, timeoutMs);
 }
 
 int distance (juce::Colour a, juce::Colour b)
@@ -138,7 +133,7 @@ public:
     juce::Image grab()
     {
         // (The server may show a frame a moment after it was swapped.)
-        waitUntil ([] { return false; }, 100);
+        pumpFor (100);
         return grabber.grabWindow (*holder);
     }
 

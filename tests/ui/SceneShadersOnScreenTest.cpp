@@ -1,6 +1,7 @@
 #include "support/ScreenGrabber.h"
 #include "ui/scene/MeshTextReader.h"
 #include "ui/scene/SceneAssets.h"
+#include "support/MessageLoop.h"
 
 #include <array>
 #include <atomic>
@@ -326,10 +327,7 @@ TEST_P (SceneShadersOnScreen, CompileAndComputeWhatTheSceneNeeds)
     context.setOpenGLVersionRequired (GetParam());
     context.attachTo (window);
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
-    while (! probe.finished.load (std::memory_order_acquire) && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    const bool finished = probe.finished.load (std::memory_order_acquire);
+    const bool finished = pumpUntil ([&probe] { return probe.finished.load (std::memory_order_acquire); }, 15000);
     context.detach();
     if (! finished)
         GTEST_SKIP() << "no OpenGL context could be made here";

@@ -1,5 +1,7 @@
 #include "ui/ScriptNativeFunctions.h"
 
+#include "support/ParameterEventLog.h"
+
 #include "core/ApvtsManager.h"
 #include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
@@ -13,58 +15,8 @@ using namespace zozavodi;
 
 namespace
 {
-enum class HostEvent
-{
-    gestureBegin,
-    change,
-    gestureEnd
-};
-
-struct Recorded
-{
-    HostEvent event;
-    int index;
-    float value;
-
-    bool operator== (const Recorded& other) const
-    {
-        return event == other.event && index == other.index && value == other.value;
-    }
-};
-
-void PrintTo (const Recorded& r, std::ostream* os)
-{
-    static const char* names[]{"begin", "change", "end"};
-    *os << names[static_cast<int> (r.event)] << "(" << r.index << ", " << r.value << ")";
-}
-
-/** Everything the host hears about parameters, in order. */
-struct HostRecorder : juce::AudioProcessorListener
-{
-    explicit HostRecorder (juce::AudioProcessor& p)
-        : processor (p)
-    {
-        processor.addListener (this);
-    }
-    ~HostRecorder() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        events.push_back ({HostEvent::change, index, value});
-    }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        events.push_back ({HostEvent::gestureBegin, index, 0.0f});
-    }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-    {
-        events.push_back ({HostEvent::gestureEnd, index, 0.0f});
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    juce::AudioProcessor& processor;
-    std::vector<Recorded> events;
-};
+using Kind = test::ParameterEventLog::Kind;
+using Entry = test::ParameterEventLog::Entry;
 
 using NativeFunction = juce::var (ScriptNativeFunctions::*) (const juce::var::NativeFunctionArgs&);
 
@@ -101,7 +53,7 @@ int numProperties (const juce::var& object)
 
 TEST_F (ScriptNativeFunctionsFixture, BeginSetEndReachTheHostAsOneGesture)
 {
-    HostRecorder host (processor);
+    test::ParameterEventLog host (processor);
     const int width = indexOf (ParameterIds::width);
 
     EXPECT_TRUE (call (&ScriptNativeFunctions::beginParameterChangeGesture, {ParameterIds::width}).isUndefined());
@@ -111,11 +63,11 @@ TEST_F (ScriptNativeFunctionsFixture, BeginSetEndReachTheHostAsOneGesture)
         call (&ScriptNativeFunctions::setParameterValueNotifyingHost, {ParameterIds::width, 0.75}).isUndefined());
     EXPECT_TRUE (call (&ScriptNativeFunctions::endParameterChangeGesture, {ParameterIds::width}).isUndefined());
 
-    const std::vector<Recorded> expected{{HostEvent::gestureBegin, width, 0.0f},
-                                         {HostEvent::change, width, 0.5f},
-                                         {HostEvent::change, width, 0.75f},
-                                         {HostEvent::gestureEnd, width, 0.0f}};
-    EXPECT_EQ (host.events, expected);
+    const std::vector<Entry> expected{{Kind::begin, width, 0.0f},
+                                         {Kind::set, width, 0.5f},
+                                         {Kind::set, width, 0.75f},
+                                         {Kind::end, width, 0.0f}};
+    EXPECT_EQ (host.entries, expected);
     EXPECT_FLOAT_EQ (manager.getValue (ParameterIds::width), 2.25f);
 }
 
@@ -142,11 +94,11 @@ TEST_F (ScriptNativeFunctionsFixture, ValuesAreClampedToTheNormalisedRange)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.value.toString().toStdString());
-        HostRecorder host (processor);
+        test::ParameterEventLog host (processor);
         call (&ScriptNativeFunctions::setParameterValueNotifyingHost, {ParameterIds::masterGain, c.value});
 
-        const std::vector<Recorded> expected{{HostEvent::change, masterGain, c.expected}};
-        EXPECT_EQ (host.events, expected);
+        const std::vector<Entry> expected{{Kind::set, masterGain, c.expected}};
+        EXPECT_EQ (host.entries, expected);
         EXPECT_FLOAT_EQ (normalised (ParameterIds::masterGain), c.expected);
     }
 }
@@ -165,17 +117,17 @@ TEST_F (ScriptNativeFunctionsFixture, ValuesThatAreNotFiniteNumbersAreIgnored)
     for (const auto& value : values)
     {
         SCOPED_TRACE (value.toString().toStdString());
-        HostRecorder host (processor);
+        test::ParameterEventLog host (processor);
         EXPECT_TRUE (call (&ScriptNativeFunctions::setParameterValueNotifyingHost, {ParameterIds::masterGain, value})
                          .isUndefined());
-        EXPECT_TRUE (host.events.empty());
+        EXPECT_TRUE (host.entries.empty());
         EXPECT_FLOAT_EQ (normalised (ParameterIds::masterGain), 0.25f);
     }
 
     // A call without its value argument.
-    HostRecorder host (processor);
+    test::ParameterEventLog host (processor);
     call (&ScriptNativeFunctions::setParameterValueNotifyingHost, {ParameterIds::masterGain});
-    EXPECT_TRUE (host.events.empty());
+    EXPECT_TRUE (host.entries.empty());
     EXPECT_FLOAT_EQ (normalised (ParameterIds::masterGain), 0.25f);
 }
 
@@ -193,7 +145,7 @@ TEST_F (ScriptNativeFunctionsFixture, IdsThatNameNoParameterChangeNothing)
     };
 
     const auto before = manager.getParameterTree().copyState().toXmlString();
-    HostRecorder host (processor);
+    test::ParameterEventLog host (processor);
     for (const auto& list : argumentLists)
     {
         const juce::var::NativeFunctionArgs args (
@@ -208,7 +160,7 @@ TEST_F (ScriptNativeFunctionsFixture, IdsThatNameNoParameterChangeNothing)
         EXPECT_TRUE (result.isObject());
         EXPECT_EQ (numProperties (result), 0);
     }
-    EXPECT_TRUE (host.events.empty());
+    EXPECT_TRUE (host.entries.empty());
     EXPECT_EQ (manager.getParameterTree().copyState().toXmlString(), before);
 }
 
