@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blueprint/ReactApplicationRoot.h"
+#include "core/IEditorProcessor.h"
 #include "ui/EditorLookAndFeel.h"
 #include "ui/EditorSizeManager.h"
 #include "ui/NativeViewRegistry.h"
