@@ -15,6 +15,8 @@ namespace
         return mutex;
     }
 
+    constexpr double planningLimitSeconds = 0.05;
+
     // 16 floats: 64 bytes, so every array in the shared block keeps the alignment of its start.
     constexpr int alignmentFloats = 16;
     int alignedSize (int numFloats)
@@ -118,7 +120,11 @@ void PartitionedConvolver::prepare (const std::vector<std::array<std::vector<flo
 
     {
         const std::lock_guard<std::mutex> lock (plannerMutex());
-        // Measuring runs the transforms on the arrays it is given: the scratch, not the data.
+        // Measuring runs the transforms on the arrays it is given: the scratch, not the data. A
+        // full measurement can take most of a second on a busy machine, on the thread that builds
+        // the graph; bounded, it still finds most of the gain, and what it learns stays for the
+        // next preparation at the same size.
+        fftwf_set_timelimit (planningLimitSeconds);
         forwardPlan = fftwf_plan_dft_r2c_1d (
             transformSamples, earSamples[0], reinterpret_cast<fftwf_complex*> (earSpectrum[0]), FFTW_MEASURE);
         inversePlan = fftwf_plan_dft_c2r_1d (transformSamples,
