@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fftw3.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <mutex>
 
 namespace zozavodi
@@ -24,14 +25,37 @@ namespace
         return (numFloats + alignmentFloats - 1) / alignmentFloats * alignmentFloats;
     }
 
-    // sum += a * b, interleaved complex.
-    void multiplyAdd (float* sum, const float* a, const float* b, int numBins) noexcept
+    // sum += a * b over split complex spectra (the real parts, then the imaginary parts from
+    // `half` on): unit-stride loops that vectorise, in the widest form the processor runs.
+    __attribute__ ((target_clones ("avx2", "default"))) void multiplyAdd (
+        float* __restrict sum, const float* __restrict a, const float* __restrict b, int numBins, int half) noexcept
     {
-        for (int i = 0; i < 2 * numBins; i += 2)
+        float* __restrict sumIm = sum + half;
+        const float* __restrict aIm = a + half;
+        const float* __restrict bIm = b + half;
+        for (int i = 0; i < numBins; ++i)
         {
-            const float ar = a[i], ai = a[i + 1], br = b[i], bi = b[i + 1];
+            const float ar = a[i], ai = aIm[i], br = b[i], bi = bIm[i];
             sum[i] += ar * br - ai * bi;
-            sum[i + 1] += ar * bi + ai * br;
+            sumIm[i] += ar * bi + ai * br;
+        }
+    }
+
+    void toSplit (const float* interleaved, float* split, int numBins, int half) noexcept
+    {
+        for (int i = 0; i < numBins; ++i)
+        {
+            split[i] = interleaved[2 * i];
+            split[half + i] = interleaved[2 * i + 1];
+        }
+    }
+
+    void toInterleaved (const float* split, float* interleaved, int numBins, int half) noexcept
+    {
+        for (int i = 0; i < numBins; ++i)
+        {
+            interleaved[2 * i] = split[i];
+            interleaved[2 * i + 1] = split[half + i];
         }
     }
 } // namespace
@@ -85,12 +109,14 @@ void PartitionedConvolver::prepare (const std::vector<std::array<std::vector<flo
 
     transformSamples = 2 * p;
     numBins = p + 1;
-    spectrumStride = alignedSize (2 * numBins);
+    halfStride = alignedSize (numBins);
+    spectrumStride = 2 * halfStride;
     numPartitions = (longest + p - 1) / p;
     const int windowStride = alignedSize (transformSamples);
     const auto numInputs = responses.size();
 
-    size_t total = 3 * numEars * static_cast<size_t> (std::max (spectrumStride, windowStride));
+    const int scratchStride = std::max (spectrumStride, windowStride);
+    size_t total = (3 * numEars + 1) * static_cast<size_t> (scratchStride);
     for (const auto& pair : responses)
     {
         total += static_cast<size_t> (windowStride) +
@@ -110,7 +136,7 @@ void PartitionedConvolver::prepare (const std::vector<std::array<std::vector<flo
         return start;
     };
 
-    const int scratchStride = std::max (spectrumStride, windowStride);
+    complexScratch = take (scratchStride);
     for (int ear = 0; ear < numEars; ++ear)
     {
         olderSum[static_cast<size_t> (ear)] = take (scratchStride);
@@ -126,9 +152,9 @@ void PartitionedConvolver::prepare (const std::vector<std::array<std::vector<flo
         // next preparation at the same size.
         fftwf_set_timelimit (planningLimitSeconds);
         forwardPlan = fftwf_plan_dft_r2c_1d (
-            transformSamples, earSamples[0], reinterpret_cast<fftwf_complex*> (earSpectrum[0]), FFTW_MEASURE);
+            transformSamples, earSamples[0], reinterpret_cast<fftwf_complex*> (complexScratch), FFTW_MEASURE);
         inversePlan = fftwf_plan_dft_c2r_1d (transformSamples,
-                                             reinterpret_cast<fftwf_complex*> (earSpectrum[1]),
+                                             reinterpret_cast<fftwf_complex*> (complexScratch),
                                              earSamples[1],
                                              FFTW_MEASURE | FFTW_DESTROY_INPUT);
     }
@@ -165,10 +191,10 @@ void PartitionedConvolver::prepare (const std::vector<std::array<std::vector<flo
                 const int count = std::min (p, length - k * p);
                 for (int s = 0; s < count; ++s)
                     earSamples[0][s] = response[static_cast<size_t> (k * p + s)] * scale;
-                fftwf_execute_dft_r2c (
-                    static_cast<fftwf_plan> (forwardPlan),
-                    earSamples[0],
-                    reinterpret_cast<fftwf_complex*> (input.responseSpectra[ear] + k * spectrumStride));
+                fftwf_execute_dft_r2c (static_cast<fftwf_plan> (forwardPlan),
+                                       earSamples[0],
+                                       reinterpret_cast<fftwf_complex*> (complexScratch));
+                toSplit (complexScratch, input.responseSpectra[ear] + k * spectrumStride, numBins, halfStride);
             }
         }
     }
@@ -237,7 +263,7 @@ void PartitionedConvolver::processChunk (
     std::array<bool, numEars> earIsSilent = olderSumIsZero;
     for (size_t ear = 0; ear < numEars; ++ear)
         if (! earIsSilent[ear])
-            std::copy (olderSum[ear], olderSum[ear] + 2 * numBins, earSpectrum[ear]);
+            std::copy (olderSum[ear], olderSum[ear] + spectrumStride, earSpectrum[ear]);
 
     const int p = partitionSamples;
     for (size_t i = 0; i < channels.size(); ++i)
@@ -249,12 +275,9 @@ void PartitionedConvolver::processChunk (
         bool chunkIsSilent = true;
         if (source != nullptr)
         {
-            for (int s = 0; s < chunk; ++s)
-            {
-                current[s] = source[s];
-                if (source[s] != 0.0f)
-                    chunkIsSilent = false;
-            }
+            std::copy (source, source + chunk, current);
+            const auto range = juce::FloatVectorOperations::findMinAndMax (current, chunk);
+            chunkIsSilent = range.getStart() == 0.0f && range.getEnd() == 0.0f;
         }
         else
         {
@@ -285,7 +308,8 @@ void PartitionedConvolver::processChunk (
 
         float* spectrum = input.delayLine + newestSlot * spectrumStride;
         fftwf_execute_dft_r2c (
-            static_cast<fftwf_plan> (forwardPlan), input.window, reinterpret_cast<fftwf_complex*> (spectrum));
+            static_cast<fftwf_plan> (forwardPlan), input.window, reinterpret_cast<fftwf_complex*> (complexScratch));
+        toSplit (complexScratch, spectrum, numBins, halfStride);
 
         for (size_t ear = 0; ear < numEars; ++ear)
         {
@@ -293,10 +317,10 @@ void PartitionedConvolver::processChunk (
                 continue;
             if (earIsSilent[ear])
             {
-                std::fill (earSpectrum[ear], earSpectrum[ear] + 2 * numBins, 0.0f);
+                std::fill (earSpectrum[ear], earSpectrum[ear] + spectrumStride, 0.0f);
                 earIsSilent[ear] = false;
             }
-            multiplyAdd (earSpectrum[ear], spectrum, input.responseSpectra[ear], numBins);
+            multiplyAdd (earSpectrum[ear], spectrum, input.responseSpectra[ear], numBins, halfStride);
         }
     }
 
@@ -309,9 +333,9 @@ void PartitionedConvolver::processChunk (
             std::fill (outputs[ear] + offset, outputs[ear] + offset + chunk, 0.0f);
             continue;
         }
-        fftwf_execute_dft_c2r (static_cast<fftwf_plan> (inversePlan),
-                               reinterpret_cast<fftwf_complex*> (earSpectrum[ear]),
-                               earSamples[ear]);
+        toInterleaved (earSpectrum[ear], complexScratch, numBins, halfStride);
+        fftwf_execute_dft_c2r (
+            static_cast<fftwf_plan> (inversePlan), reinterpret_cast<fftwf_complex*> (complexScratch), earSamples[ear]);
         std::copy (
             earSamples[ear] + p + filledSamples, earSamples[ear] + p + filledSamples + chunk, outputs[ear] + offset);
     }
@@ -335,10 +359,11 @@ void PartitionedConvolver::accumulateOlderPartitions() noexcept
                     continue;
                 if (olderSumIsZero[ear])
                 {
-                    std::fill (olderSum[ear], olderSum[ear] + 2 * numBins, 0.0f);
+                    std::fill (olderSum[ear], olderSum[ear] + spectrumStride, 0.0f);
                     olderSumIsZero[ear] = false;
                 }
-                multiplyAdd (olderSum[ear], spectrum, input.responseSpectra[ear] + age * spectrumStride, numBins);
+                multiplyAdd (
+                    olderSum[ear], spectrum, input.responseSpectra[ear] + age * spectrumStride, numBins, halfStride);
             }
         }
     }

@@ -57,13 +57,16 @@ private:
     float* spectrumOfPartition (Input& input, int age) noexcept;
     void releasePlans();
 
-    int partitionSamples = 0, transformSamples = 0, spectrumStride = 0, numBins = 0, numPartitions = 0;
+    // Spectra are split: the real parts, then from halfStride on the imaginary parts.
+    int partitionSamples = 0, transformSamples = 0, numBins = 0, halfStride = 0, spectrumStride = 0;
+    int numPartitions = 0;
     int filledSamples = 0, newestSlot = 0;
     bool olderPartitionsAccumulated = false;
     int numSkippedInputs = 0, numChunks = 0;
 
     std::vector<Input> channels;
     std::array<float*, numEars> olderSum{}, earSpectrum{}, earSamples{};
+    float* complexScratch = nullptr; // FFTW's interleaved spectrum
     std::array<bool, numEars> olderSumIsZero{};
 
     // One aligned block holds every buffer, so that every array has the alignment the plans were made for.

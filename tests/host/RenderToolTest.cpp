@@ -297,6 +297,7 @@ TEST (BenchCell, ResultLineRoundTrips)
     result.cpuPercent = 3.14159;
     result.worstBlockMicros = 123.456;
     result.worstBlockPercent = 18.5;
+    result.p99BlockMicros = 61.25;
     result.buildCpuMs = 42.5;
     result.peakMb = 96.25;
     result.pluginMb = 40.5;
@@ -310,6 +311,7 @@ TEST (BenchCell, ResultLineRoundTrips)
     EXPECT_TRUE (back->responded);
     EXPECT_NEAR (back->cpuPercent, result.cpuPercent, 1.0e-5);
     EXPECT_NEAR (back->worstBlockMicros, result.worstBlockMicros, 1.0e-3);
+    EXPECT_NEAR (back->p99BlockMicros, 61.25, 1.0e-3);
     EXPECT_NEAR (*back->buildCpuMs, 42.5, 1.0e-3);
     EXPECT_FALSE (back->buildWallMs.has_value());
     EXPECT_NEAR (back->pluginMb, 40.5, 1.0e-2);
