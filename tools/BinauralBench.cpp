@@ -6,11 +6,11 @@
 // with a trailing "s", as it does every inverted rate). "plain" runs sixteen of the framework's
 // engines with the full 32768-sample responses on every block, the renderer's old form;
 // "reference" is the plain FFTW convolver of tools/ReferenceConvolver on the renderer's own
-// trimmed responses (all eight corners busy whatever the scene); "renderer" is BinauralProcessor. Scenes: 0 = all eight cube channels carry signal, 1 = one
-// corner only (a source sitting on it), 2 = silence.
+// trimmed responses (it never skips); "renderer" is BinauralProcessor. Scenes: 0 = all eight
+// cube channels carry signal, 1 = one corner only (a source sitting on it), 2 = silence.
+#include "ReferenceConvolver.h"
 #include "engine/BinauralImpulseResponses.h"
 #include "engine/BinauralProcessor.h"
-#include "ReferenceConvolver.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -42,7 +42,8 @@ double meanLevelDb (juce::AudioProcessor& renderer, const std::vector<float>& so
     {
         for (int c = 0; c < 8; ++c)
             for (int i = 0; i < blockSize; ++i)
-                block.setSample (c, i, gains[static_cast<std::size_t> (c)] * source[start + static_cast<std::size_t> (i)]);
+                block.setSample (
+                    c, i, gains[static_cast<std::size_t> (c)] * source[start + static_cast<std::size_t> (i)]);
         renderer.processBlock (block, midi);
         if (start < 48000)
             continue;
@@ -62,7 +63,7 @@ TEST (BinauralLevel, MatchesTheStereoOutputWithinOneDecibel)
     DodarirAudioProcessor owner;
     const auto source = pinkNoise (10 * 48000);
 
-    for (const auto& position : { Position3D{ 0.0, 0.0, 0.0 }, Position3D{ 0.0, 1.0, 0.0 } })
+    for (const auto& position : {Position3D{0.0, 0.0, 0.0}, Position3D{0.0, 1.0, 0.0}})
     {
         BinauralProcessor binaural;
         binaural.prepareToPlay (48000.0, 512);
