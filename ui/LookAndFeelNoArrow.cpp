@@ -13,4 +13,11 @@ void LookAndFeelNoArrow::drawComboBox (juce::Graphics& g, int width, int height,
     g.setColour (box.findColour (juce::ComboBox::outlineColourId));
     g.drawRoundedRectangle (0.5f, 0.5f, static_cast<float> (std::max (width - 1, 0)), static_cast<float> (std::max (height - 1, 0)), corner, 1.0f);
 }
+
+void LookAndFeelNoArrow::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (1, 1, std::max (box.getWidth() - 2, 0), std::max (box.getHeight() - 2, 0));
+    label.setFont (getComboBoxFont (box));
+    label.setMinimumHorizontalScale (minimumTextScale);
+}
 } // namespace zozavodi

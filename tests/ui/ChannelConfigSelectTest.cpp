@@ -61,23 +61,25 @@ TEST_F (ChannelConfigSelectTest, ANarrowerBusReplacesAChoiceThatNoLongerFits)
     EXPECT_EQ (output->getComboBox().getText(), "Mono");
 }
 
-TEST_F (ChannelConfigSelectTest, EveryRebuildWritesTheCurrentChoiceBackInOneGesture)
+TEST_F (ChannelConfigSelectTest, OpeningAndRebuildingWriteNothingAndOnlyAChoiceOpensAGesture)
 {
+    GestureCounter gestures (processor);
     auto input = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::inputDirection);
+    auto output = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::outputDirection);
     pumpFor (20);
     const auto before = manager.getCurrentChannelConfig (0);
-
-    GestureCounter gestures (processor);
     input->updateItems();
-    ASSERT_TRUE (pumpUntil ([&] { return gestures.ended == 1; }));
-    EXPECT_EQ (gestures.begun, 1);
+    output->updateItems();
+    pumpFor (20);
+    EXPECT_EQ (gestures.begun, 0);
+    EXPECT_EQ (gestures.ended, 0);
     EXPECT_EQ (manager.getCurrentChannelConfig (0), before);
 
     // The user picks the other item: one gesture writes it.
     const auto other = input->getComboBox().getSelectedId() == 1 ? 2 : 1;
     input->getComboBox().setSelectedId (other, juce::sendNotificationSync);
-    EXPECT_EQ (gestures.begun, 2);
-    EXPECT_EQ (gestures.ended, 2);
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
     EXPECT_EQ (manager.getCurrentChannelConfig (0), input->getItems()[static_cast<size_t> (other - 1)].first);
 }
 

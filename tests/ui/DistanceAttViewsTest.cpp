@@ -62,23 +62,48 @@ TEST_F (DistanceAttViewsTest, SelectorOffersTheCurvesAndFollowsTheParameter)
     EXPECT_EQ (select.getItems()[2], std::make_pair (2, juce::String ("Off")));
     EXPECT_EQ (select.getComboBox().getText(), "Linear");
 
-    // Opening writes the current curve back once, inside a gesture.
-    ASSERT_TRUE (pumpUntil ([&] { return gestures.ended == 1; }));
-    EXPECT_EQ (gestures.begun, 1);
+    // Opening writes nothing and opens no gesture.
+    pumpFor (20);
+    EXPECT_EQ (gestures.begun, 0);
     EXPECT_EQ (manager.getValueText (ids::distanceGainAttCurve), "Linear");
 
     // Automation from another thread moves the selection without writing.
     std::thread automation ([&] { manager.setAttenuationCurve (ids::distanceGainAttCurve, AttenuationCurve::Off); });
     automation.join();
     EXPECT_TRUE (pumpUntil ([&] { return select.getComboBox().getText() == "Off"; }));
-    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.begun, 0);
 
     // The user's choice goes through the link: both curves follow while "DistanceAttLink" is on.
     manager.setValue (ids::distanceAttLink, 1.0f);
     select.getComboBox().setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (manager.getValueText (ids::distanceGainAttCurve), "Cosine");
     EXPECT_EQ (manager.getValueText (ids::distanceEqGainAttCurve), "Cosine");
-    EXPECT_EQ (gestures.ended, 2);
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
+}
+
+TEST_F (DistanceAttViewsTest, OpeningTheSelectorsKeepsLinkedCurvesThatDiffer)
+{
+    // A restored state: link on, the two curves different.
+    setCurve (ids::distanceGainAttCurve, AttenuationCurve::Cosine);
+    setCurve (ids::distanceEqGainAttCurve, AttenuationCurve::Linear);
+    manager.setValue (ids::distanceAttLink, 1.0f);
+    const juce::String eqBefore ("Linear");
+    ASSERT_EQ (manager.getValueText (ids::distanceEqGainAttCurve), eqBefore);
+
+    GestureCounter gestures (processor);
+    {
+        DistanceAttSelectView gain (manager, ids::distanceGainAttCurve);
+        DistanceAttSelectView eq (manager, ids::distanceEqGainAttCurve);
+        gain.updateItems();
+        eq.updateItems();
+        pumpFor (30);
+        EXPECT_EQ (eq.getComboBox().getText(), eqBefore);
+    }
+    pumpFor (20);
+    EXPECT_EQ (manager.getValueText (ids::distanceGainAttCurve), "Cosine");
+    EXPECT_EQ (manager.getValueText (ids::distanceEqGainAttCurve), eqBefore);
+    EXPECT_EQ (gestures.begun, 0);
 }
 
 TEST_F (DistanceAttViewsTest, PlotSpansTheRoomAndAsksTheManagerForEachPoint)
