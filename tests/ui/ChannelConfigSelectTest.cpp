@@ -166,3 +166,47 @@ TEST (ComboBoxView, AppliesItsPropertiesAtEveryPaint)
     EXPECT_EQ (box.getNumItems(), 3);
     EXPECT_EQ (box.getSelectedId(), 2);
 }
+
+TEST (ComboBoxView, HighlightsInTheScriptsColoursAndDrawsNoArrowWithTheTextAcrossTheBox)
+{
+    const auto paintedBox = [] (ComboBoxView& view) {
+        juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        juce::Graphics g (image);
+        view.paintEntireComponent (g, false);
+        return image;
+    };
+    const auto greenPixels = [] (const juce::Image& image) {
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += image.getPixelAt (x, y).getGreen() > 200 && image.getPixelAt (x, y).getRed() < 100 ? 1 : 0;
+        return count;
+    };
+
+    ComboBoxView view;
+    view.setBounds (0, 0, 94, 24);
+    // "highlight-color" is the highlighted item's background, "highlight-background-color" its
+    // text, on both looks.
+    view.setProperty ("highlight-color", "ffff9898");
+    view.setProperty ("highlight-background-color", "ff232323");
+    view.setProperty ("arrow-color", "ff00ff00");
+    const auto withArrow = paintedBox (view);
+    auto& box = view.getComboBox();
+    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedBackgroundColourId), juce::Colour (0xffff9898u));
+    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedTextColourId), juce::Colour (0xff232323u));
+    EXPECT_GT (greenPixels (withArrow), 10) << "the plain look draws its arrow";
+
+    view.setProperty ("no-arrow", true);
+    const auto withoutArrow = paintedBox (view);
+    ASSERT_NE (dynamic_cast<LookAndFeelNoArrow*> (&box.getLookAndFeel()), nullptr);
+    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedBackgroundColourId), juce::Colour (0xffff9898u));
+    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedTextColourId), juce::Colour (0xff232323u));
+    EXPECT_EQ (greenPixels (withoutArrow), 0);
+
+    // Without the arrow the text takes the whole box, and narrows to fit the longest choice.
+    auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (1, 1, 92, 22));
+    const auto textWidth = label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+    EXPECT_LE (label->getFont().getStringWidthFloat ("Binaural(ZUD)") * label->getMinimumHorizontalScale(), static_cast<float> (textWidth));
+}

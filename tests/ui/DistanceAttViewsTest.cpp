@@ -4,11 +4,16 @@
 #include "core/ParameterIds.h"
 #include "ui/DistanceAttPlotView.h"
 #include "ui/DistanceAttSelectView.h"
+#include "ui/NativeViewRegistry.h"
 #include "support/GestureCounter.h"
 #include "support/MessageLoop.h"
 #include "support/ScreenGrabber.h"
 
+#include <BinaryData.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <thread>
@@ -158,6 +163,58 @@ TEST_F (DistanceAttViewsTest, HandlesHideWhileTheCurveIsOff)
 }
 
 // On a window of the shared display, so the events take the system's own path to the handles.
+TEST_F (DistanceAttViewsTest, TheGainPlotIsPinkAndTheEqPlotBlue)
+{
+    // As the script gets them: by element type from the registry.
+    juce::OpenGLContext openGLContext;
+    NativeViewContext context { &manager, processor, openGLContext };
+    setCurve (ids::distanceGainAttCurve, AttenuationCurve::Linear);
+    setCurve (ids::distanceEqGainAttCurve, AttenuationCurve::Linear);
+
+    struct Case
+    {
+        const char* type;
+        const char* handlePicture;
+        int handlePictureSize;
+        bool pink;
+    };
+    const Case cases[] { { "DistanceGainAttPlotView", BinaryData::AttenHandlePink_png, BinaryData::AttenHandlePink_pngSize, true },
+                         { "DistanceEqGainAttPlotView", BinaryData::AttenHandleBlue_png, BinaryData::AttenHandleBlue_pngSize, false } };
+    for (const auto& c : cases)
+    {
+        const auto type = std::find_if (getNativeViewTypes().begin(), getNativeViewTypes().end(),
+                                        [&] (const NativeViewType& t) { return juce::String (t.name) == c.type; });
+        ASSERT_NE (type, getNativeViewTypes().end()) << c.type;
+        auto views = type->factory (context);
+        auto* plot = dynamic_cast<DistanceAttPlotView*> (views.first.get());
+        ASSERT_NE (plot, nullptr) << c.type;
+        plot->setBounds (0, 0, 200, 100);
+
+        const auto handlePicture = juce::ImageCache::getFromMemory (c.handlePicture, c.handlePictureSize);
+        for (auto* handle : { &plot->getStartHandle(), &plot->getEndHandle() })
+            EXPECT_EQ (dynamic_cast<juce::ImageComponent&> (*handle).getImage(), handlePicture) << c.type;
+
+        // The curve, its fill and the handles: reddish pink, or blue.
+        juce::Image image (juce::Image::ARGB, 200, 100, true);
+        {
+            juce::Graphics g (image);
+            plot->paintEntireComponent (g, false);
+        }
+        int pink = 0, blue = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto colour = image.getPixelAt (x, y);
+                if (colour.getAlpha() < 128)
+                    continue;
+                pink += colour.getRed() > colour.getBlue() + 30 ? 1 : 0;
+                blue += colour.getBlue() > colour.getRed() + 30 ? 1 : 0;
+            }
+        EXPECT_GT (c.pink ? pink : blue, 100) << c.type;
+        EXPECT_EQ (c.pink ? blue : pink, 0) << c.type;
+    }
+}
+
 class DistanceAttPlotOnScreen : public DistanceAttViewsTest
 {
 protected:
