@@ -16,7 +16,8 @@ void LookAndFeelNoArrow::drawComboBox (juce::Graphics& g, int width, int height,
 
 void LookAndFeelNoArrow::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (1, 1, std::max (box.getWidth() - 2, 0), std::max (box.getHeight() - 2, 0));
+    // Clear of the small chevron that the skins draw at the right end of each selector's well.
+    label.setBounds (1, 1, std::max (box.getWidth() - 1 - chevronRoom, 0), std::max (box.getHeight() - 2, 0));
     label.setFont (getComboBoxFont (box));
     label.setMinimumHorizontalScale (minimumTextScale);
 }

@@ -765,7 +765,7 @@ TEST_F (EditorOnScreen, TheClosedOutputSelectorShowsTheBinauralNameWhole)
     if (stream.openedOk())
         juce::PNGImageFormat().writeImageToStream (pixels, stream);
 
-    // The pink text spans most of the box; cut to "Binaural(..." it kept within the part left of
+    // The pink text spans most of the box; cut to "Binaural(..." it kept to half of it, left of
     // where the arrow would be.
     int first = pixels.getWidth(), last = -1;
     for (int x = 0; x < pixels.getWidth(); ++x)
@@ -779,6 +779,6 @@ TEST_F (EditorOnScreen, TheClosedOutputSelectorShowsTheBinauralNameWhole)
             }
         }
     ASSERT_GE (last, first) << "no text in " << file.getFullPathName();
-    EXPECT_GT (last - first + 1, pixels.getWidth() * 3 / 4) << "the text spans " << first << " to " << last << " of " << pixels.getWidth()
+    EXPECT_GT (last - first + 1, pixels.getWidth() * 2 / 3) << "the text spans " << first << " to " << last << " of " << pixels.getWidth()
                                                              << " pixels; see " << file.getFullPathName();
 }

@@ -203,10 +203,11 @@ TEST (ComboBoxView, HighlightsInTheScriptsColoursAndDrawsNoArrowWithTheTextAcros
     EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedTextColourId), juce::Colour (0xff232323u));
     EXPECT_EQ (greenPixels (withoutArrow), 0);
 
-    // Without the arrow the text takes the whole box, and narrows to fit the longest choice.
+    // Without the arrow the text takes the box but for the skin's chevron at its right end, and
+    // narrows to fit the longest choice.
     auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
     ASSERT_NE (label, nullptr);
-    EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (1, 1, 92, 22));
+    EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (1, 1, 86, 22));
     const auto textWidth = label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
     EXPECT_LE (label->getFont().getStringWidthFloat ("Binaural(ZUD)") * label->getMinimumHorizontalScale(), static_cast<float> (textWidth));
 }
