@@ -304,6 +304,62 @@ TEST (PluginState, LaterRestoreOnTheMessageThreadWinsOverOneStillOnItsWay)
     EXPECT_FALSE (static_cast<bool> (processor.getConfigState()[ConfigStateIds::isDark]));
 }
 
+TEST (PluginState, RestoresFromAnotherThreadWhileTheEditorIsOpenAndAudioRuns)
+{
+    // Built for the thread sanitizer as much as for its own checks: the host thread sets every
+    // parameter while the message thread runs the editor and the audio thread renders.
+    DodarirAudioProcessor first, second;
+    setEverything (first);
+    second.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
+    const juce::MemoryBlock blocks[] = { save (first), save (second) };
+
+    DodarirAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (editor, nullptr);
+
+    std::atomic<bool> stop { false };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (! stop)
+            {
+                buffer.clear();
+                buffer.setSample (0, 0, 1.0f);
+                processor.processBlock (buffer, midi);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+
+    std::atomic<int> restores { 0 };
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; i < 40; ++i)
+            {
+                const auto& block = blocks[i % 2];
+                processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+                juce::MemoryBlock saved;
+                processor.getStateInformation (saved);
+                ++restores;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+
+    while (restores < 40)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+    runPendingMessages();
+    stop = true;
+    audio.join();
+
+    // The last restore (the second block) is what stays.
+    EXPECT_EQ (save (processor), blocks[1]);
+    processor.releaseResources();
+}
+
 TEST (PluginState, MissingOrOtherPartsAreSkipped)
 {
     DodarirAudioProcessor source;
