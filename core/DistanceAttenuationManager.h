@@ -14,8 +14,9 @@
 namespace zozavodi
 {
 /** Computes each source's distance gain and distance high shelf on the message thread and leaves
-    them in 24 slots for the panner. Recomputes on the six attenuation parameters, on every
-    republication of the source positions and after every prepareToPlay. */
+    them in 24 slots for the views and other readers; the panner computes the same values itself,
+    through the same functions, from each block's parameters. Recomputes on the six attenuation
+    parameters, on every republication of the source positions and after every prepareToPlay. */
 class DistanceAttenuationManager : public juce::ChangeListener,
                                    public juce::AudioProcessorValueTreeState::Listener
 {
