@@ -61,6 +61,9 @@ DodarirAudioProcessor::DodarirAudioProcessor()
     apvtsManager = std::make_unique<ApvtsManager> (*this,
                                                    static_cast<IPreferredChannelConfigProvider*> (this),
                                                    static_cast<IAudioStateProvider*> (this));
+    // Read here, where nothing else touches the tree: a restore from a host thread needs the type
+    // while the message thread may be replacing the tree object.
+    processorStateType = apvtsManager->getParameterTree().state.getType();
     mainProcessorGraph = std::make_unique<MainProcessorGraph> (apvtsManager.get());
     mainProcessorGraph->enableAllBuses();
     mainProcessorGraph->addChangeListener (this);
@@ -167,7 +170,7 @@ void DodarirAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     auto& parameters = apvtsManager->getParameterTree();
-    const auto stored = PluginStateSerializer::read (data, sizeInBytes, ConfigStateIds::type, parameters.state.getType());
+    const auto stored = PluginStateSerializer::read (data, sizeInBytes, ConfigStateIds::type, processorStateType);
     if (! stored.has_value())
         return;
 

@@ -105,6 +105,7 @@ private:
     std::unique_ptr<ApvtsManager> apvtsManager;
     std::unique_ptr<MainProcessorGraph> mainProcessorGraph;
     ChannelOrderMapper channelOrderMapper;
+    juce::Identifier processorStateType;
 
     // The host may set the rate from its own thread while the managers read it on ours.
     std::atomic<double> preparedSampleRate { 0.0 };
