@@ -4,7 +4,6 @@
 #include "support/AllocationCounter.h"
 #include "support/PluginHost.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -281,22 +280,19 @@ TEST (AutomationHost, StereoBounceWithYawWidthZAndAttenuationStartIsDeterministi
     expectBouncesAgree (first, second, realTime, automation, { model });
 }
 
-TEST (AutomationHost, TwelveParametersAutomatedEveryBlockAllocateNothing)
+TEST (AutomationHost, EveryAutomatableParameterAutomatedEveryBlockAllocatesNothing)
 {
-    const char* const automated[] = { ParameterIds::x,          ParameterIds::y,           ParameterIds::z,
-                                      ParameterIds::yaw,        ParameterIds::pitch,       ParameterIds::roll,
-                                      ParameterIds::width,      ParameterIds::height,      ParameterIds::depth,
-                                      ParameterIds::masterGain, ParameterIds::wChannelGain, ParameterIds::distanceGainAttStart };
-    static_assert (std::size (automated) == 12);
-
     HostedPlugin plugin (1, {});
     ASSERT_NE (plugin.instance, nullptr);
     ASSERT_TRUE (plugin.waitUntilSteady());
 
+    // Positions, angles, scales, links, gains and the transcoding order: all sixteen but the
+    // host's own bypass.
     std::vector<juce::AudioProcessorParameter*> parameters;
-    for (const auto* id : automated)
-        parameters.push_back (PluginHost::findParameter (*plugin.instance, id));
-    ASSERT_EQ (std::count (parameters.begin(), parameters.end(), nullptr), 0);
+    for (auto* parameter : plugin.instance->getParameters())
+        if (parameter->isAutomatable() && parameter != plugin.instance->getBypassParameter())
+            parameters.push_back (parameter);
+    ASSERT_GE (parameters.size(), 12u);
 
     constexpr int blocks = 1000;
     std::size_t allocations = 0;
