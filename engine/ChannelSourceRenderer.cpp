@@ -2,6 +2,7 @@
 
 #include "engine/CubeCornerGains.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,21 +18,11 @@ namespace
     }
 } // namespace
 
-ChannelSourceRenderer::ChannelSourceRenderer (SourceAttenuation& slot)
-    : attenuation (&slot)
+ChannelSourceRenderer::ChannelSourceRenderer()
+    : eqCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
 {
-    {
-        const juce::SpinLock::ScopedLockType lock (slot.lock);
-        eqCoefficients = slot.eqCoefficients != nullptr
-                             ? new juce::dsp::IIR::Coefficients<float> (*slot.eqCoefficients)
-                             : new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-        lastEqVersion = slot.eqVersion;
-    }
-
     for (auto& filter : filters)
         filter.coefficients = eqCoefficients;
-
-    setPosition (0.0f, 0.0f, 0.0f);
 }
 
 void ChannelSourceRenderer::prepare (double newSampleRate)
@@ -43,34 +34,30 @@ void ChannelSourceRenderer::prepare (double newSampleRate)
 
     for (auto& filter : filters)
         filter.reset();
+
+    jumpToNextSource = true;
 }
 
-void ChannelSourceRenderer::setPosition (float x, float y, float z) noexcept
+void ChannelSourceRenderer::setSource (const Position3D& newPosition, float distanceGain, const ShelfCoefficients& shelf) noexcept
 {
-    position = { x, y, z };
-    updateSpeakerGains();
-}
-
-void ChannelSourceRenderer::updateSpeakerGains() noexcept
-{
-    const auto distanceGain = attenuation->gain.load();
+    // The corner gains have always been computed from single-precision coordinates.
+    const Position3D position { static_cast<float> (newPosition.x), static_cast<float> (newPosition.y),
+                                static_cast<float> (newPosition.z) };
     const auto gains = computeCubeCornerGains (position);
 
     for (size_t corner = 0; corner < numCorners; ++corner)
     {
         const auto target = gains[corner] * distanceGain;
-        if (! approximatelyEqualGain (target, speakerGains[corner].getTargetValue()))
+        if (jumpToNextSource)
+            speakerGains[corner].setCurrentAndTargetValue (target);
+        else if (! approximatelyEqualGain (target, speakerGains[corner].getTargetValue()))
             speakerGains[corner].setTargetValue (target);
     }
-}
+    jumpToNextSource = false;
 
-void ChannelSourceRenderer::refreshShelf() noexcept
-{
-    // Copied in place into our own object, which the eight filters share: no allocation here.
     auto& values = eqCoefficients->coefficients;
-    attenuation->copyEqCoefficientsIfChanged (lastEqVersion,
-                                              values.getRawDataPointer(),
-                                              static_cast<std::size_t> (values.size()));
+    jassert (values.size() == static_cast<int> (shelf.size()));
+    std::copy (shelf.begin(), shelf.end(), values.getRawDataPointer());
 }
 
 void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept
@@ -98,8 +85,6 @@ void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing
             juce::FloatVectorOperations::multiply (out, in, gain.getTargetValue(), static_cast<int> (numSamples));
         }
     }
-
-    refreshShelf();
 
     for (size_t corner = 0; corner < numOutputs; ++corner)
     {

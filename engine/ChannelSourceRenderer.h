@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Position3D.h"
-#include "core/SourceAttenuation.h"
+#include "core/SpatialMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -14,13 +14,14 @@ namespace zozavodi
 class ChannelSourceRenderer
 {
 public:
-    explicit ChannelSourceRenderer (SourceAttenuation& slot);
+    ChannelSourceRenderer();
 
-    /** Host or message thread, never while processing. Ends any ramp and clears the filters. */
+    /** Host or message thread, never while processing. The next setSource jumps to its gains
+        rather than gliding there, and the filters start from silence. */
     void prepare (double newSampleRate);
 
-    /** Audio thread. */
-    void setPosition (float x, float y, float z) noexcept;
+    /** Audio thread, at the start of a block: the glide towards the new gains starts with it. */
+    void setSource (const Position3D& newPosition, float distanceGain, const ShelfCoefficients& shelf) noexcept;
     /** Audio thread: one input channel into eight output channels. */
     void process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept;
 
@@ -28,19 +29,13 @@ public:
     float getCurrentGain (size_t corner) const noexcept { return speakerGains[corner].getCurrentValue(); }
 
 private:
-    void updateSpeakerGains() noexcept;
-    void refreshShelf() noexcept;
-
     static constexpr size_t numCorners = 8;
 
-    SourceAttenuation* attenuation;
-    Position3D position;
     double sampleRate = 48000.0;
+    bool jumpToNextSource = true;
     std::array<juce::LinearSmoothedValue<float>, numCorners> speakerGains;
+    // Shared by the eight filters, and rewritten in place: a new shelf never allocates.
     juce::dsp::IIR::Coefficients<float>::Ptr eqCoefficients;
-    // Version of the slot's coefficients copied last (a new object may reuse a freed address).
-    std::uint32_t lastEqVersion = 0;
-    // Eight filters sharing eqCoefficients, so one copy updates them all.
     std::array<juce::dsp::IIR::Filter<float>, numCorners> filters;
 
     JUCE_DECLARE_NON_COPYABLE (ChannelSourceRenderer)

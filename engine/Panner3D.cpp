@@ -11,22 +11,54 @@ namespace
 }
 
 Panner3D::Panner3D (ApvtsManager* manager)
-    : apvtsManager (manager)
+    : reader (*manager)
 {
-    positions.reserve (maxSources);
+    for (const auto id : getSupportedInputChannelConfigs())
+        if (! isAmbisonic (id))
+            inputSpeakers.push_back ({ id, getSpeakerPositions (id) });
 
-    auto& slots = apvtsManager->getSourceAttenuations();
     for (size_t i = 0; i < maxSources; ++i)
-        renderers.push_back (std::make_unique<ChannelSourceRenderer> (slots.at (i)));
+        renderers.push_back (std::make_unique<ChannelSourceRenderer>());
 }
 
 void Panner3D::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
+    sampleRate = newSampleRate;
     preparedBlockSize = juce::jmax (0, maximumBlockSize);
     sourceBuffer.setSize (cubeChannels, preparedBlockSize);
     mixBuffer.setSize (cubeChannels, preparedBlockSize);
     for (auto& renderer : renderers)
         renderer->prepare (newSampleRate);
+    // The shelves depend on the rate.
+    sourcesOutdated = true;
+}
+
+void Panner3D::updateSources (const SpatialParameterReader::Values& values) noexcept
+{
+    // An ambisonic input has no sources to place: the last ones stay, as the managers keep theirs.
+    if (isAmbisonic (values.inputConfig))
+        return;
+
+    const std::vector<Position3D>* speakers = nullptr;
+    for (const auto& entry : inputSpeakers)
+        if (entry.configId == values.inputConfig)
+            speakers = &entry.positions;
+
+    numSources = speakers != nullptr ? juce::jmin (static_cast<int> (speakers->size()), maxSources) : 0;
+    const auto rotation = computeRotation (values.yaw, values.pitch, values.roll);
+
+    for (size_t i = 0; i < static_cast<size_t> (numSources); ++i)
+    {
+        auto& source = sources[i];
+        source.position = placeSource ((*speakers)[i], values.scale, rotation, values.offset);
+        source.gain = computeDistanceAttenuation (source.position, values.gainStart, values.gainEnd, values.gainCurve);
+        const auto shelfGain = computeShelfGainFactor (
+            computeDistanceAttenuation (source.position, values.eqStart, values.eqEnd, values.eqCurve));
+        // Without a rate the previous shelf stays.
+        computeDistanceShelf (sampleRate, shelfGain, source.shelf);
+
+        renderers[i]->setSource (source.position, source.gain, source.shelf);
+    }
 }
 
 void Panner3D::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -34,20 +66,22 @@ void Panner3D::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     const juce::ScopedNoDenormals noDenormals;
     const auto numSamples = juce::jmin (buffer.getNumSamples(), preparedBlockSize);
 
-    mixBuffer.clear();
-    positions.clear();
-    apvtsManager->getSourcePositionsLockFree (positions);
-
-    const auto numSources = juce::jmin (buffer.getNumChannels(), static_cast<int> (positions.size()), maxSources);
-    for (int source = 0; source < numSources; ++source)
+    const auto values = reader.read();
+    if (sourcesOutdated || values != lastValues)
     {
-        const auto index = static_cast<size_t> (source);
-        auto& renderer = *renderers[index];
-        const auto& p = positions[index];
+        updateSources (values);
+        lastValues = values;
+        sourcesOutdated = false;
+    }
+
+    mixBuffer.clear();
+
+    const auto rendered = juce::jmin (buffer.getNumChannels(), numSources);
+    for (int source = 0; source < rendered; ++source)
+    {
+        auto& renderer = *renderers[static_cast<size_t> (source)];
 
         sourceBuffer.clear();
-        renderer.setPosition (static_cast<float> (p.x), static_cast<float> (p.y), static_cast<float> (p.z));
-
         auto* input = buffer.getWritePointer (source);
         const juce::dsp::AudioBlock<float> inputBlock (&input, 1, static_cast<size_t> (numSamples));
         juce::dsp::AudioBlock<float> outputBlock (sourceBuffer.getArrayOfWritePointers(), cubeChannels,

@@ -1,4 +1,6 @@
 #include "core/ApvtsManager.h"
+#include "core/AttenuationCurve.h"
+#include "core/ChannelConfigs.h"
 #include "core/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "engine/Panner3D.h"
@@ -7,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <thread>
 
 using namespace zozavodi;
 
@@ -153,12 +157,16 @@ TEST_F (PannerFixture, LongerBlockThanPreparedIsSilentBeyondThePreparedSize)
 
 TEST_F (PannerFixture, ProcessingAndShelfUpdatesDoNotAllocate)
 {
-    setParameter (ParameterIds::x, 2.0f); // new shelf coefficients for the panner to copy
     juce::AudioBuffer<float> buffer (8, blockSize);
     juce::MidiBuffer midi;
     std::size_t allocations = 0;
+    auto* x = manager.getParameter (ParameterIds::x);
+    auto* start = manager.getParameter (ParameterIds::distanceEqGainAttStart);
     for (int block = 0; block < 20; ++block)
     {
+        // A new position and shelf for the panner to compute in every block.
+        x->setValueNotifyingHost (0.6f + 0.02f * static_cast<float> (block));
+        start->setValueNotifyingHost (0.05f * static_cast<float> (block));
         buffer.clear();
         buffer.setSample (0, 0, 1.0f);
         const ScopedAllocationCounter counter;
@@ -166,6 +174,102 @@ TEST_F (PannerFixture, ProcessingAndShelfUpdatesDoNotAllocate)
         allocations += counter.getCount();
     }
     EXPECT_EQ (allocations, 0u);
+}
+
+TEST_F (PannerFixture, AudioPathAgreesWithTheManagersForAnyHeldValues)
+{
+    using Curve = AttenuationCurve;
+    const char* const angles[] = { ParameterIds::x, ParameterIds::y, ParameterIds::z,
+                                   ParameterIds::yaw, ParameterIds::pitch, ParameterIds::roll };
+    const char* const scales[] = { ParameterIds::width, ParameterIds::height, ParameterIds::depth };
+    const char* const links[] = { ParameterIds::widthHeightLink, ParameterIds::heightDepthLink,
+                                  ParameterIds::depthWidthLink, ParameterIds::distanceAttLink };
+    const char* const starts[] = { ParameterIds::distanceGainAttStart, ParameterIds::distanceEqGainAttStart };
+    const char* const ends[] = { ParameterIds::distanceGainAttEnd, ParameterIds::distanceEqGainAttEnd };
+    const char* const curves[] = { ParameterIds::distanceGainAttCurve, ParameterIds::distanceEqGainAttCurve };
+
+    // The managers follow each other through change messages: run the loop until all have run.
+    const auto runPendingMessages = []
+    {
+        for (int round = 0; round < 4; ++round)
+        {
+            auto done = std::make_shared<bool> (false);
+            juce::MessageManager::callAsync ([done] { *done = true; });
+            while (! *done)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+    };
+
+    juce::Random random (0x5eed17);
+    int clamped = 0;
+    std::set<int> curvesSeen;
+    for (int trial = 0; trial < 150; ++trial)
+    {
+        manager.setChannelConfig (0, random.nextBool() ? ChannelConfigId::stereo : ChannelConfigId::monoInput);
+        for (const auto* id : links)
+            manager.setBoolValue (id, random.nextBool());
+        for (const auto* id : angles)
+            manager.setValueNotifyingHost (id, random.nextFloat());
+        // Through the editor's path, so that the links resolve as they do for the user.
+        for (int i = 0; i < 2; ++i)
+            manager.setScale (scales[random.nextInt (3)], random.nextFloat());
+        for (int i = 0; i < 2; ++i)
+        {
+            manager.setAttenuationEnd (ends[i], 0.5f + 8.0f * random.nextFloat());
+            manager.setAttenuationStart (starts[i], 5.0f * random.nextFloat());
+            manager.setAttenuationCurve (curves[i], static_cast<Curve> (random.nextInt (3)));
+        }
+        runPendingMessages();
+        process ([] (int) { return 0.0f; });
+
+        std::vector<Position3D> positions;
+        manager.getSourcePositions (positions);
+        ASSERT_EQ (panner->getNumSources(), static_cast<int> (positions.size())) << "trial " << trial;
+        curvesSeen.insert (manager.getIntValue (ParameterIds::distanceGainAttCurve));
+        curvesSeen.insert (manager.getIntValue (ParameterIds::distanceEqGainAttCurve));
+
+        auto& slots = manager.getSourceAttenuations();
+        for (size_t i = 0; i < positions.size(); ++i)
+        {
+            const auto& ours = panner->getSourcePosition (i);
+            EXPECT_NEAR (ours.x, positions[i].x, 1.0e-6) << "trial " << trial << ", source " << i;
+            EXPECT_NEAR (ours.y, positions[i].y, 1.0e-6) << "trial " << trial << ", source " << i;
+            EXPECT_NEAR (ours.z, positions[i].z, 1.0e-6) << "trial " << trial << ", source " << i;
+            for (const auto c : { ours.x, ours.y, ours.z })
+                clamped += std::abs (c) == 3.0 ? 1 : 0;
+
+            EXPECT_NEAR (panner->getDistanceGain (i), slots[i].gain.load(), 1.0e-6f) << "trial " << trial << ", source " << i;
+
+            const juce::SpinLock::ScopedLockType lock (slots[i].lock);
+            ASSERT_NE (slots[i].eqCoefficients, nullptr);
+            const auto& theirs = slots[i].eqCoefficients->coefficients;
+            const auto& shelf = panner->getShelfCoefficients (i);
+            ASSERT_EQ (theirs.size(), static_cast<int> (shelf.size()));
+            for (size_t k = 0; k < shelf.size(); ++k)
+                EXPECT_NEAR (shelf[k], theirs[static_cast<int> (k)], 1.0e-6f) << "trial " << trial << ", source " << i << ", coefficient " << k;
+        }
+    }
+    // The table reached the cube's walls and every curve.
+    EXPECT_GT (clamped, 20);
+    EXPECT_EQ (curvesSeen, (std::set<int> { 0, 1, 2 }));
+}
+
+TEST_F (PannerFixture, AutomationTakesEffectInTheBlockItArrivesInWithoutTheMessageThread)
+{
+    process ([] (int) { return 1.0f; });
+
+    // Set from another thread, as a host's audio thread does, and processed before the message
+    // loop runs: the managers have not moved, the panner has.
+    auto* x = manager.getParameter (ParameterIds::x);
+    std::thread automation ([x] { x->setValueNotifyingHost (x->convertTo0to1 (1.0f)); });
+    automation.join();
+    process ([] (int) { return 1.0f; });
+
+    std::vector<Position3D> published;
+    manager.getSourcePositions (published);
+    EXPECT_EQ (published[0].x, 0.0);
+    EXPECT_FLOAT_EQ (static_cast<float> (panner->getSourcePosition (0).x), 1.0f);
+    EXPECT_FLOAT_EQ (panner->getRenderer (0).getTargetGain (1), 0.5f);
 }
 
 TEST (Panner3DLayout, AcceptsAnyTableWidthIntoEightChannels)
