@@ -1,17 +1,20 @@
-# Builds against our own copy of the framework modules that hold its VST3 client, with
-# cmake/patches/juce-vst3-client.patch applied at configure time:
+# Builds against our own copy of the framework modules that hold its VST3 client and its processor
+# graph, with cmake/patches/juce-framework.patch applied at configure time:
 # - the client accepts host buffers whose channel counts differ from the bus layouts (some hosts
 #   declare the bus's default width on a bus they have set narrower): it uses the channels both
 #   sides have and silences the rest, instead of handing the plug-in a blank block;
 # - a block longer than the one the client was prepared for is not copied into its scratch buffer;
-# - a saved-state trailer whose private-data size does not fit in the block is refused.
+# - a saved-state trailer whose private-data size does not fit in the block is refused;
+# - the processor graph prepares its nodes and builds its render sequence on the thread that
+#   prepares it, not later on the message thread while the host already processes.
 # Only the copies in the build tree are changed; the framework installed on the system is not.
 
-set(DODARIR_FRAMEWORK_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce-vst3-client.patch")
+set(DODARIR_FRAMEWORK_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce-framework.patch")
 set(DODARIR_PATCHED_MODULES_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 set(patchedModules juce_audio_processors juce_audio_plugin_client)
 set(patchedFiles
     juce_audio_processors/format_types/juce_VST3Common.h
+    juce_audio_processors/processors/juce_AudioProcessorGraph.cpp
     juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp)
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${DODARIR_FRAMEWORK_PATCH}")

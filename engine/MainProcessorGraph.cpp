@@ -120,6 +120,10 @@ void MainProcessorGraph::prepareInstalledGraph (GraphInstance& graph)
     if (installedGraphSettings == settings)
         return;
 
+    // The gain node starts from the master gain rather than ramping up from nothing in its first block.
+    if (graph.gain != nullptr)
+        graph.gain->setTargetGain (masterGainToLinear (apvtsManager->getValue (masterGainId)));
+
     graph.graph.prepareToPlay (settings.first, settings.second);
     installedGraphSettings = settings;
 }
