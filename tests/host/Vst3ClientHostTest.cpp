@@ -20,9 +20,23 @@ constexpr double rate = 48000.0;
 constexpr int preparedBlock = 512;
 constexpr float untouched = 9.0f;
 
+vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
+{
+    struct Finder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = static_cast<vst::IComponent*> (client.getIComponentPtr());
+        }
+        vst::IComponent* component = nullptr;
+    } finder;
+    instance.getExtensions (finder);
+    return finder.component;
+}
+
 vst::IAudioProcessor* audioProcessorOf (juce::AudioPluginInstance& instance)
 {
-    auto* component = static_cast<vst::IComponent*> (instance.getPlatformSpecificData());
+    auto* component = componentOf (instance);
     void* processor = nullptr;
     if (component == nullptr || component->queryInterface (vst::IAudioProcessor::iid, &processor) != Steinberg::kResultOk)
         return nullptr;
@@ -284,7 +298,7 @@ TEST (Vst3Client, TwoInstancesReactivatedOnTheirOwnThreadsWhileTheMessageThreadR
     // message thread carries on. Arrangements change between rounds, and the host keeps declaring
     // two channels whatever the arrangement. Under the address sanitizer any write into memory
     // that preparation freed is reported.
-    constexpr int rounds = 40;
+    constexpr int rounds = 150;
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
     for (int i = 0; i < 2; ++i)
     {
@@ -297,7 +311,7 @@ TEST (Vst3Client, TwoInstancesReactivatedOnTheirOwnThreadsWhileTheMessageThreadR
     std::atomic<int> finished { 0 }, badSamples { 0 };
     const auto run = [&] (juce::AudioPluginInstance& instance, int seed)
     {
-        auto* component = static_cast<vst::IComponent*> (instance.getPlatformSpecificData());
+        auto* component = componentOf (instance);
         auto* processor = audioProcessorOf (instance);
         juce::Random random (seed);
         const int sizes[] = { 64, 256, 512, 1024 };
