@@ -429,6 +429,8 @@ protected:
         if (const char* old = getenv ("TMPDIR"))
             previousTemporaryFolder = old;
         setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+        // The script's events are read from its console, which reaches the log only on request.
+        setenv ("DODARIR_SCRIPT_CONSOLE", "1", 1);
 
         juce::String error;
         instance = PluginHost::createInstance (48000.0, 512, &error);
@@ -441,6 +443,7 @@ protected:
         if (instance != nullptr)
             instance->releaseResources();
         instance.reset();
+        unsetenv ("DODARIR_SCRIPT_CONSOLE");
         if (previousTemporaryFolder.isEmpty())
             unsetenv ("TMPDIR");
         else
