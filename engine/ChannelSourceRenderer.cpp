@@ -18,12 +18,7 @@ namespace
     }
 } // namespace
 
-ChannelSourceRenderer::ChannelSourceRenderer()
-    : eqCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
-{
-    for (auto& filter : filters)
-        filter.coefficients = eqCoefficients;
-}
+ChannelSourceRenderer::ChannelSourceRenderer() = default;
 
 void ChannelSourceRenderer::prepare (double newSampleRate)
 {
@@ -32,8 +27,7 @@ void ChannelSourceRenderer::prepare (double newSampleRate)
     for (auto& gain : speakerGains)
         gain.reset (rampSamples);
 
-    for (auto& filter : filters)
-        filter.reset();
+    filters.reset();
 
     jumpToNextSource = true;
 }
@@ -55,9 +49,7 @@ void ChannelSourceRenderer::setSource (const Position3D& newPosition, float dist
     }
     jumpToNextSource = false;
 
-    auto& values = eqCoefficients->coefficients;
-    jassert (values.size() == static_cast<int> (shelf.size()));
-    std::copy (shelf.begin(), shelf.end(), values.getRawDataPointer());
+    filters.setCoefficients (shelf);
 }
 
 void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept
@@ -71,26 +63,50 @@ void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing
     const auto numOutputs = juce::jmin (output.getNumChannels(), numCorners);
     const auto* in = input.getChannelPointer (0);
 
-    for (size_t corner = 0; corner < numOutputs; ++corner)
+    // Corners without an output channel keep their glide and filter state, as if not processed.
+    std::array<std::array<float, 2>, numCorners> unusedStates {};
+    for (auto corner = numOutputs; corner < numCorners; ++corner)
+        unusedStates[corner] = filters.getLaneState (corner);
+
+    for (size_t start = 0; start < numSamples; start += chunkFrames)
     {
-        auto* out = output.getChannelPointer (corner);
-        auto& gain = speakerGains[corner];
-        if (gain.isSmoothing())
+        const auto frames = juce::jmin (chunkFrames, numSamples - start);
+
+        auto anyGliding = false;
+        for (size_t corner = 0; corner < numCorners; ++corner)
         {
-            for (size_t i = 0; i < numSamples; ++i)
-                out[i] = in[i] * gain.getNextValue();
+            const auto used = corner < numOutputs;
+            anyGliding = anyGliding || (used && speakerGains[corner].isSmoothing());
+            heldGains[corner] = used ? speakerGains[corner].getTargetValue() : 0.0f;
+        }
+
+        if (anyGliding)
+        {
+            // The same per-sample gains the glide gives a corner processed alone.
+            for (size_t corner = 0; corner < numCorners; ++corner)
+            {
+                auto& gain = speakerGains[corner];
+                const auto glides = corner < numOutputs && gain.isSmoothing();
+                for (size_t i = 0; i < frames; ++i)
+                    gainFrames[i * numCorners + corner] = glides ? gain.getNextValue() : heldGains[corner];
+            }
+            filters.process (in + start, gainFrames.data(), numCorners, filteredFrames.data(), frames);
         }
         else
         {
-            juce::FloatVectorOperations::multiply (out, in, gain.getTargetValue(), static_cast<int> (numSamples));
+            filters.process (in + start, heldGains.data(), 0, filteredFrames.data(), frames);
+        }
+
+        for (size_t corner = 0; corner < numOutputs; ++corner)
+        {
+            auto* out = output.getChannelPointer (corner) + start;
+            for (size_t i = 0; i < frames; ++i)
+                out[i] = filteredFrames[i * numCorners + corner];
         }
     }
 
-    for (size_t corner = 0; corner < numOutputs; ++corner)
-    {
-        auto channel = output.getSingleChannelBlock (corner).getSubBlock (0, numSamples);
-        filters[corner].process (juce::dsp::ProcessContextReplacing<float> (channel));
-        filters[corner].snapToZero();
-    }
+    filters.snapToZero();
+    for (auto corner = numOutputs; corner < numCorners; ++corner)
+        filters.setLaneState (corner, unusedStates[corner]);
 }
 } // namespace zozavodi

@@ -2,6 +2,7 @@
 
 #include "core/Position3D.h"
 #include "core/SpatialMath.h"
+#include "engine/EightLaneBiquad.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -29,14 +30,17 @@ public:
     float getCurrentGain (size_t corner) const noexcept { return speakerGains[corner].getCurrentValue(); }
 
 private:
-    static constexpr size_t numCorners = 8;
+    static constexpr size_t numCorners = EightLaneBiquad::numLanes;
+    // Frames filtered at a time: the scratch stays small while the lanes run side by side.
+    static constexpr size_t chunkFrames = 64;
 
     double sampleRate = 48000.0;
     bool jumpToNextSource = true;
     std::array<juce::LinearSmoothedValue<float>, numCorners> speakerGains;
-    // Shared by the eight filters, and rewritten in place: a new shelf never allocates.
-    juce::dsp::IIR::Coefficients<float>::Ptr eqCoefficients;
-    std::array<juce::dsp::IIR::Filter<float>, numCorners> filters;
+    EightLaneBiquad filters;
+    alignas (16) std::array<float, numCorners> heldGains {};
+    alignas (16) std::array<float, chunkFrames * numCorners> gainFrames {};
+    alignas (16) std::array<float, chunkFrames * numCorners> filteredFrames {};
 
     JUCE_DECLARE_NON_COPYABLE (ChannelSourceRenderer)
 };

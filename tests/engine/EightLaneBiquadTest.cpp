@@ -1,0 +1,266 @@
+#include "core/SpatialMath.h"
+#include "engine/ChannelSourceRenderer.h"
+#include "engine/CubeCornerGains.h"
+#include "engine/EightLaneBiquad.h"
+
+#include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+
+using namespace zozavodi;
+
+namespace
+{
+constexpr size_t lanes = EightLaneBiquad::numLanes;
+
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+std::vector<float> makeSignal (const std::function<float (int)>& sample, int length)
+{
+    std::vector<float> signal (static_cast<size_t> (length));
+    for (int i = 0; i < length; ++i)
+        signal[static_cast<size_t> (i)] = sample (i);
+    return signal;
+}
+
+float noise (int i)
+{
+    // Deterministic, full scale, no library generator whose sequence might change.
+    auto x = static_cast<uint32_t> (i) * 2654435761u + 12345u;
+    x ^= x >> 13;
+    x *= 0x5bd1e995u;
+    x ^= x >> 15;
+    return static_cast<float> (x) / 2147483648.0f - 1.0f;
+}
+
+EightLaneBiquad::Coefficients shelfAt (double rate, float gainFactor)
+{
+    ShelfCoefficients shelf {};
+    EXPECT_TRUE (computeDistanceShelf (rate, gainFactor, shelf));
+    return shelf;
+}
+
+// What the framework stores for a filter: normalised by a0, a0 left out.
+EightLaneBiquad::Coefficients stored (const juce::dsp::IIR::Coefficients<float>::Ptr& c)
+{
+    const auto* raw = c->getRawCoefficients();
+    return { raw[0], raw[1], raw[2], raw[3], raw[4] };
+}
+
+/** The panner's former per-corner form: a glide and a framework filter per corner, all filters
+    on one shared coefficient set. The reference the renderer must match bit for bit. */
+class FrameworkCornerRenderer
+{
+public:
+    FrameworkCornerRenderer()
+        : coefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
+    {
+        for (auto& filter : filters)
+            filter.coefficients = coefficients;
+    }
+
+    void prepare (double rate)
+    {
+        for (auto& gain : gains)
+            gain.reset (static_cast<int> (std::floor (rate * 0.05)));
+        for (auto& filter : filters)
+            filter.reset();
+        jump = true;
+    }
+
+    void setSource (const Position3D& p, float distanceGain, const ShelfCoefficients& shelf)
+    {
+        const auto corner = computeCubeCornerGains ({ static_cast<float> (p.x), static_cast<float> (p.y),
+                                                      static_cast<float> (p.z) });
+        for (size_t c = 0; c < lanes; ++c)
+        {
+            const auto target = corner[c] * distanceGain;
+            if (jump)
+                gains[c].setCurrentAndTargetValue (target);
+            else if (! approximatelyEqual (target, gains[c].getTargetValue()))
+                gains[c].setTargetValue (target);
+        }
+        jump = false;
+        std::copy (shelf.begin(), shelf.end(), coefficients->coefficients.getRawDataPointer());
+    }
+
+    void process (const float* in, float* const* out, size_t numOutputs, size_t numSamples)
+    {
+        for (size_t c = 0; c < numOutputs; ++c)
+        {
+            for (size_t i = 0; i < numSamples; ++i)
+                out[c][i] = in[i] * gains[c].getNextValue();
+            float* channel[] = { out[c] };
+            juce::dsp::AudioBlock<float> block (channel, 1, numSamples);
+            filters[c].process (juce::dsp::ProcessContextReplacing<float> (block));
+            filters[c].snapToZero();
+        }
+    }
+
+private:
+    static bool approximatelyEqual (float a, float b)
+    {
+        const auto difference = std::abs (a - b);
+        return difference <= std::numeric_limits<float>::min()
+               || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+    }
+
+    juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
+    std::array<juce::LinearSmoothedValue<float>, lanes> gains;
+    std::array<juce::dsp::IIR::Filter<float>, lanes> filters;
+    bool jump = true;
+};
+} // namespace
+
+TEST (EightLaneBiquad, EveryLaneMatchesTheFrameworkFilterBitForBit)
+{
+    const std::vector<std::pair<const char*, EightLaneBiquad::Coefficients>> coefficientSets {
+        { "pass-through", { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f } },
+        { "shelf 44.1 kHz -12 dB", shelfAt (44100.0, 0.25f) },
+        { "shelf 48 kHz -3 dB", shelfAt (48000.0, 0.7079f) },
+        { "shelf 48 kHz flat", shelfAt (48000.0, 1.0f) },
+        { "shelf 96 kHz -24 dB", shelfAt (96000.0, 0.063f) },
+        { "shelf 192 kHz -6 dB", shelfAt (192000.0, 0.5f) },
+        { "sharp low-pass", stored (juce::dsp::IIR::Coefficients<float>::makeLowPass (48000.0, 40.0, 20.0)) },
+        { "high-pass", stored (juce::dsp::IIR::Coefficients<float>::makeHighPass (44100.0, 18000.0, 0.5)) },
+    };
+
+    constexpr int length = 6000;
+    const std::vector<std::pair<const char*, std::vector<float>>> signals {
+        { "noise", makeSignal (noise, length) },
+        { "impulse then silence", makeSignal ([] (int i) { return i == 3 ? 1.0f : 0.0f; }, length) },
+        { "silence", makeSignal ([] (int) { return 0.0f; }, length) },
+        { "denormal range", makeSignal ([] (int i) { return noise (i) * 1.0e-38f; }, length) },
+        { "near the snap threshold", makeSignal ([] (int i) { return noise (i) * 3.0e-8f; }, length) },
+        { "full-scale square", makeSignal ([] (int i) { return (i / 37) % 2 == 0 ? 1.0f : -1.0f; }, length) },
+        { "burst into silence", makeSignal ([] (int i) { return i < 700 ? noise (i) : 0.0f; }, length) },
+    };
+
+    const std::vector<std::vector<int>> blockSizeCycles { { 1 }, { 64 }, { 512 }, { 7, 130, 1, 1023, 64, 0, 4097 } };
+
+    for (const auto gainStride : { size_t { 0 }, lanes })
+        for (const auto& [coefficientName, coefficients] : coefficientSets)
+            for (const auto& [signalName, signal] : signals)
+                for (const auto& cycle : blockSizeCycles)
+                {
+                    SCOPED_TRACE (juce::String (coefficientName) + ", " + signalName + ", first block "
+                                  + juce::String (cycle.front()) + ", gain stride " + juce::String (gainStride));
+
+                    // Per lane a different gain, one of them zero and one negative; with a
+                    // stride, every frame its own.
+                    const auto gainAt = [] (int frame, size_t lane)
+                    { return lane == 5 ? 0.0f : (0.9f - 0.23f * static_cast<float> (lane)) * (1.0f + 1.0e-4f * frame); };
+                    std::vector<float> gains (length * lanes);
+                    for (int i = 0; i < length; ++i)
+                        for (size_t l = 0; l < lanes; ++l)
+                            gains[static_cast<size_t> (i) * lanes + l] = gainAt (gainStride == 0 ? 0 : i, l);
+
+                    auto reference = juce::dsp::IIR::Coefficients<float>::Ptr (
+                        new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f));
+                    std::copy (coefficients.begin(), coefficients.end(), reference->coefficients.getRawDataPointer());
+                    std::array<juce::dsp::IIR::Filter<float>, lanes> filters;
+                    for (auto& filter : filters)
+                        filter.coefficients = reference;
+
+                    EightLaneBiquad bank;
+                    bank.setCoefficients (coefficients);
+
+                    std::vector<float> frames (length * lanes), expected (length);
+                    size_t mismatches = 0;
+                    for (int start = 0, block = 0; start < length; ++block)
+                    {
+                        const auto size = std::min (cycle[static_cast<size_t> (block) % cycle.size()], length - start);
+                        const auto at = static_cast<size_t> (start);
+                        bank.process (signal.data() + at,
+                                      gains.data() + (gainStride == 0 ? 0 : at * lanes),
+                                      gainStride,
+                                      frames.data() + at * lanes,
+                                      static_cast<size_t> (size));
+                        bank.snapToZero();
+
+                        for (size_t l = 0; l < lanes; ++l)
+                        {
+                            for (size_t i = 0; i < static_cast<size_t> (size); ++i)
+                                expected[i] = signal[at + i] * gains[(gainStride == 0 ? 0 : at + i) * lanes + l];
+                            float* channel[] = { expected.data() };
+                            juce::dsp::AudioBlock<float> audio (channel, 1, static_cast<size_t> (size));
+                            filters[l].process (juce::dsp::ProcessContextReplacing<float> (audio));
+                            for (size_t i = 0; i < static_cast<size_t> (size); ++i)
+                                mismatches += sameBits (frames[(at + i) * lanes + l], expected[i]) ? 0 : 1;
+                        }
+                        start += size;
+                    }
+                    EXPECT_EQ (mismatches, 0u);
+                }
+}
+
+TEST (EightLaneBiquad, RendererMatchesPerCornerFrameworkFiltersBitForBit)
+{
+    // Positions through the cube and beyond, gains that change while others glide, shelves that
+    // change with them; blocks of changing size; all eight outputs and fewer.
+    struct Step
+    {
+        Position3D position;
+        float distanceGain;
+        float shelfGain;
+    };
+    const std::vector<Step> path {
+        { { 0.0, 0.0, 0.0 }, 1.0f, 1.0f },     { { 0.3, 0.8, -0.2 }, 0.8f, 0.7f },
+        { { -1.0, 1.0, 1.0 }, 0.5f, 0.3f },    { { -1.0, 1.0, 1.0 }, 0.5f, 0.3f },
+        { { 2.5, -0.4, 0.1 }, 0.1f, 0.05f },   { { 1.0, 0.0, 0.0 }, 0.0f, 0.2f },
+        { { 0.01, 0.02, -0.03 }, 1.0f, 1.0f }, { { 0.0, -1.0, 0.0 }, 0.9f, 0.9f },
+    };
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const auto numOutputs : { size_t { 8 }, size_t { 5 } })
+            for (const auto& cycle : std::vector<std::vector<int>> { { 512 }, { 1, 63, 700, 0, 64, 4096, 17 } })
+            {
+                SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (numOutputs) + " outputs, first block "
+                              + juce::String (cycle.front()));
+                ChannelSourceRenderer renderer;
+                FrameworkCornerRenderer reference;
+                renderer.prepare (rate);
+                reference.prepare (rate);
+
+                std::array<std::vector<float>, lanes> actual, expected;
+                std::array<float*, lanes> actualPointers {}, expectedPointers {};
+                size_t mismatches = 0;
+                int sample = 0;
+                for (size_t block = 0; block < 3 * path.size() * cycle.size(); ++block)
+                {
+                    // A step every third block, so glides run across blocks; silence for a while.
+                    const auto& step = path[(block / 3) % path.size()];
+                    ShelfCoefficients shelf {};
+                    computeDistanceShelf (rate, step.shelfGain, shelf);
+                    renderer.setSource (step.position, step.distanceGain, shelf);
+                    reference.setSource (step.position, step.distanceGain, shelf);
+
+                    const auto size = static_cast<size_t> (cycle[block % cycle.size()]);
+                    const auto silent = block % 7 == 5;
+                    const auto input = makeSignal ([&] (int i) { return silent ? 0.0f : noise (sample + i); },
+                                                   static_cast<int> (size));
+                    sample += static_cast<int> (size);
+                    for (size_t c = 0; c < lanes; ++c)
+                    {
+                        actual[c].assign (size, -1.0f);
+                        expected[c].assign (size, -1.0f);
+                        actualPointers[c] = actual[c].data();
+                        expectedPointers[c] = expected[c].data();
+                    }
+
+                    const float* inputPointer = input.data();
+                    const juce::dsp::AudioBlock<const float> in (&inputPointer, 1, size);
+                    juce::dsp::AudioBlock<float> out (actualPointers.data(), numOutputs, size);
+                    renderer.process (juce::dsp::ProcessContextNonReplacing<float> (in, out));
+                    reference.process (input.data(), expectedPointers.data(), numOutputs, size);
+
+                    for (size_t c = 0; c < lanes; ++c)
+                        for (size_t i = 0; i < size; ++i)
+                            mismatches += sameBits (actual[c][i], expected[c][i]) ? 0 : 1;
+                }
+                EXPECT_EQ (mismatches, 0u);
+            }
+}
