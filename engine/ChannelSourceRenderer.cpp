@@ -71,6 +71,9 @@ void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing
     for (size_t start = 0; start < numSamples; start += chunkFrames)
     {
         const auto frames = juce::jmin (chunkFrames, numSamples - start);
+        std::array<float*, numCorners> outputs {};
+        for (size_t corner = 0; corner < numCorners; ++corner)
+            outputs[corner] = corner < numOutputs ? output.getChannelPointer (corner) + start : unusedOutput.data();
 
         auto anyGliding = false;
         for (size_t corner = 0; corner < numCorners; ++corner)
@@ -90,18 +93,11 @@ void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing
                 for (size_t i = 0; i < frames; ++i)
                     gainFrames[i * numCorners + corner] = glides ? gain.getNextValue() : heldGains[corner];
             }
-            filters.process (in + start, gainFrames.data(), numCorners, filteredFrames.data(), frames);
+            filters.process (in + start, gainFrames.data(), numCorners, outputs.data(), frames);
         }
         else
         {
-            filters.process (in + start, heldGains.data(), 0, filteredFrames.data(), frames);
-        }
-
-        for (size_t corner = 0; corner < numOutputs; ++corner)
-        {
-            auto* out = output.getChannelPointer (corner) + start;
-            for (size_t i = 0; i < frames; ++i)
-                out[i] = filteredFrames[i * numCorners + corner];
+            filters.process (in + start, heldGains.data(), 0, outputs.data(), frames);
         }
     }
 

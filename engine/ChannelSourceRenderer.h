@@ -23,7 +23,7 @@ public:
 
     /** Audio thread, at the start of a block: the glide towards the new gains starts with it. */
     void setSource (const Position3D& newPosition, float distanceGain, const ShelfCoefficients& shelf) noexcept;
-    /** Audio thread: one input channel into eight output channels. */
+    /** Audio thread: one input channel into eight output channels; the input may be one of them. */
     void process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept;
 
     float getTargetGain (size_t corner) const noexcept { return speakerGains[corner].getTargetValue(); }
@@ -40,7 +40,8 @@ private:
     EightLaneBiquad filters;
     alignas (16) std::array<float, numCorners> heldGains {};
     alignas (16) std::array<float, chunkFrames * numCorners> gainFrames {};
-    alignas (16) std::array<float, chunkFrames * numCorners> filteredFrames {};
+    // Where corners without an output channel go.
+    std::array<float, chunkFrames> unusedOutput {};
 
     JUCE_DECLARE_NON_COPYABLE (ChannelSourceRenderer)
 };

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE__)
+ #include <xmmintrin.h>
+#endif
+
 namespace zozavodi
 {
 namespace
@@ -22,6 +26,22 @@ namespace
         std::memcpy (destination, &value, sizeof (value));
     }
 
+    // Rows become columns; moves only, no arithmetic.
+    inline void transpose (std::array<Quad, 4>& rows) noexcept
+    {
+       #if defined(__SSE__)
+        auto r0 = static_cast<__m128> (rows[0]), r1 = static_cast<__m128> (rows[1]);
+        auto r2 = static_cast<__m128> (rows[2]), r3 = static_cast<__m128> (rows[3]);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        rows = { static_cast<Quad> (r0), static_cast<Quad> (r1), static_cast<Quad> (r2), static_cast<Quad> (r3) };
+       #else
+        const auto original = rows;
+        for (size_t row = 0; row < 4; ++row)
+            for (size_t column = 0; column < 4; ++column)
+                rows[row][column] = original[column][row];
+       #endif
+    }
+
     // The framework's snap: anything not clearly beyond +-1e-8, NaN included, becomes zero.
     inline void snap (float& value) noexcept
     {
@@ -39,7 +59,7 @@ void EightLaneBiquad::reset() noexcept
 void EightLaneBiquad::process (const float* input,
                                const float* gains,
                                size_t gainStride,
-                               float* frames,
+                               float* const* outputs,
                                size_t numFrames) noexcept
 {
     const auto [b0, b1, b2, a1, a2] = coefficients;
@@ -49,22 +69,45 @@ void EightLaneBiquad::process (const float* input,
     auto low2 = load (state2.data());
     auto high2 = load (state2.data() + 4);
 
-    for (size_t i = 0; i < numFrames; ++i)
+    // As the framework: out = in b0 + s1; s1 = in b1 - out a1 + s2; s2 = in b2 - out a2.
+    const auto step = [&] (size_t i, Quad& lowOut, Quad& highOut)
     {
         const auto* gain = gains + i * gainStride;
         const auto lowIn = input[i] * load (gain);
         const auto highIn = input[i] * load (gain + 4);
-
-        // As the framework: out = in b0 + s1; s1 = in b1 - out a1 + s2; s2 = in b2 - out a2.
-        const auto lowOut = (lowIn * b0) + low1;
-        const auto highOut = (highIn * b0) + high1;
+        lowOut = (lowIn * b0) + low1;
+        highOut = (highIn * b0) + high1;
         low1 = (lowIn * b1) - (lowOut * a1) + low2;
         high1 = (highIn * b1) - (highOut * a1) + high2;
         low2 = (lowIn * b2) - (lowOut * a2);
         high2 = (highIn * b2) - (highOut * a2);
+    };
 
-        store (frames + i * numLanes, lowOut);
-        store (frames + i * numLanes + 4, highOut);
+    size_t i = 0;
+    // Four frames at a time, turned into four samples of each lane, so every output gets whole
+    // vector stores.
+    for (; i + 4 <= numFrames; i += 4)
+    {
+        std::array<Quad, 4> low, high;
+        for (size_t frame = 0; frame < 4; ++frame)
+            step (i + frame, low[frame], high[frame]);
+        transpose (low);
+        transpose (high);
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            store (outputs[lane] + i, low[lane]);
+            store (outputs[lane + 4] + i, high[lane]);
+        }
+    }
+    for (; i < numFrames; ++i)
+    {
+        Quad low, high;
+        step (i, low, high);
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            outputs[lane][i] = low[lane];
+            outputs[lane + 4][i] = high[lane];
+        }
     }
 
     store (state1.data(), low1);

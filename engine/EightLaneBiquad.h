@@ -25,12 +25,12 @@ public:
     void reset() noexcept;
 
     /** Lane l of frame i gets input[i] * gains[i * gainStride + l]: a gain stride of 0 holds
-        the gains over the frames, numLanes gives every frame its own. Writes the filtered
-        lanes interleaved: lane l of frame i to frames[i * numLanes + l]. */
+        the gains over the frames, numLanes gives every frame its own. Lane l's output goes to
+        outputs[l]. An output may be the input: each frame is read before it is written. */
     void process (const float* input,
                   const float* gains,
                   size_t gainStride,
-                  float* frames,
+                  float* const* outputs,
                   size_t numFrames) noexcept;
 
     /** At the end of each block, as the framework's filter does after every block. */

@@ -168,16 +168,22 @@ TEST (EightLaneBiquad, EveryLaneMatchesTheFrameworkFilterBitForBit)
                     EightLaneBiquad bank;
                     bank.setCoefficients (coefficients);
 
-                    std::vector<float> frames (length * lanes), expected (length);
+                    std::array<std::vector<float>, lanes> outputs;
+                    for (auto& output : outputs)
+                        output.assign (length, -1.0f);
+                    std::vector<float> expected (length);
                     size_t mismatches = 0;
                     for (int start = 0, block = 0; start < length; ++block)
                     {
                         const auto size = std::min (cycle[static_cast<size_t> (block) % cycle.size()], length - start);
                         const auto at = static_cast<size_t> (start);
+                        std::array<float*, lanes> pointers {};
+                        for (size_t l = 0; l < lanes; ++l)
+                            pointers[l] = outputs[l].data() + at;
                         bank.process (signal.data() + at,
                                       gains.data() + (gainStride == 0 ? 0 : at * lanes),
                                       gainStride,
-                                      frames.data() + at * lanes,
+                                      pointers.data(),
                                       static_cast<size_t> (size));
                         bank.snapToZero();
 
@@ -189,7 +195,7 @@ TEST (EightLaneBiquad, EveryLaneMatchesTheFrameworkFilterBitForBit)
                             juce::dsp::AudioBlock<float> audio (channel, 1, static_cast<size_t> (size));
                             filters[l].process (juce::dsp::ProcessContextReplacing<float> (audio));
                             for (size_t i = 0; i < static_cast<size_t> (size); ++i)
-                                mismatches += sameBits (frames[(at + i) * lanes + l], expected[i]) ? 0 : 1;
+                                mismatches += sameBits (outputs[l][at + i], expected[i]) ? 0 : 1;
                         }
                         start += size;
                     }
@@ -216,10 +222,11 @@ TEST (EightLaneBiquad, RendererMatchesPerCornerFrameworkFiltersBitForBit)
 
     for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
         for (const auto numOutputs : { size_t { 8 }, size_t { 5 } })
+            for (const auto inPlace : { false, true })
             for (const auto& cycle : std::vector<std::vector<int>> { { 512 }, { 1, 63, 700, 0, 64, 4096, 17 } })
             {
                 SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (numOutputs) + " outputs, first block "
-                              + juce::String (cycle.front()));
+                              + juce::String (cycle.front()) + (inPlace ? ", input in the first output" : ""));
                 ChannelSourceRenderer renderer;
                 FrameworkCornerRenderer reference;
                 renderer.prepare (rate);
@@ -251,7 +258,13 @@ TEST (EightLaneBiquad, RendererMatchesPerCornerFrameworkFiltersBitForBit)
                         expectedPointers[c] = expected[c].data();
                     }
 
-                    const float* inputPointer = input.data();
+                    // The panner's single source reads its input from the first output channel.
+                    if (inPlace)
+                    {
+                        actual[0] = input;
+                        actualPointers[0] = actual[0].data();
+                    }
+                    const float* inputPointer = inPlace ? actual[0].data() : input.data();
                     const juce::dsp::AudioBlock<const float> in (&inputPointer, 1, size);
                     juce::dsp::AudioBlock<float> out (actualPointers.data(), numOutputs, size);
                     renderer.process (juce::dsp::ProcessContextNonReplacing<float> (in, out));
