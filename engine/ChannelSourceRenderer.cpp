@@ -52,7 +52,8 @@ void ChannelSourceRenderer::setSource (const Position3D& newPosition, float dist
     filters.setCoefficients (shelf);
 }
 
-void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept
+void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing<float>& context,
+                                     const EightLaneBiquad::LaneValues& outputAddends) noexcept
 {
     if (context.isBypassed)
         return;
@@ -93,11 +94,11 @@ void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing
                 for (size_t i = 0; i < frames; ++i)
                     gainFrames[i * numCorners + corner] = glides ? gain.getNextValue() : heldGains[corner];
             }
-            filters.process (in + start, gainFrames.data(), numCorners, outputs.data(), frames);
+            filters.process (in + start, gainFrames.data(), numCorners, outputs.data(), frames, outputAddends);
         }
         else
         {
-            filters.process (in + start, heldGains.data(), 0, outputs.data(), frames);
+            filters.process (in + start, heldGains.data(), 0, outputs.data(), frames, outputAddends);
         }
     }
 

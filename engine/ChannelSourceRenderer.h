@@ -23,8 +23,10 @@ public:
 
     /** Audio thread, at the start of a block: the glide towards the new gains starts with it. */
     void setSource (const Position3D& newPosition, float distanceGain, const ShelfCoefficients& shelf) noexcept;
-    /** Audio thread: one input channel into eight output channels; the input may be one of them. */
-    void process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept;
+    /** Audio thread: one input channel into eight output channels; the input may be one of them.
+        Each corner's output gets its addend added (see EightLaneBiquad::unchangedOutputs). */
+    void process (const juce::dsp::ProcessContextNonReplacing<float>& context,
+                  const EightLaneBiquad::LaneValues& outputAddends = EightLaneBiquad::unchangedOutputs) noexcept;
 
     float getTargetGain (size_t corner) const noexcept { return speakerGains[corner].getTargetValue(); }
     float getCurrentGain (size_t corner) const noexcept { return speakerGains[corner].getCurrentValue(); }

@@ -60,7 +60,8 @@ void EightLaneBiquad::process (const float* input,
                                const float* gains,
                                size_t gainStride,
                                float* const* outputs,
-                               size_t numFrames) noexcept
+                               size_t numFrames,
+                               const LaneValues& outputAddends) noexcept
 {
     const auto [b0, b1, b2, a1, a2] = coefficients;
 
@@ -68,6 +69,8 @@ void EightLaneBiquad::process (const float* input,
     auto high1 = load (state1.data() + 4);
     auto low2 = load (state2.data());
     auto high2 = load (state2.data() + 4);
+    const auto lowAddends = load (outputAddends.data());
+    const auto highAddends = load (outputAddends.data() + 4);
 
     // As the framework: out = in b0 + s1; s1 = in b1 - out a1 + s2; s2 = in b2 - out a2.
     const auto step = [&] (size_t i, Quad& lowOut, Quad& highOut)
@@ -90,7 +93,11 @@ void EightLaneBiquad::process (const float* input,
     {
         std::array<Quad, 4> low, high;
         for (size_t frame = 0; frame < 4; ++frame)
+        {
             step (i + frame, low[frame], high[frame]);
+            low[frame] += lowAddends;
+            high[frame] += highAddends;
+        }
         transpose (low);
         transpose (high);
         for (size_t lane = 0; lane < 4; ++lane)
@@ -103,6 +110,8 @@ void EightLaneBiquad::process (const float* input,
     {
         Quad low, high;
         step (i, low, high);
+        low += lowAddends;
+        high += highAddends;
         for (size_t lane = 0; lane < 4; ++lane)
         {
             outputs[lane][i] = low[lane];

@@ -25,13 +25,19 @@ public:
     void reset() noexcept;
 
     /** Lane l of frame i gets input[i] * gains[i * gainStride + l]: a gain stride of 0 holds
-        the gains over the frames, numLanes gives every frame its own. Lane l's output goes to
-        outputs[l]. An output may be the input: each frame is read before it is written. */
+        the gains over the frames, numLanes gives every frame its own. Lane l's output, plus
+        outputAddends[l], goes to outputs[l]; the addend leaves the filter state alone. An
+        output may be the input: each frame is read before it is written. */
     void process (const float* input,
                   const float* gains,
                   size_t gainStride,
                   float* const* outputs,
-                  size_t numFrames) noexcept;
+                  size_t numFrames,
+                  const LaneValues& outputAddends = unchangedOutputs) noexcept;
+
+    /** Addends that change nothing: x + -0 is x for every x, zeros of either sign included.
+        A +0 addend instead turns -0 into +0, as adding into a cleared buffer does. */
+    static constexpr LaneValues unchangedOutputs { -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f };
 
     /** At the end of each block, as the framework's filter does after every block. */
     void snapToZero() noexcept;

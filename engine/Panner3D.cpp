@@ -96,17 +96,19 @@ void Panner3D::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
         const juce::dsp::AudioBlock<float> inputBlock (&input, 1, static_cast<size_t> (numSamples));
         juce::dsp::AudioBlock<float> outputBlock (destination.getArrayOfWritePointers(), cubeChannels,
                                                   static_cast<size_t> (numSamples));
-        renderer.process (juce::dsp::ProcessContextNonReplacing<float> (inputBlock, outputBlock));
-
+        const juce::dsp::ProcessContextNonReplacing<float> context (inputBlock, outputBlock);
         if (source == 0)
         {
-            // The sum used to start from a cleared mix that took the first channel as a copy and
-            // added the others to zero, which turns -0 into +0: kept, so the output stays the same.
-            for (int channel = 1; channel < cubeChannels; ++channel)
-                juce::FloatVectorOperations::add (mix.getWritePointer (channel), 0.0f, numSamples);
+            // The sum used to start from a cleared mix that took the first source's first channel
+            // as a copy and added its others to zero, which turns -0 into +0: kept, so the output
+            // stays the same to the bit.
+            static constexpr EightLaneBiquad::LaneValues addedToClearedMix { -0.0f, 0.0f, 0.0f, 0.0f,
+                                                                             0.0f,  0.0f, 0.0f, 0.0f };
+            renderer.process (context, addedToClearedMix);
         }
         else
         {
+            renderer.process (context);
             for (int channel = 0; channel < cubeChannels; ++channel)
                 juce::FloatVectorOperations::add (mix.getWritePointer (channel), sourceBuffer.getReadPointer (channel),
                                                   numSamples);

@@ -306,7 +306,8 @@ TEST_F (PannerFixture, OutputIsEachSourceRenderedAndSummedBitForBit)
         {
             // On the right face first, where the left corners carry zero gain (so signed zeros),
             // then moves and shelf changes while glides run; silence and negative zeros too.
-            x->setValueNotifyingHost (block < 10 ? x->convertTo0to1 (1.0f) : 0.2f + 0.1f * static_cast<float> (block % 5));
+            x->setValueNotifyingHost (block < 10 ? x->convertTo0to1 (1.0f)
+                                                 : 0.2f + 0.1f * static_cast<float> (block % 5));
             eqStart->setValueNotifyingHost (0.1f * static_cast<float> (block % 4));
             const auto size = sizes[block % 7];
             juce::AudioBuffer<float> input (10, size);
@@ -336,7 +337,8 @@ TEST_F (PannerFixture, OutputIsEachSourceRenderedAndSummedBitForBit)
                 single.clear();
                 auto* in = input.getWritePointer (source);
                 const juce::dsp::AudioBlock<float> inBlock (&in, 1, static_cast<size_t> (rendered));
-                juce::dsp::AudioBlock<float> outBlock (single.getArrayOfWritePointers(), 8, static_cast<size_t> (rendered));
+                juce::dsp::AudioBlock<float> outBlock (
+                    single.getArrayOfWritePointers(), 8, static_cast<size_t> (rendered));
                 renderer.process (juce::dsp::ProcessContextNonReplacing<float> (inBlock, outBlock));
                 for (int channel = 0; channel < 8; ++channel)
                     mix.addFrom (channel, 0, single, channel, 0, rendered);
