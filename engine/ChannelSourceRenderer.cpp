@@ -86,14 +86,18 @@ void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing
 
         if (anyGliding)
         {
-            // The same per-sample gains the glide gives a corner processed alone.
+            // The same per-sample gains the glide gives a corner processed alone. The glides
+            // advance on a local copy, side by side: held in registers rather than reloaded
+            // after every store, and the eight additions overlap.
+            auto gains = speakerGains;
+            std::array<bool, numCorners> glides {};
             for (size_t corner = 0; corner < numCorners; ++corner)
-            {
-                auto& gain = speakerGains[corner];
-                const auto glides = corner < numOutputs && gain.isSmoothing();
-                for (size_t i = 0; i < frames; ++i)
-                    gainFrames[i * numCorners + corner] = glides ? gain.getNextValue() : heldGains[corner];
-            }
+                glides[corner] = corner < numOutputs && gains[corner].isSmoothing();
+            for (size_t i = 0; i < frames; ++i)
+                for (size_t corner = 0; corner < numCorners; ++corner)
+                    gainFrames[i * numCorners + corner] = glides[corner] ? gains[corner].getNextValue()
+                                                                         : heldGains[corner];
+            speakerGains = gains;
             filters.process (in + start, gainFrames.data(), numCorners, outputs.data(), frames, outputAddends);
         }
         else
