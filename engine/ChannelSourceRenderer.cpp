@@ -24,8 +24,7 @@ void ChannelSourceRenderer::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     const auto rampSamples = static_cast<int> (std::floor (sampleRate * 0.05));
-    for (auto& gain : speakerGains)
-        gain.reset (rampSamples);
+    speakerGains.reset (rampSamples);
 
     filters.reset();
 
@@ -43,9 +42,9 @@ void ChannelSourceRenderer::setSource (const Position3D& newPosition, float dist
     {
         const auto target = gains[corner] * distanceGain;
         if (jumpToNextSource)
-            speakerGains[corner].setCurrentAndTargetValue (target);
-        else if (! approximatelyEqualGain (target, speakerGains[corner].getTargetValue()))
-            speakerGains[corner].setTargetValue (target);
+            speakerGains.setCurrentAndTargetValue (corner, target);
+        else if (! approximatelyEqualGain (target, speakerGains.getTargetValue (corner)))
+            speakerGains.setTargetValue (corner, target);
     }
     jumpToNextSource = false;
 
@@ -77,27 +76,19 @@ void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing
             outputs[corner] = corner < numOutputs ? output.getChannelPointer (corner) + start : unusedOutput.data();
 
         auto anyGliding = false;
+        std::array<bool, numCorners> glides {};
         for (size_t corner = 0; corner < numCorners; ++corner)
         {
             const auto used = corner < numOutputs;
-            anyGliding = anyGliding || (used && speakerGains[corner].isSmoothing());
-            heldGains[corner] = used ? speakerGains[corner].getTargetValue() : 0.0f;
+            glides[corner] = used && speakerGains.isSmoothing (corner);
+            anyGliding = anyGliding || glides[corner];
+            heldGains[corner] = used ? speakerGains.getTargetValue (corner) : 0.0f;
         }
 
         if (anyGliding)
         {
-            // The same per-sample gains the glide gives a corner processed alone. The glides
-            // advance on a local copy, side by side: held in registers rather than reloaded
-            // after every store, and the eight additions overlap.
-            auto gains = speakerGains;
-            std::array<bool, numCorners> glides {};
-            for (size_t corner = 0; corner < numCorners; ++corner)
-                glides[corner] = corner < numOutputs && gains[corner].isSmoothing();
-            for (size_t i = 0; i < frames; ++i)
-                for (size_t corner = 0; corner < numCorners; ++corner)
-                    gainFrames[i * numCorners + corner] = glides[corner] ? gains[corner].getNextValue()
-                                                                         : heldGains[corner];
-            speakerGains = gains;
+            // Corners without an output keep their glide where it is; their gains go nowhere.
+            speakerGains.advance (gainFrames.data(), frames, glides);
             filters.process (in + start, gainFrames.data(), numCorners, outputs.data(), frames, outputAddends);
         }
         else

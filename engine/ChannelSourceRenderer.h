@@ -3,6 +3,7 @@
 #include "core/Position3D.h"
 #include "core/SpatialMath.h"
 #include "engine/EightLaneBiquad.h"
+#include "engine/EightLaneGlide.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -28,8 +29,8 @@ public:
     void process (const juce::dsp::ProcessContextNonReplacing<float>& context,
                   const EightLaneBiquad::LaneValues& outputAddends = EightLaneBiquad::unchangedOutputs) noexcept;
 
-    float getTargetGain (size_t corner) const noexcept { return speakerGains[corner].getTargetValue(); }
-    float getCurrentGain (size_t corner) const noexcept { return speakerGains[corner].getCurrentValue(); }
+    float getTargetGain (size_t corner) const noexcept { return speakerGains.getTargetValue (corner); }
+    float getCurrentGain (size_t corner) const noexcept { return speakerGains.getCurrentValue (corner); }
 
 private:
     static constexpr size_t numCorners = EightLaneBiquad::numLanes;
@@ -38,7 +39,7 @@ private:
 
     double sampleRate = 48000.0;
     bool jumpToNextSource = true;
-    std::array<juce::LinearSmoothedValue<float>, numCorners> speakerGains;
+    EightLaneGlide speakerGains;
     EightLaneBiquad filters;
     alignas (16) std::array<float, numCorners> heldGains {};
     alignas (16) std::array<float, chunkFrames * numCorners> gainFrames {};

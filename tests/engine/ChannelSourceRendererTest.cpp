@@ -101,7 +101,7 @@ private:
 };
 } // namespace
 
-TEST (ChannelSourceRenderer, MatchesPerCornerFrameworkFiltersBitForBit)
+TEST (ChannelSourceRenderer, MatchesPerCornerFrameworkGlidesAndFiltersBitForBit)
 {
     // Positions through the cube and beyond, gains that change while others glide, shelves that
     // change with them; blocks of changing size; all eight outputs and fewer.
