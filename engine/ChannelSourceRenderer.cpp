@@ -18,22 +18,15 @@ namespace
     }
 } // namespace
 
-ChannelSourceRenderer::ChannelSourceRenderer()
-    : eqCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
-{
-    for (auto& filter : filters)
-        filter.coefficients = eqCoefficients;
-}
+ChannelSourceRenderer::ChannelSourceRenderer() = default;
 
 void ChannelSourceRenderer::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     const auto rampSamples = static_cast<int> (std::floor (sampleRate * 0.05));
-    for (auto& gain : speakerGains)
-        gain.reset (rampSamples);
+    speakerGains.reset (rampSamples);
 
-    for (auto& filter : filters)
-        filter.reset();
+    filters.reset();
 
     jumpToNextSource = true;
 }
@@ -49,18 +42,17 @@ void ChannelSourceRenderer::setSource (const Position3D& newPosition, float dist
     {
         const auto target = gains[corner] * distanceGain;
         if (jumpToNextSource)
-            speakerGains[corner].setCurrentAndTargetValue (target);
-        else if (! approximatelyEqualGain (target, speakerGains[corner].getTargetValue()))
-            speakerGains[corner].setTargetValue (target);
+            speakerGains.setCurrentAndTargetValue (corner, target);
+        else if (! approximatelyEqualGain (target, speakerGains.getTargetValue (corner)))
+            speakerGains.setTargetValue (corner, target);
     }
     jumpToNextSource = false;
 
-    auto& values = eqCoefficients->coefficients;
-    jassert (values.size() == static_cast<int> (shelf.size()));
-    std::copy (shelf.begin(), shelf.end(), values.getRawDataPointer());
+    filters.setCoefficients (shelf);
 }
 
-void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept
+void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing<float>& context,
+                                     const EightLaneBiquad::LaneValues& outputAddends) noexcept
 {
     if (context.isBypassed)
         return;
@@ -71,26 +63,42 @@ void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing
     const auto numOutputs = juce::jmin (output.getNumChannels(), numCorners);
     const auto* in = input.getChannelPointer (0);
 
-    for (size_t corner = 0; corner < numOutputs; ++corner)
+    // Corners without an output channel keep their glide and filter state, as if not processed.
+    std::array<std::array<float, 2>, numCorners> unusedStates {};
+    for (auto corner = numOutputs; corner < numCorners; ++corner)
+        unusedStates[corner] = filters.getLaneState (corner);
+
+    for (size_t start = 0; start < numSamples; start += chunkFrames)
     {
-        auto* out = output.getChannelPointer (corner);
-        auto& gain = speakerGains[corner];
-        if (gain.isSmoothing())
+        const auto frames = juce::jmin (chunkFrames, numSamples - start);
+        std::array<float*, numCorners> outputs {};
+        for (size_t corner = 0; corner < numCorners; ++corner)
+            outputs[corner] = corner < numOutputs ? output.getChannelPointer (corner) + start : unusedOutput.data();
+
+        auto anyGliding = false;
+        std::array<bool, numCorners> glides {};
+        for (size_t corner = 0; corner < numCorners; ++corner)
         {
-            for (size_t i = 0; i < numSamples; ++i)
-                out[i] = in[i] * gain.getNextValue();
+            const auto used = corner < numOutputs;
+            glides[corner] = used && speakerGains.isSmoothing (corner);
+            anyGliding = anyGliding || glides[corner];
+            heldGains[corner] = used ? speakerGains.getTargetValue (corner) : 0.0f;
+        }
+
+        if (anyGliding)
+        {
+            // Corners without an output keep their glide where it is; their gains go nowhere.
+            speakerGains.advance (gainFrames.data(), frames, glides);
+            filters.process (in + start, gainFrames.data(), numCorners, outputs.data(), frames, outputAddends);
         }
         else
         {
-            juce::FloatVectorOperations::multiply (out, in, gain.getTargetValue(), static_cast<int> (numSamples));
+            filters.process (in + start, heldGains.data(), 0, outputs.data(), frames, outputAddends);
         }
     }
 
-    for (size_t corner = 0; corner < numOutputs; ++corner)
-    {
-        auto channel = output.getSingleChannelBlock (corner).getSubBlock (0, numSamples);
-        filters[corner].process (juce::dsp::ProcessContextReplacing<float> (channel));
-        filters[corner].snapToZero();
-    }
+    filters.snapToZero();
+    for (auto corner = numOutputs; corner < numCorners; ++corner)
+        filters.setLaneState (corner, unusedStates[corner]);
 }
 } // namespace zozavodi

@@ -2,6 +2,8 @@
 
 #include "core/Position3D.h"
 #include "core/SpatialMath.h"
+#include "engine/EightLaneBiquad.h"
+#include "engine/EightLaneGlide.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -22,21 +24,27 @@ public:
 
     /** Audio thread, at the start of a block: the glide towards the new gains starts with it. */
     void setSource (const Position3D& newPosition, float distanceGain, const ShelfCoefficients& shelf) noexcept;
-    /** Audio thread: one input channel into eight output channels. */
-    void process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept;
+    /** Audio thread: one input channel into eight output channels; the input may be one of them.
+        Each corner's output gets its addend added (see EightLaneBiquad::unchangedOutputs). */
+    void process (const juce::dsp::ProcessContextNonReplacing<float>& context,
+                  const EightLaneBiquad::LaneValues& outputAddends = EightLaneBiquad::unchangedOutputs) noexcept;
 
-    float getTargetGain (size_t corner) const noexcept { return speakerGains[corner].getTargetValue(); }
-    float getCurrentGain (size_t corner) const noexcept { return speakerGains[corner].getCurrentValue(); }
+    float getTargetGain (size_t corner) const noexcept { return speakerGains.getTargetValue (corner); }
+    float getCurrentGain (size_t corner) const noexcept { return speakerGains.getCurrentValue (corner); }
 
 private:
-    static constexpr size_t numCorners = 8;
+    static constexpr size_t numCorners = EightLaneBiquad::numLanes;
+    // Frames filtered at a time: the scratch stays small while the lanes run side by side.
+    static constexpr size_t chunkFrames = 64;
 
     double sampleRate = 48000.0;
     bool jumpToNextSource = true;
-    std::array<juce::LinearSmoothedValue<float>, numCorners> speakerGains;
-    // Shared by the eight filters, and rewritten in place: a new shelf never allocates.
-    juce::dsp::IIR::Coefficients<float>::Ptr eqCoefficients;
-    std::array<juce::dsp::IIR::Filter<float>, numCorners> filters;
+    EightLaneGlide speakerGains;
+    EightLaneBiquad filters;
+    alignas (16) std::array<float, numCorners> heldGains {};
+    alignas (16) std::array<float, chunkFrames * numCorners> gainFrames {};
+    // Where corners without an output channel go.
+    std::array<float, chunkFrames> unusedOutput {};
 
     JUCE_DECLARE_NON_COPYABLE (ChannelSourceRenderer)
 };

@@ -74,26 +74,61 @@ void Panner3D::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
         sourcesOutdated = false;
     }
 
-    mixBuffer.clear();
-
     const auto rendered = juce::jmin (buffer.getNumChannels(), numSources);
+    const auto outputs = juce::jmin (cubeChannels, buffer.getNumChannels());
+    if (rendered == 0 || numSamples == 0)
+    {
+        buffer.clear();
+        return;
+    }
+
+    // A single source reads only the first channel, which it may overwrite as it goes: it
+    // renders straight into the output. More sources need the mix, as their inputs are the
+    // channels the cube is written to.
+    const auto direct = rendered == 1 && outputs == cubeChannels;
+    auto& mix = direct ? buffer : mixBuffer;
     for (int source = 0; source < rendered; ++source)
     {
         auto& renderer = *renderers[static_cast<size_t> (source)];
+        auto& destination = source == 0 ? mix : sourceBuffer;
 
-        sourceBuffer.clear();
         auto* input = buffer.getWritePointer (source);
         const juce::dsp::AudioBlock<float> inputBlock (&input, 1, static_cast<size_t> (numSamples));
-        juce::dsp::AudioBlock<float> outputBlock (sourceBuffer.getArrayOfWritePointers(), cubeChannels,
+        juce::dsp::AudioBlock<float> outputBlock (destination.getArrayOfWritePointers(), cubeChannels,
                                                   static_cast<size_t> (numSamples));
-        renderer.process (juce::dsp::ProcessContextNonReplacing<float> (inputBlock, outputBlock));
+        const juce::dsp::ProcessContextNonReplacing<float> context (inputBlock, outputBlock);
+        if (source == 0)
+        {
+            // The sum used to start from a cleared mix that took the first source's first channel
+            // as a copy and added its others to zero, which turns -0 into +0: kept, so the output
+            // stays the same to the bit.
+            static constexpr EightLaneBiquad::LaneValues addedToClearedMix { -0.0f, 0.0f, 0.0f, 0.0f,
+                                                                             0.0f,  0.0f, 0.0f, 0.0f };
+            renderer.process (context, addedToClearedMix);
+        }
+        else
+        {
+            renderer.process (context);
+            for (int channel = 0; channel < cubeChannels; ++channel)
+                juce::FloatVectorOperations::add (mix.getWritePointer (channel), sourceBuffer.getReadPointer (channel),
+                                                  numSamples);
+        }
+    }
 
-        for (int channel = 0; channel < cubeChannels; ++channel)
-            mixBuffer.addFrom (channel, 0, sourceBuffer, channel, 0, numSamples);
+    if (direct)
+    {
+        // Silence beyond the prepared size and on channels past the cube.
+        const auto beyond = buffer.getNumSamples() - numSamples;
+        if (beyond > 0)
+            for (int channel = 0; channel < cubeChannels; ++channel)
+                buffer.clear (channel, numSamples, beyond);
+        for (int channel = cubeChannels; channel < buffer.getNumChannels(); ++channel)
+            buffer.clear (channel, 0, buffer.getNumSamples());
+        return;
     }
 
     buffer.clear();
-    for (int channel = 0; channel < juce::jmin (cubeChannels, buffer.getNumChannels()); ++channel)
+    for (int channel = 0; channel < outputs; ++channel)
         buffer.copyFrom (channel, 0, mixBuffer, channel, 0, numSamples);
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -270,6 +271,90 @@ TEST_F (PannerFixture, AutomationTakesEffectInTheBlockItArrivesInWithoutTheMessa
     EXPECT_EQ (published[0].x, 0.0);
     EXPECT_FLOAT_EQ (static_cast<float> (panner->getSourcePosition (0).x), 1.0f);
     EXPECT_FLOAT_EQ (panner->getRenderer (0).getTargetGain (1), 0.5f);
+}
+
+TEST_F (PannerFixture, OutputIsEachSourceRenderedAndSummedBitForBit)
+{
+    // The reference sums renderers fed with what the panner rendered with, the plain way: a
+    // cleared mix that each source's cube channels are added to, copied to the cleared output.
+    // The renderers themselves are checked against the framework's filters elsewhere.
+    const auto noise = [] (int i)
+    {
+        auto v = static_cast<uint32_t> (i) * 2654435761u + 977u;
+        v ^= v >> 15;
+        return static_cast<float> (v) / 2147483648.0f - 1.0f;
+    };
+    auto* x = manager.getParameter (ParameterIds::x);
+    auto* eqStart = manager.getParameter (ParameterIds::distanceEqGainAttStart);
+
+    for (const auto stereo : { false, true })
+    {
+        SCOPED_TRACE (stereo ? "stereo input" : "mono input");
+        setParameter (ParameterIds::inputChannelConfig, stereo ? 1.0f : 0.0f);
+        panner->prepareToPlay (sampleRate, blockSize);
+
+        std::array<ChannelSourceRenderer, 2> renderers;
+        for (auto& renderer : renderers)
+            renderer.prepare (sampleRate);
+        juce::AudioBuffer<float> mix (8, blockSize), single (8, blockSize);
+
+        juce::MidiBuffer midi;
+        size_t mismatches = 0;
+        int sample = 0;
+        const int sizes[] = { blockSize, 1, 0, 100, blockSize + 30, 7, blockSize };
+        for (int block = 0; block < 28; ++block)
+        {
+            // On the right face first, where the left corners carry zero gain (so signed zeros),
+            // then moves and shelf changes while glides run; silence and negative zeros too.
+            x->setValueNotifyingHost (block < 10 ? x->convertTo0to1 (1.0f)
+                                                 : 0.2f + 0.1f * static_cast<float> (block % 5));
+            eqStart->setValueNotifyingHost (0.1f * static_cast<float> (block % 4));
+            const auto size = sizes[block % 7];
+            juce::AudioBuffer<float> input (10, size);
+            for (int channel = 0; channel < input.getNumChannels(); ++channel)
+                for (int i = 0; i < size; ++i)
+                    input.setSample (channel,
+                                     i,
+                                     block % 6 == 4 ? (i % 2 == 0 ? -0.0f : 0.0f)
+                                                    : noise (sample + i + 7919 * channel));
+            sample += size;
+
+            auto actual = input;
+            panner->processBlock (actual, midi);
+
+            // Under the same denormal mode as the panner's block.
+            const juce::ScopedNoDenormals noDenormals;
+            const auto rendered = juce::jmin (blockSize, size);
+            auto expected = input;
+            mix.clear();
+            for (int source = 0; source < panner->getNumSources(); ++source)
+            {
+                auto& renderer = renderers[static_cast<size_t> (source)];
+                const auto index = static_cast<size_t> (source);
+                renderer.setSource (panner->getSourcePosition (index),
+                                    panner->getDistanceGain (index),
+                                    panner->getShelfCoefficients (index));
+                single.clear();
+                auto* in = input.getWritePointer (source);
+                const juce::dsp::AudioBlock<float> inBlock (&in, 1, static_cast<size_t> (rendered));
+                juce::dsp::AudioBlock<float> outBlock (
+                    single.getArrayOfWritePointers(), 8, static_cast<size_t> (rendered));
+                renderer.process (juce::dsp::ProcessContextNonReplacing<float> (inBlock, outBlock));
+                for (int channel = 0; channel < 8; ++channel)
+                    mix.addFrom (channel, 0, single, channel, 0, rendered);
+            }
+            expected.clear();
+            for (int channel = 0; channel < 8; ++channel)
+                expected.copyFrom (channel, 0, mix, channel, 0, rendered);
+
+            for (int channel = 0; channel < expected.getNumChannels(); ++channel)
+                mismatches += static_cast<size_t> (
+                    std::memcmp (actual.getReadPointer (channel), expected.getReadPointer (channel),
+                                 sizeof (float) * static_cast<size_t> (size)) != 0);
+        }
+        EXPECT_EQ (panner->getNumSources(), stereo ? 2 : 1);
+        EXPECT_EQ (mismatches, 0u);
+    }
 }
 
 TEST (Panner3DLayout, AcceptsAnyTableWidthIntoEightChannels)
