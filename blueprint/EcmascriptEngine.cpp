@@ -3,6 +3,7 @@
 #include <duktape.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 
 namespace blueprint
@@ -467,6 +468,12 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
         duk_remove (c, -2);
     }
 
+    static bool consoleLoggingRequested()
+    {
+        const auto* value = std::getenv (EcmascriptEngine::consoleSwitch);
+        return value != nullptr && juce::String (value).getIntValue() != 0;
+    }
+
     void installConsole()
     {
         for (const auto* level : { "log", "info", "warn", "error", "debug" })
@@ -479,7 +486,7 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
                     parts.add (formatForConsole (args.arguments[i]));
                 if (auto locked = weak.lock(); locked != nullptr && locked->consoleHandler)
                     locked->consoleHandler (levelName, parts.joinIntoString (" "));
-                else
+                else if (consoleLoggingRequested())
                     juce::Logger::writeToLog ("[" + levelName + "] " + parts.joinIntoString (" "));
                 return juce::var::undefined();
             };

@@ -61,7 +61,10 @@ public:
     // a var's function returns undefined when its script throws); by default juce::Logger.
     void setErrorHandler (std::function<void (const Error&)> handler);
 
-    // Where console output goes; by default juce::Logger.
+    // Where console output goes. Without a handler it goes to juce::Logger only when the
+    // environment asks for it (DODARIR_SCRIPT_CONSOLE=1): a host's own output stays clean of the
+    // script libraries' chatter.
+    static constexpr const char* consoleSwitch = "DODARIR_SCRIPT_CONSOLE";
     void setConsoleHandler (std::function<void (const juce::String& level, const juce::String& text)> handler);
 
     // How many script functions native vars keep alive now.

@@ -47,15 +47,13 @@ target_link_libraries(DodarirZuza
         PkgConfig::AUDIO_CODECS
         juce::juce_recommended_config_flags)
 
-# The framework's FFT runs on single-precision FFTW, linked statically so the bundle needs nothing
-# installed; its symbols stay inside our binaries, clear of any FFTW that a host has loaded.
-option(DODARIR_USE_FFTW "Run the framework's FFT on a statically linked FFTW" ON)
-if(DODARIR_USE_FFTW)
-    find_library(DODARIR_FFTW3F_STATIC NAMES libfftw3f.a REQUIRED)
-    target_compile_definitions(DodarirZuza PRIVATE JUCE_DSP_USE_STATIC_FFTW=1)
-    target_link_libraries(DodarirZuza PRIVATE "${DODARIR_FFTW3F_STATIC}")
-    target_link_options(DodarirZuza INTERFACE "LINKER:--exclude-libs,libfftw3f.a")
-endif()
+# The binaural convolver runs on single-precision FFTW, linked statically so the bundle needs
+# nothing installed; its symbols stay inside our binaries, clear of any FFTW that a host has loaded.
+find_library(DODARIR_FFTW3F_STATIC NAMES libfftw3f.a REQUIRED)
+target_link_libraries(DodarirZuza PRIVATE "${DODARIR_FFTW3F_STATIC}")
+target_link_options(DodarirZuza INTERFACE "LINKER:--exclude-libs,libfftw3f.a")
+# The framework's FFT keeps its own code: it would plan on FFTW from its loader threads, outside
+# the lock that serialises our planning.
 
 if(TARGET DodarirAssets)
     target_link_libraries(DodarirZuza PUBLIC DodarirAssets)

@@ -1,6 +1,5 @@
 #include "core/DistanceAttenuationManager.h"
 
-#include "core/MessageThreadUpdate.h"
 #include "core/ParameterIds.h"
 
 #include <algorithm>
@@ -12,9 +11,6 @@ namespace
     const char* const attenuationIds[] = { ParameterIds::distanceGainAttStart,   ParameterIds::distanceGainAttEnd,
                                            ParameterIds::distanceGainAttCurve,   ParameterIds::distanceEqGainAttStart,
                                            ParameterIds::distanceEqGainAttEnd,   ParameterIds::distanceEqGainAttCurve };
-
-    constexpr float shelfCornerHz = 4000.0f;
-    constexpr double maxCornerToSampleRate = 0.45;
 } // namespace
 
 DistanceAttenuationManager::DistanceAttenuationManager (SourceGroupPositionManager& sourceGroupManager,
@@ -27,7 +23,6 @@ DistanceAttenuationManager::DistanceAttenuationManager (SourceGroupPositionManag
       gainAttenuation (parameterProvider),
       eqAttenuation (parameterProvider)
 {
-    selfReference = this;
     for (const auto* id : attenuationIds)
         parameters.addParameterListener (id, this);
     sourceGroup.addChangeListener (this);
@@ -60,19 +55,19 @@ void DistanceAttenuationManager::parameterChanged (const juce::String& id, float
     for (const auto* listened : attenuationIds)
         if (id == listened)
         {
-            updateOnMessageThread (selfReference);
+            staleUpdate.request();
             return;
         }
 }
 
 SourceAttenuation::Coefficients::Ptr DistanceAttenuationManager::makeShelfCoefficients (double sampleRate, float gainFactor)
 {
-    // Before the host gives a rate (a state restored ahead of prepareToPlay) there is nothing to design for.
-    if (! (sampleRate > 0.0))
+    ShelfCoefficients shelf;
+    if (! computeDistanceShelf (sampleRate, gainFactor, shelf))
         return nullptr;
 
-    const auto corner = std::min (shelfCornerHz, static_cast<float> (sampleRate * maxCornerToSampleRate));
-    return SourceAttenuation::Coefficients::makeHighShelf (sampleRate, corner, 1.0f, gainFactor);
+    // Already normalised, so a0 is 1 and the framework's own normalisation leaves them exact.
+    return new SourceAttenuation::Coefficients (shelf[0], shelf[1], shelf[2], 1.0f, shelf[3], shelf[4]);
 }
 
 void DistanceAttenuationManager::update()
@@ -85,14 +80,18 @@ void DistanceAttenuationManager::update()
     // Sources past the slots are not rendered.
     const auto count = std::min (positions.size(), slots.size());
 
+    const auto gainStart = gainAttenuation.getStart(), gainEnd = gainAttenuation.getEnd();
+    const auto eqStart = eqAttenuation.getStart(), eqEnd = eqAttenuation.getEnd();
+    const auto gainCurve = gainAttenuation.getCurve(), eqCurve = eqAttenuation.getCurve();
+
     for (size_t i = 0; i < count; ++i)
     {
         const auto& position = positions[i];
         auto& slot = slots[i];
 
-        slot.gain.store (gainAttenuation.getAttenuation (position));
+        slot.gain.store (computeDistanceAttenuation (position, gainStart, gainEnd, gainCurve));
 
-        const auto shelfGain = static_cast<float> (std::max (minimumShelfGain, static_cast<double> (eqAttenuation.getAttenuation (position))));
+        const auto shelfGain = computeShelfGainFactor (computeDistanceAttenuation (position, eqStart, eqEnd, eqCurve));
         // While no rate is known the slot keeps its previous coefficients.
         if (auto coefficients = makeShelfCoefficients (sampleRate, shelfGain))
             slot.setEqCoefficients (std::move (coefficients));

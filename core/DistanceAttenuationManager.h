@@ -2,18 +2,21 @@
 
 #include "core/IAudioStateProvider.h"
 #include "core/IParameterValueProvider.h"
+#include "core/MessageThreadUpdate.h"
 #include "core/SourceAttenuation.h"
 #include "core/SourceGroupPositionManager.h"
 #include "core/SpatialEqGainAttenuation.h"
 #include "core/SpatialGainAttenuation.h"
+#include "core/SpatialMath.h"
 
 #include <vector>
 
 namespace zozavodi
 {
 /** Computes each source's distance gain and distance high shelf on the message thread and leaves
-    them in 24 slots for the panner. Recomputes on the six attenuation parameters, on every
-    republication of the source positions and after every prepareToPlay. */
+    them in 24 slots for the views and other readers; the panner computes the same values itself,
+    through the same functions, from each block's parameters. Recomputes on the six attenuation
+    parameters, on every republication of the source positions and after every prepareToPlay. */
 class DistanceAttenuationManager : public juce::ChangeListener,
                                    public juce::AudioProcessorValueTreeState::Listener
 {
@@ -30,7 +33,8 @@ public:
     void update();
     /** Message thread. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    /** Any thread; the work is done on the message thread. */
+    /** Any thread: on the message thread it recomputes at once; from any other thread it marks the
+        slots stale for the manager's own timer, never allocating or posting. */
     void parameterChanged (const juce::String& id, float newValue) override;
 
     /** Any thread; see SourceAttenuation for how the audio thread reads a slot. */
@@ -47,7 +51,7 @@ public:
     static SourceAttenuation::Coefficients::Ptr makeShelfCoefficients (double sampleRate, float gainFactor);
 
     /** Keeps the shelf at -60 dB at most. */
-    static constexpr double minimumShelfGain = 0.001;
+    static constexpr double minimumShelfGain = zozavodi::minimumShelfGain;
 
 private:
     std::vector<Position3D> positions;
@@ -57,7 +61,8 @@ private:
     IAudioStateProvider* audioState;
     SpatialGainAttenuation gainAttenuation;
     SpatialEqGainAttenuation eqAttenuation;
-    juce::WeakReference<DistanceAttenuationManager> selfReference;
+    // Last, so that it stops before anything it updates goes.
+    StaleUpdate staleUpdate { [this] { update(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DistanceAttenuationManager)
     JUCE_DECLARE_NON_COPYABLE (DistanceAttenuationManager)

@@ -28,8 +28,10 @@ LevelAnalyzer::~LevelAnalyzer()
 
 void LevelAnalyzer::setNumChannels (int numChannels)
 {
-    // The timer may tick on the message thread while the host prepares us on another thread.
+    // The timer may tick on the message thread, and a host may still hand us a block on its audio
+    // thread, while it prepares us on another thread.
     const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType rings (ringLock);
 
     channelBuffers.clear();
     peakLevels.clear();
@@ -46,6 +48,7 @@ void LevelAnalyzer::setNumChannels (int numChannels)
 void LevelAnalyzer::setSampleRate (double sampleRate, double windowMs, double holdMs)
 {
     const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType rings (ringLock);
 
     windowSize = juce::roundToInt (sampleRate * windowMs * 0.001);
     holdTimeMs = juce::roundToInt (holdMs);
@@ -54,8 +57,24 @@ void LevelAnalyzer::setSampleRate (double sampleRate, double windowMs, double ho
         ring->resize (windowSize);
 }
 
+juce::Array<float> LevelAnalyzer::getPeakLevels() const
+{
+    const juce::ScopedLock sl (lock);
+    return peakLevels;
+}
+
+juce::Array<float> LevelAnalyzer::getRmsLevels() const
+{
+    const juce::ScopedLock sl (lock);
+    return rmsLevels;
+}
+
 void LevelAnalyzer::pushSamples (const juce::AudioBuffer<float>& block) noexcept
 {
+    const juce::SpinLock::ScopedTryLockType rings (ringLock);
+    if (! rings.isLocked())
+        return;
+
     const auto numChannels = juce::jmin (block.getNumChannels(), channelBuffers.size());
     const auto numSamples = block.getNumSamples();
 
@@ -137,15 +156,13 @@ void LevelAnalyzer::calculateLevels (int count)
         if (size2 > 0)
             window.copyFrom (channel, size1, ring.buffer, 0, start2, size2);
 
-        ring.fifo.finishedRead (size1 + size2);
-    }
+        // A ring that was handed fewer channels' worth than ring 0 holds fewer samples: the
+        // levels cover only what it holds, never the window's unwritten tail.
+        const auto read = size1 + size2;
+        ring.fifo.finishedRead (read);
 
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const auto peak = count > 0 ? window.getMagnitude (channel, 0, count) : 0.0f;
-        const auto rms = count > 0 ? window.getRMSLevel (channel, 0, count) : 0.0f;
-        peakLevels.set (channel, peak);
-        rmsLevels.set (channel, rms);
+        peakLevels.set (channel, read > 0 ? window.getMagnitude (channel, 0, read) : 0.0f);
+        rmsLevels.set (channel, read > 0 ? window.getRMSLevel (channel, 0, read) : 0.0f);
     }
 }
 } // namespace zozavodi

@@ -6,7 +6,9 @@
 namespace zozavodi
 {
 /** Peak and RMS per channel for the level meters. The audio thread only copies samples into one
-    lock-free ring per channel; a 60 Hz timer takes them out in windows and computes the levels. */
+    lock-free ring per channel; a 60 Hz timer takes them out in windows and computes the levels.
+    Preparation rebuilds the rings under a spin lock that the audio thread only ever tries: a block
+    that arrives during a rebuild is left out of the meters instead of written into freed rings. */
 class LevelAnalyzer : private juce::Timer
 {
 public:
@@ -18,12 +20,13 @@ public:
     /** Host thread, during prepareToPlay. Window and hold time in milliseconds. */
     void setSampleRate (double sampleRate, double windowMs, double holdMs);
 
-    /** Audio thread: copies what fits into the rings, without locking or allocating. */
+    /** Audio thread: copies what fits into the rings, without waiting or allocating. */
     void pushSamples (const juce::AudioBuffer<float>& block) noexcept;
 
-    /** Message thread. Linear levels per channel (1.0 = full scale). */
-    const juce::Array<float>& getPeakLevels() const noexcept { return peakLevels; }
-    const juce::Array<float>& getRmsLevels() const noexcept { return rmsLevels; }
+    /** Message thread. Linear levels per channel (1.0 = full scale), copied under the lock that
+        preparation takes to resize them. */
+    juce::Array<float> getPeakLevels() const;
+    juce::Array<float> getRmsLevels() const;
 
     int getWindowSize() const noexcept { return windowSize; }
 
@@ -50,6 +53,7 @@ private:
     juce::int64 elapsedMs = 0;
     juce::int64 lastComputationMs = 0;
     juce::CriticalSection lock;
+    juce::SpinLock ringLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelAnalyzer)
 };

@@ -1,9 +1,7 @@
 #include "core/RotationMatrixManager.h"
 
-#include "core/MessageThreadUpdate.h"
 #include "core/ParameterIds.h"
-
-#include <cmath>
+#include "core/SpatialMath.h"
 
 namespace zozavodi
 {
@@ -15,7 +13,6 @@ namespace
 RotationMatrixManager::RotationMatrixManager (IParameterValueProvider& parameterProvider)
     : parameters (parameterProvider)
 {
-    selfReference = this;
     for (const auto* id : angleIds)
         parameters.addParameterListener (id, this);
 
@@ -35,7 +32,7 @@ RotationMatrixManager::~RotationMatrixManager()
 void RotationMatrixManager::parameterChanged (const juce::String& id, float)
 {
     if (id == ParameterIds::yaw || id == ParameterIds::pitch || id == ParameterIds::roll)
-        updateOnMessageThread (selfReference);
+        staleUpdate.request();
 }
 
 void RotationMatrixManager::update()
@@ -53,21 +50,12 @@ void RotationMatrixManager::calculateRotationMatrix (float yaw, float pitch, flo
 
 juce::dsp::Matrix<double> RotationMatrixManager::makeRotationMatrix (float yaw, float pitch, float roll)
 {
-    // Single precision throughout, as the stored positions have always been computed.
-    const auto cy = std::cos (yaw), sy = std::sin (yaw);
-    const auto cp = std::cos (pitch), sp = std::sin (pitch);
-    const auto cr = std::cos (-roll), sr = std::sin (-roll);
-
-    const float entries[3][3] = {
-        { sr * sp * sy + cr * cy, cp * sy, cr * sp * sy - sr * cy },
-        { sr * sp * cy - cr * sy, cp * cy, sr * sy + cr * sp * cy },
-        { sr * cp, -sp, cr * cp },
-    };
+    const auto entries = computeRotation (yaw, pitch, roll);
 
     juce::dsp::Matrix<double> result (3, 3);
     for (size_t row = 0; row < 3; ++row)
         for (size_t column = 0; column < 3; ++column)
-            result (row, column) = static_cast<double> (entries[row][column]);
+            result (row, column) = entries[row][column];
     return result;
 }
 } // namespace zozavodi

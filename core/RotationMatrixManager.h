@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/IParameterValueProvider.h"
+#include "core/MessageThreadUpdate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -16,7 +17,8 @@ public:
     explicit RotationMatrixManager (IParameterValueProvider& parameters);
     ~RotationMatrixManager() override;
 
-    /** Any thread; the work is done on the message thread. */
+    /** Any thread: on the message thread it recomputes at once; from any other thread it marks the
+        matrix stale for the manager's own timer, never allocating or posting. */
     void parameterChanged (const juce::String& id, float newValue) override;
     /** Message thread. Reads the three angles and recomputes. */
     void update();
@@ -33,7 +35,8 @@ public:
 private:
     IParameterValueProvider& parameters;
     juce::dsp::Matrix<double> matrix { 3, 3 };
-    juce::WeakReference<RotationMatrixManager> selfReference;
+    // Last, so that it stops before anything it updates goes.
+    StaleUpdate staleUpdate { [this] { update(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RotationMatrixManager)
     JUCE_DECLARE_NON_COPYABLE (RotationMatrixManager)

@@ -8,8 +8,10 @@
 
 namespace zozavodi
 {
-/** One source's distance attenuation: written on the message thread, read by the panner on the
-    audio thread. A published coefficients object is never modified; every update installs a new one. */
+/** One source's distance attenuation: written on the message thread, readable from any thread
+    (the audio thread included: the panner computes its own by the same functions, but a reader
+    there copies without allocating). A published coefficients object is never modified; every
+    update installs a new one. */
 struct SourceAttenuation
 {
     using Coefficients = juce::dsp::IIR::Coefficients<float>;

@@ -1,8 +1,8 @@
 #include "core/SourceGroupPositionManager.h"
 
 #include "core/ChannelConfigs.h"
-#include "core/MessageThreadUpdate.h"
 #include "core/ParameterIds.h"
+#include "core/SpatialMath.h"
 
 #include <thread>
 
@@ -12,7 +12,16 @@ namespace
 {
     const char* const listenedIds[] = { ParameterIds::x,     ParameterIds::y,      ParameterIds::z,    ParameterIds::width,
                                         ParameterIds::height, ParameterIds::depth, ParameterIds::inputChannelConfig };
-}
+
+    RotationMatrix3 toRotation3 (const juce::dsp::Matrix<double>& m)
+    {
+        RotationMatrix3 result {};
+        for (size_t row = 0; row < 3; ++row)
+            for (size_t column = 0; column < 3; ++column)
+                result[row][column] = m (row, column);
+        return result;
+    }
+} // namespace
 
 SourceGroupPositionManager::SourceGroupPositionManager (RotationMatrixManager& rotationManager,
                                                         ICartesianPositionProvider& offsetProvider,
@@ -25,7 +34,6 @@ SourceGroupPositionManager::SourceGroupPositionManager (RotationMatrixManager& r
       published (std::make_unique<PositionList>())
 {
     slot.store (published.get());
-    selfReference = this;
 
     rotation.addChangeListener (this);
     for (const auto* id : listenedIds)
@@ -48,7 +56,7 @@ void SourceGroupPositionManager::parameterChanged (const juce::String& id, float
     for (const auto* listened : listenedIds)
         if (id == listened)
         {
-            updateOnMessageThread (selfReference);
+            staleUpdate.request();
             return;
         }
 }
@@ -70,12 +78,7 @@ Position3D SourceGroupPositionManager::placeSource (const Position3D& speaker,
                                                     const juce::dsp::Matrix<double>& m,
                                                     const Position3D& groupOffset)
 {
-    const Position3D s { scale.x * speaker.x, scale.y * speaker.y, scale.z * speaker.z };
-    const auto clamp = [] (double c) { return juce::jlimit (-maxCoordinate, maxCoordinate, c); };
-
-    return { clamp (m (0, 0) * s.x + m (0, 1) * s.y + m (0, 2) * s.z + groupOffset.x),
-             clamp (m (1, 0) * s.x + m (1, 1) * s.y + m (1, 2) * s.z + groupOffset.y),
-             clamp (m (2, 0) * s.x + m (2, 1) * s.y + m (2, 2) * s.z + groupOffset.z) };
+    return zozavodi::placeSource (speaker, scale, toRotation3 (m), groupOffset);
 }
 
 bool SourceGroupPositionManager::computeAndPublish()
@@ -89,11 +92,11 @@ bool SourceGroupPositionManager::computeAndPublish()
     const Position3D scale { static_cast<double> (parameters.getValue (ParameterIds::width)),
                              static_cast<double> (parameters.getValue (ParameterIds::depth)),
                              static_cast<double> (parameters.getValue (ParameterIds::height)) };
-    const auto& matrix = rotation.getRotationMatrix();
+    const auto matrix = toRotation3 (rotation.getRotationMatrix());
 
     auto next = std::make_unique<PositionList>();
     for (const auto& speaker : getSpeakerPositions (input))
-        next->push_back (placeSource (speaker, scale, matrix, groupOffset));
+        next->push_back (zozavodi::placeSource (speaker, scale, matrix, groupOffset));
 
     publish (std::move (next));
     return true;

@@ -3,6 +3,7 @@
 #include "core/ICartesianPositionProvider.h"
 #include "core/ICurrentChannelConfigProvider.h"
 #include "core/IParameterValueProvider.h"
+#include "core/MessageThreadUpdate.h"
 #include "core/RotationMatrixManager.h"
 
 #include <atomic>
@@ -26,7 +27,8 @@ public:
                                 IParameterValueProvider& parameters);
     ~SourceGroupPositionManager() override;
 
-    /** Any thread; the work is done on the message thread. */
+    /** Any thread: on the message thread it recomputes at once; from any other thread it marks the
+        list stale for the manager's own timer, never allocating or posting. */
     void parameterChanged (const juce::String& id, float newValue) override;
     /** Message thread. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -65,7 +67,8 @@ private:
     // Serialises publishers and locking readers; never taken on the audio thread.
     std::mutex mutex;
 
-    juce::WeakReference<SourceGroupPositionManager> selfReference;
+    // Last, so that it stops before anything it updates goes.
+    StaleUpdate staleUpdate { [this] { update(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SourceGroupPositionManager)
     JUCE_DECLARE_NON_COPYABLE (SourceGroupPositionManager)

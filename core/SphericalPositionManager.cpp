@@ -1,7 +1,6 @@
 #include "core/SphericalPositionManager.h"
 
 #include "core/ChannelConfigs.h"
-#include "core/MessageThreadUpdate.h"
 #include "core/ParameterIds.h"
 
 #include <cmath>
@@ -43,7 +42,6 @@ SphericalPositionManager<FloatType>::SphericalPositionManager (IParameterValuePr
                                                                ICartesianPositionController& controller)
     : parameters (parameterProvider), positionProvider (provider), positionController (controller)
 {
-    selfReference = this;
     for (const auto* id : positionIds)
         parameters.addParameterListener (id, this);
     update();
@@ -65,7 +63,7 @@ void SphericalPositionManager<FloatType>::parameterChanged (const juce::String& 
     // The flag is only touched on the message thread, so it is read only there.
     if (juce::MessageManager::existsAndIsCurrentThread() && writingPosition)
         return;
-    updateOnMessageThread (selfReference);
+    staleUpdate.request();
 }
 
 template <typename FloatType>

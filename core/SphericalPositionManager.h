@@ -3,6 +3,7 @@
 #include "core/ICartesianPositionController.h"
 #include "core/ICartesianPositionProvider.h"
 #include "core/IParameterValueProvider.h"
+#include "core/MessageThreadUpdate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -26,7 +27,8 @@ public:
                               ICartesianPositionController& positionController);
     ~SphericalPositionManager() override;
 
-    /** Any thread; the work is done on the message thread. */
+    /** Any thread: on the message thread it recomputes at once; from any other thread it marks the
+        angles stale for the manager's own timer, never allocating or posting. */
     void parameterChanged (const juce::String& id, float newValue) override;
     /** Message thread. Recomputes from the current X, Y and Z. */
     void update();
@@ -64,7 +66,8 @@ private:
     // Set while our own X, Y, Z writes notify us: one recomputation follows all three.
     bool writingPosition = false;
 
-    juce::WeakReference<SphericalPositionManager> selfReference;
+    // Last, so that it stops before anything it updates goes.
+    StaleUpdate staleUpdate { [this] { update(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SphericalPositionManager)
     JUCE_DECLARE_NON_COPYABLE (SphericalPositionManager)

@@ -49,17 +49,25 @@ void AmbisonicEncoder::setOrder (int newOrder)
     order.store (juce::jlimit (0, layoutOrder, newOrder), std::memory_order_relaxed);
 }
 
+void AmbisonicEncoder::setNumEncodedChannels (int numChannels)
+{
+    numEncodedChannels = juce::jlimit (0, maxAmbisonicChannels, numChannels);
+}
+
 void AmbisonicEncoder::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = juce::jmin (scratchBuffer.getNumSamples(), buffer.getNumSamples());
-    const auto numChannels = juce::jmin (scratchBuffer.getNumChannels(), getTotalNumOutputChannels());
+    const auto numChannels =
+        juce::jmin (scratchBuffer.getNumChannels(), getTotalNumOutputChannels(), numEncodedChannels);
     const auto orderChannels = getNumAmbisonicChannels (order.load (std::memory_order_relaxed));
     const auto numInputs =
         juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), static_cast<int> (coefficients.size()));
 
-    scratchBuffer.clear();
+    const auto numRowsInUse = juce::jmin (numChannels, orderChannels);
+    for (int k = 0; k < numRowsInUse; ++k)
+        scratchBuffer.clear (k, 0, numSamples);
 
     for (int i = 0; i < numInputs; ++i)
     {
@@ -73,8 +81,9 @@ void AmbisonicEncoder::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                                                           numSamples);
     }
 
+    // Rows above the order are silent, as is everything past the encoded channels.
     buffer.clear();
-    for (int k = 0; k < juce::jmin (numChannels, buffer.getNumChannels()); ++k)
+    for (int k = 0; k < juce::jmin (numRowsInUse, buffer.getNumChannels()); ++k)
         buffer.copyFrom (k, 0, scratchBuffer, k, 0, numSamples);
 }
 } // namespace zozavodi

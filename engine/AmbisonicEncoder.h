@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ProcessorBase.h"
+#include "engine/SphericalHarmonics.h"
 
 #include <atomic>
 #include <vector>
@@ -13,6 +14,7 @@ namespace zozavodi
 class AmbisonicEncoder : public ProcessorBase
 {
 public:
+
     AmbisonicEncoder();
 
     const juce::String getName() const override { return "AmbisonicEncoder"; }
@@ -28,12 +30,18 @@ public:
     void setOrder (int newOrder);
     int getOrder() const noexcept { return order.load (std::memory_order_relaxed); }
 
+    /** Message thread, before processing: encodes only the first `numChannels` ACN channels, for
+        a decoder that reads no others; the buffer's other channels are cleared. Each encoded
+        channel is computed exactly as when all are. */
+    void setNumEncodedChannels (int numChannels);
+
 protected:
     bool applyBusLayouts (const BusesLayout& layouts) override;
 
 private:
     std::atomic<int> order{ 0 };
     int layoutOrder = 0;
+    int numEncodedChannels = maxAmbisonicChannels;
     // Sized for the layout's own order, so that a raised order is heard at once.
     juce::AudioBuffer<float> scratchBuffer;
     // Per corner of the cube, its harmonics up to the layout's order.

@@ -9,6 +9,12 @@ namespace zozavodi
 {
 namespace
 {
+    // As ApvtsManager::getValue reads a parameter.
+    float valueOf (const juce::RangedAudioParameter* parameter) noexcept
+    {
+        return parameter != nullptr ? parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue())) : 0.0f;
+    }
+
     int channelsOfOrder (int order) noexcept { return order < 0 ? 0 : (order + 1) * (order + 1); }
 
     // True from four channels up: first-order ambisonics has four.
@@ -28,11 +34,11 @@ AmbisonicSceneRotator::AmbisonicSceneRotator (ApvtsManager* manager, int inputCo
     : apvtsManager (manager)
     , inputOrder (getAmbisonicOrder (inputConfigId))
     , outputOrder (isAmbisonic (outputConfigId) ? getAmbisonicOrder (outputConfigId) : inputOrder)
-    , yawId (ParameterIds::yaw)
-    , pitchId (ParameterIds::pitch)
-    , rollId (ParameterIds::roll)
-    , inputConfigParameterId (ParameterIds::inputChannelConfig)
-    , outputConfigParameterId (ParameterIds::outputChannelConfig)
+    , yawParameter (manager->getParameter (ParameterIds::yaw))
+    , pitchParameter (manager->getParameter (ParameterIds::pitch))
+    , rollParameter (manager->getParameter (ParameterIds::roll))
+    , inputConfigParameter (manager->getParameter (ParameterIds::inputChannelConfig))
+    , outputConfigParameter (manager->getParameter (ParameterIds::outputChannelConfig))
 {
     jassert (apvtsManager != nullptr);
 }
@@ -96,12 +102,12 @@ void AmbisonicSceneRotator::rotate (juce::AudioBuffer<float>& buffer,
 
 void AmbisonicSceneRotator::updateRotationMatrix() noexcept
 {
-    const float yaw = apvtsManager->getValue (yawId);
-    const float pitch = apvtsManager->getValue (pitchId);
-    const float roll = apvtsManager->getValue (rollId);
+    const float yaw = valueOf (yawParameter);
+    const float pitch = valueOf (pitchParameter);
+    const float roll = valueOf (rollParameter);
     // The choice index names the configuration as well as its id does, and needs no text lookup.
-    const int inputConfig = apvtsManager->getIntValue (inputConfigParameterId);
-    const int outputConfig = apvtsManager->getIntValue (outputConfigParameterId);
+    const int inputConfig = juce::roundToInt (valueOf (inputConfigParameter));
+    const int outputConfig = juce::roundToInt (valueOf (outputConfigParameter));
 
     if (yaw == lastYaw && pitch == lastPitch && roll == lastRoll && inputConfig == lastInputConfig
         && outputConfig == lastOutputConfig)

@@ -37,8 +37,9 @@ private:
     const int inputOrder;
     const int outputOrder;
 
-    // Built here so that the audio thread never builds a string to look a parameter up.
-    const juce::String yawId, pitchId, rollId, inputConfigParameterId, outputConfigParameterId;
+    // Looked up here, so that the audio thread reads the block's values without any string work.
+    const juce::RangedAudioParameter *yawParameter, *pitchParameter, *rollParameter;
+    const juce::RangedAudioParameter *inputConfigParameter, *outputConfigParameter;
 
     FirstOrderRotation rotation {};
     AmbisonicRotationMatrix shMatrix {};

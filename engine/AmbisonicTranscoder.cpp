@@ -41,6 +41,16 @@ AmbisonicTranscoder::AmbisonicTranscoder (ApvtsManager* parametersToUse, int out
     decoder->enableAllBuses();
     decoder->setBusesLayout (makeLayout (fullOrder, juce::AudioChannelSet::discreteChannels (numOutputs)));
 
+    // Mono and stereo read only W, or W and the left component: the encoder leaves the rest out,
+    // and the work buffer needs only the corners' channels.
+    const auto fullTable = decoder->getDecoderMatrix (outputConfig, maxAmbisonicOrder);
+    numDecodedChannels = 0;
+    for (std::uint64_t row = 0; row < fullTable.numAmbisonicChannels; ++row)
+        for (std::uint64_t speaker = 0; speaker < fullTable.numSpeakers; ++speaker)
+            if (fullTable.matrix != nullptr && fullTable.matrix[row * fullTable.numSpeakers + speaker] != 0.0f)
+                numDecodedChannels = static_cast<int> (row) + 1;
+    encoder->setNumEncodedChannels (numDecodedChannels);
+
     currentOrder = parameters != nullptr ? parameters->getIntValue (transcodingOrderId) : maxAmbisonicOrder;
     setOrder (currentOrder);
 }
@@ -54,7 +64,12 @@ void AmbisonicTranscoder::prepareToPlay (double sampleRate, int maximumBlockSize
     encoder->prepareToPlay (sampleRate, preparedBlockSize);
     decoder->setRateAndBufferSizeDetails (sampleRate, preparedBlockSize);
     decoder->prepareToPlay (sampleRate, preparedBlockSize);
-    workBuffer.setSize (maxAmbisonicChannels, preparedBlockSize);
+    workBuffer.setSize (numWorkChannels(), preparedBlockSize);
+}
+
+int AmbisonicTranscoder::numWorkChannels() const noexcept
+{
+    return juce::jmax (numCorners, numOutputs, numDecodedChannels);
 }
 
 void AmbisonicTranscoder::releaseResources()
@@ -82,7 +97,7 @@ void AmbisonicTranscoder::processBlock (juce::AudioBuffer<float>& buffer, juce::
     // Within the prepared size this only re-points the channels; a longer block is rendered over
     // the prepared length and silent after it.
     const auto numSamples = juce::jmin (buffer.getNumSamples(), preparedBlockSize);
-    workBuffer.setSize (maxAmbisonicChannels, numSamples, false, false, true);
+    workBuffer.setSize (numWorkChannels(), numSamples, false, false, true);
 
     for (int i = 0; i < numCorners; ++i)
     {

@@ -43,12 +43,17 @@ private:
         fadeOut = 2
     };
 
+    int numWorkChannels() const noexcept;
+
     ApvtsManager* parameters;
     std::unique_ptr<AmbisonicEncoder> encoder;
     std::unique_ptr<AmbisonicDecoder> decoder;
     const int numCorners;
     const int numOutputs;
-    // 64 ambisonic channels x the prepared block size; blocks reuse it without reallocating.
+    // The leading ACN channels that the decoder's tables read at the full order.
+    int numDecodedChannels = 0;
+    // Enough channels for the corners, the encoded channels and the outputs, x the prepared
+    // block size; blocks reuse it without reallocating.
     juce::AudioBuffer<float> workBuffer;
     int preparedBlockSize = 0;
     int currentOrder = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/CubeCornerGains.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,63 +18,41 @@ namespace
     }
 } // namespace
 
-ChannelSourceRenderer::ChannelSourceRenderer (SourceAttenuation& slot)
-    : attenuation (&slot)
-{
-    {
-        const juce::SpinLock::ScopedLockType lock (slot.lock);
-        eqCoefficients = slot.eqCoefficients != nullptr
-                             ? new juce::dsp::IIR::Coefficients<float> (*slot.eqCoefficients)
-                             : new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-        lastEqVersion = slot.eqVersion;
-    }
-
-    for (auto& filter : filters)
-        filter.coefficients = eqCoefficients;
-
-    setPosition (0.0f, 0.0f, 0.0f);
-}
+ChannelSourceRenderer::ChannelSourceRenderer() = default;
 
 void ChannelSourceRenderer::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     const auto rampSamples = static_cast<int> (std::floor (sampleRate * 0.05));
-    for (auto& gain : speakerGains)
-        gain.reset (rampSamples);
+    speakerGains.reset (rampSamples);
 
-    for (auto& filter : filters)
-        filter.reset();
+    filters.reset();
+
+    jumpToNextSource = true;
 }
 
-void ChannelSourceRenderer::setPosition (float x, float y, float z) noexcept
+void ChannelSourceRenderer::setSource (const Position3D& newPosition, float distanceGain, const ShelfCoefficients& shelf) noexcept
 {
-    position = { x, y, z };
-    updateSpeakerGains();
-}
-
-void ChannelSourceRenderer::updateSpeakerGains() noexcept
-{
-    const auto distanceGain = attenuation->gain.load();
+    // The corner gains have always been computed from single-precision coordinates.
+    const Position3D position { static_cast<float> (newPosition.x), static_cast<float> (newPosition.y),
+                                static_cast<float> (newPosition.z) };
     const auto gains = computeCubeCornerGains (position);
 
     for (size_t corner = 0; corner < numCorners; ++corner)
     {
         const auto target = gains[corner] * distanceGain;
-        if (! approximatelyEqualGain (target, speakerGains[corner].getTargetValue()))
-            speakerGains[corner].setTargetValue (target);
+        if (jumpToNextSource)
+            speakerGains.setCurrentAndTargetValue (corner, target);
+        else if (! approximatelyEqualGain (target, speakerGains.getTargetValue (corner)))
+            speakerGains.setTargetValue (corner, target);
     }
+    jumpToNextSource = false;
+
+    filters.setCoefficients (shelf);
 }
 
-void ChannelSourceRenderer::refreshShelf() noexcept
-{
-    // Copied in place into our own object, which the eight filters share: no allocation here.
-    auto& values = eqCoefficients->coefficients;
-    attenuation->copyEqCoefficientsIfChanged (lastEqVersion,
-                                              values.getRawDataPointer(),
-                                              static_cast<std::size_t> (values.size()));
-}
-
-void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept
+void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing<float>& context,
+                                     const EightLaneBiquad::LaneValues& outputAddends) noexcept
 {
     if (context.isBypassed)
         return;
@@ -84,28 +63,42 @@ void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing
     const auto numOutputs = juce::jmin (output.getNumChannels(), numCorners);
     const auto* in = input.getChannelPointer (0);
 
-    for (size_t corner = 0; corner < numOutputs; ++corner)
+    // Corners without an output channel keep their glide and filter state, as if not processed.
+    std::array<std::array<float, 2>, numCorners> unusedStates {};
+    for (auto corner = numOutputs; corner < numCorners; ++corner)
+        unusedStates[corner] = filters.getLaneState (corner);
+
+    for (size_t start = 0; start < numSamples; start += chunkFrames)
     {
-        auto* out = output.getChannelPointer (corner);
-        auto& gain = speakerGains[corner];
-        if (gain.isSmoothing())
+        const auto frames = juce::jmin (chunkFrames, numSamples - start);
+        std::array<float*, numCorners> outputs {};
+        for (size_t corner = 0; corner < numCorners; ++corner)
+            outputs[corner] = corner < numOutputs ? output.getChannelPointer (corner) + start : unusedOutput.data();
+
+        auto anyGliding = false;
+        std::array<bool, numCorners> glides {};
+        for (size_t corner = 0; corner < numCorners; ++corner)
         {
-            for (size_t i = 0; i < numSamples; ++i)
-                out[i] = in[i] * gain.getNextValue();
+            const auto used = corner < numOutputs;
+            glides[corner] = used && speakerGains.isSmoothing (corner);
+            anyGliding = anyGliding || glides[corner];
+            heldGains[corner] = used ? speakerGains.getTargetValue (corner) : 0.0f;
+        }
+
+        if (anyGliding)
+        {
+            // Corners without an output keep their glide where it is; their gains go nowhere.
+            speakerGains.advance (gainFrames.data(), frames, glides);
+            filters.process (in + start, gainFrames.data(), numCorners, outputs.data(), frames, outputAddends);
         }
         else
         {
-            juce::FloatVectorOperations::multiply (out, in, gain.getTargetValue(), static_cast<int> (numSamples));
+            filters.process (in + start, heldGains.data(), 0, outputs.data(), frames, outputAddends);
         }
     }
 
-    refreshShelf();
-
-    for (size_t corner = 0; corner < numOutputs; ++corner)
-    {
-        auto channel = output.getSingleChannelBlock (corner).getSubBlock (0, numSamples);
-        filters[corner].process (juce::dsp::ProcessContextReplacing<float> (channel));
-        filters[corner].snapToZero();
-    }
+    filters.snapToZero();
+    for (auto corner = numOutputs; corner < numCorners; ++corner)
+        filters.setLaneState (corner, unusedStates[corner]);
 }
 } // namespace zozavodi

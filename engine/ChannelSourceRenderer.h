@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/Position3D.h"
-#include "core/SourceAttenuation.h"
+#include "core/SpatialMath.h"
+#include "engine/EightLaneBiquad.h"
+#include "engine/EightLaneGlide.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -14,34 +16,35 @@ namespace zozavodi
 class ChannelSourceRenderer
 {
 public:
-    explicit ChannelSourceRenderer (SourceAttenuation& slot);
+    ChannelSourceRenderer();
 
-    /** Host or message thread, never while processing. Ends any ramp and clears the filters. */
+    /** Host or message thread, never while processing. The next setSource jumps to its gains
+        rather than gliding there, and the filters start from silence. */
     void prepare (double newSampleRate);
 
-    /** Audio thread. */
-    void setPosition (float x, float y, float z) noexcept;
-    /** Audio thread: one input channel into eight output channels. */
-    void process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept;
+    /** Audio thread, at the start of a block: the glide towards the new gains starts with it. */
+    void setSource (const Position3D& newPosition, float distanceGain, const ShelfCoefficients& shelf) noexcept;
+    /** Audio thread: one input channel into eight output channels; the input may be one of them.
+        Each corner's output gets its addend added (see EightLaneBiquad::unchangedOutputs). */
+    void process (const juce::dsp::ProcessContextNonReplacing<float>& context,
+                  const EightLaneBiquad::LaneValues& outputAddends = EightLaneBiquad::unchangedOutputs) noexcept;
 
-    float getTargetGain (size_t corner) const noexcept { return speakerGains[corner].getTargetValue(); }
-    float getCurrentGain (size_t corner) const noexcept { return speakerGains[corner].getCurrentValue(); }
+    float getTargetGain (size_t corner) const noexcept { return speakerGains.getTargetValue (corner); }
+    float getCurrentGain (size_t corner) const noexcept { return speakerGains.getCurrentValue (corner); }
 
 private:
-    void updateSpeakerGains() noexcept;
-    void refreshShelf() noexcept;
+    static constexpr size_t numCorners = EightLaneBiquad::numLanes;
+    // Frames filtered at a time: the scratch stays small while the lanes run side by side.
+    static constexpr size_t chunkFrames = 64;
 
-    static constexpr size_t numCorners = 8;
-
-    SourceAttenuation* attenuation;
-    Position3D position;
     double sampleRate = 48000.0;
-    std::array<juce::LinearSmoothedValue<float>, numCorners> speakerGains;
-    juce::dsp::IIR::Coefficients<float>::Ptr eqCoefficients;
-    // Version of the slot's coefficients copied last (a new object may reuse a freed address).
-    std::uint32_t lastEqVersion = 0;
-    // Eight filters sharing eqCoefficients, so one copy updates them all.
-    std::array<juce::dsp::IIR::Filter<float>, numCorners> filters;
+    bool jumpToNextSource = true;
+    EightLaneGlide speakerGains;
+    EightLaneBiquad filters;
+    alignas (16) std::array<float, numCorners> heldGains {};
+    alignas (16) std::array<float, chunkFrames * numCorners> gainFrames {};
+    // Where corners without an output channel go.
+    std::array<float, chunkFrames> unusedOutput {};
 
     JUCE_DECLARE_NON_COPYABLE (ChannelSourceRenderer)
 };

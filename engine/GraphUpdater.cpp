@@ -18,8 +18,14 @@ GraphUpdater::~GraphUpdater()
     factory.reset();
 }
 
-void GraphUpdater::timerCallback()
+void GraphUpdater::timerCallback() { update(); }
+
+void GraphUpdater::buildNow() { update(); }
+
+void GraphUpdater::update()
 {
+    const juce::ScopedLock lock (buildLock);
+
     const auto required = client.getRequiredGraphConfig();
     if (! required.has_value() || required == failedConfigs)
         return;

@@ -14,7 +14,8 @@ namespace zozavodi
 class IGraphClient;
 
 /** Builds and installs a processing graph whenever the top graph has none, on a 50 ms timer on the
-    message thread. It is the only owner of a built graph. */
+    message thread, or at once when the host prepares the top graph without one. It is the only
+    owner of a built graph. */
 class GraphUpdater : public juce::Timer
 {
 public:
@@ -28,9 +29,17 @@ public:
     /** Message thread: deletes the graph the audio thread let go of and builds the next one. */
     void timerCallback() override;
 
+    /** Host thread, while no block is processed (during preparation): the same work as a tick,
+        done now, so that the first block after preparation already has its graph. */
+    void buildNow();
+
     const GraphInstance* getGraphInstance() const noexcept { return graphInstance.get(); }
 
 private:
+    void update();
+
+    // Serialises the timer's work with buildNow.
+    juce::CriticalSection buildLock;
     IGraphClient& client;
     std::unique_ptr<IGraphFactory> factory;
     std::unique_ptr<GraphInstance> graphInstance;

@@ -75,16 +75,32 @@ double MainProcessorGraph::nextFadeLevelDb (double levelDb, bool rising, double 
 //==============================================================================
 void MainProcessorGraph::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    {
+        const juce::ScopedLock lock (lifecycleLock);
+        setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+
+        // No block runs during preparation, so a graph for another pair can be let go of here
+        // rather than faded out by the audio thread.
+        if (auto* graph = installedGraph.load())
+            if (graph->channelConfigs != getChannelConfigsFromParameters())
+                installedGraph.exchange (nullptr);
+
+        if (auto* graph = installedGraph.load())
+            prepareInstalledGraph (*graph);
+
+        isPrepared = true;
+    }
+
+    // Outside lifecycleLock: the updater takes its own lock first, then ours to install.
+    graphUpdater.buildNow();
+
+    // Preparation is a break in the stream anyway: a graph that is there plays at full level at
+    // once, so that a bounce started right after loading is complete from its first sample.
     const juce::ScopedLock lock (lifecycleLock);
-    setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
-
-    if (auto* graph = installedGraph.load())
-        prepareInstalledGraph (*graph);
-
-    fadeLevelDb = fadeFloorDb;
-    fadeInPending = true;
-    fadeState.exchange (FadeState::closed);
-    isPrepared = true;
+    const auto hasGraph = installedGraph.load() != nullptr;
+    fadeLevelDb = hasGraph ? fadeTopDb : fadeFloorDb;
+    fadeInPending = ! hasGraph;
+    fadeState.exchange (hasGraph ? FadeState::open : FadeState::closed);
 }
 
 void MainProcessorGraph::releaseResources()
@@ -103,6 +119,10 @@ void MainProcessorGraph::prepareInstalledGraph (GraphInstance& graph)
     const std::pair settings { getSampleRate(), getBlockSize() };
     if (installedGraphSettings == settings)
         return;
+
+    // The gain node starts from the master gain rather than ramping up from nothing in its first block.
+    if (graph.gain != nullptr)
+        graph.gain->setTargetGain (masterGainToLinear (apvtsManager->getValue (masterGainId)));
 
     graph.graph.prepareToPlay (settings.first, settings.second);
     installedGraphSettings = settings;

@@ -47,7 +47,9 @@ public:
     /** Message thread, with the audio thread stopped. */
     ~MainProcessorGraph() override;
 
-    /** Host thread. */
+    /** Host thread. Builds the graph for the current configuration pair when none is installed
+        (or the installed one is for another pair), so that the first block after preparation
+        renders at full level; fades are kept for configuration changes while playing. */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     /** Host thread. */
     void releaseResources() override;

@@ -16,6 +16,11 @@ namespace
     constexpr double analyserWindowMs = 30.0;
     constexpr double analyserHoldMs = 60.0;
 
+    // The framework's names for one parameter entry of its value-tree state.
+    const juce::Identifier parameterEntryType { "PARAM" };
+    const juce::Identifier parameterIdProperty { "id" };
+    const juce::Identifier parameterValueProperty { "value" };
+
     int mainBusChannels (const juce::AudioProcessor& processor, bool isInput)
     {
         return processor.getBusCount (isInput) > 0 ? processor.getChannelCountOfBus (isInput, 0) : 0;
@@ -49,6 +54,9 @@ DodarirAudioProcessor::DodarirAudioProcessor()
     apvtsManager = std::make_unique<ApvtsManager> (*this,
                                                    static_cast<IPreferredChannelConfigProvider*> (this),
                                                    static_cast<IAudioStateProvider*> (this));
+    // Read here, where nothing else touches the tree: a restore from a host thread needs the type
+    // while the message thread may be replacing the tree object.
+    processorStateType = apvtsManager->getParameterTree().state.getType();
     mainProcessorGraph = std::make_unique<MainProcessorGraph> (apvtsManager.get());
     mainProcessorGraph->enableAllBuses();
     mainProcessorGraph->addChangeListener (this);
@@ -85,6 +93,8 @@ void DodarirAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     // Wrappers set these before calling us; a direct caller may not, and the audio-state
     // listeners must see the rate we were prepared with.
     setRateAndBufferSizeDetails (sampleRate, maximumExpectedSamplesPerBlock);
+    preparedSampleRate.store (sampleRate);
+    preparedBlockSize.store (maximumExpectedSamplesPerBlock);
 
     mainProcessorGraph->releaseResources();
     mainProcessorGraph->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
@@ -134,7 +144,17 @@ void DodarirAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // copyState holds the parameter state's own lock while it writes the current values into
     // the tree and copies it; the message thread takes that lock for the same work.
     const auto processorStateXml = PluginStateSerializer::toXmlText (apvtsManager->getParameterTree().copyState());
-    PluginStateSerializer::write (configStateSnapshot.getXmlText(), processorStateXml, destData);
+
+    juce::String configStateXml;
+    {
+        const std::lock_guard<std::mutex> lock (pendingConfigStateLock);
+        if (configStatePending)
+            configStateXml = pendingConfigStateXml;
+    }
+    if (configStateXml.isEmpty())
+        configStateXml = configStateSnapshot.getXmlText();
+
+    PluginStateSerializer::write (configStateXml, processorStateXml, destData);
 }
 
 void DodarirAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -142,34 +162,89 @@ void DodarirAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    juce::MemoryBlock block (data, static_cast<size_t> (sizeInBytes));
-    juce::MessageManager::callAsync (
-        [weakThis = juce::WeakReference<DodarirAudioProcessor> (this), block = std::move (block)]
-        {
-            if (auto* processor = weakThis.get())
-                processor->applyStoredState (block);
-        });
-}
-
-void DodarirAudioProcessor::applyStoredState (const juce::MemoryBlock& block)
-{
     auto& parameters = apvtsManager->getParameterTree();
-    const auto stored = PluginStateSerializer::read (block.getData(),
-                                                     static_cast<int> (block.getSize()),
-                                                     ConfigStateIds::type,
-                                                     parameters.state.getType());
+    const auto stored = PluginStateSerializer::read (data, sizeInBytes, ConfigStateIds::type, processorStateType);
     if (! stored.has_value())
         return;
 
     if (stored->version.isNotEmpty() && stored->version != PluginStateSerializer::currentVersion)
         juce::Logger::outputDebugString ("Plugin versions are diffrent between program and stored setting.\n");
 
-    // Assigning redirects the processor's own tree object, so its listeners see the new tree.
-    if (stored->configState.isValid())
-        configState = stored->configState;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (stored->configState.isValid())
+            restoreConfigState (stored->configState);
+        if (stored->processorState.isValid())
+            parameters.replaceState (PluginStateSerializer::completeParameterTree (stored->processorState, parameters));
+        return;
+    }
 
+    // Hosts read the parameters back as soon as we return (the VST3 wrapper copies them into its
+    // controller), so they are set here; parameters may be set from any thread.
     if (stored->processorState.isValid())
-        parameters.replaceState (PluginStateSerializer::completeParameterTree (stored->processorState, parameters));
+        setParameterValues (PluginStateSerializer::completeParameterTree (stored->processorState, parameters));
+
+    // The user-interface tree belongs to the message thread; until it gets there, saving saves it.
+    if (! stored->configState.isValid())
+        return;
+
+    std::uint64_t restore = 0;
+    {
+        const std::lock_guard<std::mutex> lock (pendingConfigStateLock);
+        pendingConfigStateXml = PluginStateSerializer::toXmlText (stored->configState);
+        configStatePending = true;
+        restore = ++latestConfigStateRestore;
+    }
+
+    juce::MessageManager::callAsync (
+        [weakThis = juce::WeakReference<DodarirAudioProcessor> (this), tree = stored->configState, restore]
+        {
+            if (auto* processor = weakThis.get())
+                processor->finishConfigStateRestore (tree, restore);
+        });
+}
+
+void DodarirAudioProcessor::setParameterValues (const juce::ValueTree& processorState)
+{
+    auto& parameters = apvtsManager->getParameterTree();
+    for (const auto& entry : processorState)
+    {
+        if (! entry.hasType (parameterEntryType) || ! entry.hasProperty (parameterValueProperty))
+            continue;
+
+        auto* parameter = parameters.getParameter (entry[parameterIdProperty].toString());
+        if (parameter == nullptr)
+            continue;
+
+        // As the framework's restore, the host hears only of the parameters that change.
+        const auto normalised = parameter->convertTo0to1 (static_cast<float> (entry[parameterValueProperty]));
+        if (parameter->getValue() != normalised)
+            parameter->setValueNotifyingHost (normalised);
+    }
+}
+
+void DodarirAudioProcessor::restoreConfigState (const juce::ValueTree& tree)
+{
+    {
+        // Supersedes any restore still on its way here.
+        const std::lock_guard<std::mutex> lock (pendingConfigStateLock);
+        ++latestConfigStateRestore;
+        configStatePending = false;
+        pendingConfigStateXml.clear();
+    }
+
+    // Assigning redirects the processor's own tree object, so its listeners see the new tree.
+    configState = tree;
+}
+
+void DodarirAudioProcessor::finishConfigStateRestore (const juce::ValueTree& tree, std::uint64_t restore)
+{
+    {
+        const std::lock_guard<std::mutex> lock (pendingConfigStateLock);
+        if (restore != latestConfigStateRestore)
+            return;
+    }
+    restoreConfigState (tree);
 }
 
 bool DodarirAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -231,9 +306,9 @@ std::set<int> DodarirAudioProcessor::getPreferredChannelConfigs (int io)
     return result;
 }
 
-double DodarirAudioProcessor::getCurrentSampleRate() { return getSampleRate(); }
+double DodarirAudioProcessor::getCurrentSampleRate() { return preparedSampleRate.load(); }
 
-int DodarirAudioProcessor::getCurrentBlockSize() { return getBlockSize(); }
+int DodarirAudioProcessor::getCurrentBlockSize() { return preparedBlockSize.load(); }
 } // namespace zozavodi
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

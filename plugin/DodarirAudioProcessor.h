@@ -9,7 +9,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace zozavodi
 {
@@ -48,7 +51,10 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     /** Any host thread: never reads the user-interface tree itself, only its snapshot. */
     void getStateInformation (juce::MemoryBlock& destData) override;
-    /** Any host thread: copies the bytes and restores later on the message thread. */
+    /** Any host thread. Every parameter holds its restored value when this returns. On the message
+        thread the user-interface tree is restored at once too; from another thread it follows on
+        the message thread, and until then getStateInformation saves the restored one. A block
+        that cannot be read changes nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -62,6 +68,7 @@ public:
 
     std::set<int> getPreferredChannelConfigs (int io) override;
 
+    /** Any thread: the rate of the last prepareToPlay, 0 before the first. */
     double getCurrentSampleRate() override;
     int getCurrentBlockSize() override;
 
@@ -76,8 +83,12 @@ protected:
 
 private:
     juce::Array<float> levelsForConfig (const juce::Array<float>& levels, int io);
-    /** Message thread: the deferred half of setStateInformation. */
-    void applyStoredState (const juce::MemoryBlock& block);
+    /** Any thread: sets every parameter a parameter tree names to its stored value. */
+    void setParameterValues (const juce::ValueTree& processorState);
+    /** Message thread. */
+    void restoreConfigState (const juce::ValueTree& tree);
+    /** Message thread: the half of an off-thread restore that must wait for it. */
+    void finishConfigStateRestore (const juce::ValueTree& tree, std::uint64_t restore);
 
     juce::ValueTree configState { ConfigStateIds::type };
     ConfigStateSnapshot configStateSnapshot { configState };
@@ -86,6 +97,17 @@ private:
     std::unique_ptr<ApvtsManager> apvtsManager;
     std::unique_ptr<MainProcessorGraph> mainProcessorGraph;
     ChannelOrderMapper channelOrderMapper;
+    juce::Identifier processorStateType;
+
+    // The host may set the rate from its own thread while the managers read it on ours.
+    std::atomic<double> preparedSampleRate { 0.0 };
+    std::atomic<int> preparedBlockSize { 0 };
+
+    // A user-interface tree restored off the message thread and not yet applied, saved in its place.
+    std::mutex pendingConfigStateLock;
+    juce::String pendingConfigStateXml;
+    std::uint64_t latestConfigStateRestore = 0;
+    bool configStatePending = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DodarirAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DodarirAudioProcessor)

@@ -84,6 +84,7 @@ juce::String BenchCell::Result::toLine() const
     fields.add ("cpu=" + juce::String (cpuPercent, 5));
     fields.add ("worst_us=" + juce::String (worstBlockMicros, 3));
     fields.add ("worst_pct=" + juce::String (worstBlockPercent, 4));
+    fields.add ("p99_us=" + juce::String (p99BlockMicros, 3));
     fields.add ("build_cpu_ms=" + optionalText (buildCpuMs));
     fields.add ("build_wall_ms=" + optionalText (buildWallMs));
     fields.add ("peak_mb=" + juce::String (peakMb, 2));
@@ -115,6 +116,7 @@ std::optional<BenchCell::Result> BenchCell::Result::fromLine (const juce::String
     result.cpuPercent = values["cpu"].getDoubleValue();
     result.worstBlockMicros = values["worst_us"].getDoubleValue();
     result.worstBlockPercent = values["worst_pct"].getDoubleValue();
+    result.p99BlockMicros = values["p99_us"].getDoubleValue();
     result.buildCpuMs = optionalValue ("build_cpu_ms");
     result.buildWallMs = optionalValue ("build_wall_ms");
     result.peakMb = values["peak_mb"].getDoubleValue();
@@ -209,7 +211,8 @@ BenchCell::Result BenchCell::measure (const Setup& setup)
     for (int i = 0; i < static_cast<int> (setup.sampleRate / blockSize) + 1; ++i)
         processNoise();
 
-    std::vector<double> percents;
+    std::vector<double> percents, blockTimes;
+    blockTimes.reserve (static_cast<std::size_t> (blocksPerRepeat * juce::jmax (1, setup.repeats)));
     double worst = 0.0;
     for (int repeat = 0; repeat < juce::jmax (1, setup.repeats); ++repeat)
     {
@@ -227,6 +230,7 @@ BenchCell::Result BenchCell::measure (const Setup& setup)
             const auto spent = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - before;
             total += spent;
             worst = std::max (worst, spent);
+            blockTimes.push_back (spent);
         }
         percents.push_back (100.0 * total / (blocksPerRepeat * blockSize / setup.sampleRate));
     }
@@ -236,6 +240,10 @@ BenchCell::Result BenchCell::measure (const Setup& setup)
     result.cpuPercent = percents.size() % 2 == 1 ? percents[middle] : 0.5 * (percents[middle - 1] + percents[middle]);
     result.worstBlockMicros = worst * 1.0e6;
     result.worstBlockPercent = 100.0 * worst / (blockSize / setup.sampleRate);
+    std::sort (blockTimes.begin(), blockTimes.end());
+    if (! blockTimes.empty())
+        result.p99BlockMicros
+            = 1.0e6 * blockTimes[static_cast<std::size_t> (0.99 * static_cast<double> (blockTimes.size() - 1))];
     result.peakMb = peakResidentMb();
     result.pluginMb = result.peakMb - residentBefore;
     return result;

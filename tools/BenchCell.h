@@ -30,6 +30,8 @@ public:
         double cpuPercent = 0.0;         // CPU time per second of audio, median over repeats, % of one core
         double worstBlockMicros = 0.0;   // slowest block over all repeats (thread CPU time)
         double worstBlockPercent = 0.0;  // ... as a share of the block's duration
+        double p99BlockMicros = 0.0;     // the 99th percentile of the blocks' times: the slowest
+                                         // block mostly measures the machine's scheduling
         std::optional<double> buildCpuMs; // CPU the plug-in spent building and preparing a graph
         std::optional<double> buildWallMs; // from detaching the old graph to sound from the new one
         double peakMb = 0.0;             // the process's peak resident memory

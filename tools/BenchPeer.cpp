@@ -2,6 +2,8 @@
 
 #include "TestSignals.h"
 
+#include "engine/BinauralProcessor.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <fcntl.h>
@@ -79,6 +81,32 @@ namespace
         return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
     }
 
+    bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate)
+    {
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        if (stream == nullptr)
+            return false;
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            stream.get(), sampleRate, static_cast<unsigned int> (samples.getNumChannels()), 32, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release();
+        return writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+    }
+
+    // Both ears in one file, the shorter padded with zeros, as FFmpeg takes them.
+    bool writeResponsePair (const juce::File& file, const std::array<std::vector<float>, 2>& pair, double sampleRate)
+    {
+        const auto length = std::max<std::size_t> ({ 1, pair[0].size(), pair[1].size() });
+        juce::AudioBuffer<float> samples (2, static_cast<int> (length));
+        samples.clear();
+        for (std::size_t ear = 0; ear < 2; ++ear)
+            for (std::size_t i = 0; i < pair[ear].size(); ++i)
+                samples.setSample (static_cast<int> (ear), static_cast<int> (i), pair[ear][i]);
+        return writeWav (file, samples, sampleRate);
+    }
+
     bool writeCubeSignal (const juce::File& file, double sampleRate, double seconds)
     {
         // A source at the listener reaches all eight corners at equal power: the same mono noise
@@ -89,39 +117,15 @@ namespace
         for (int channel = 0; channel < 8; ++channel)
             cube.addFrom (channel, 0, mono, 0, 0, mono.getNumSamples(), 1.0f / std::sqrt (8.0f));
 
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-        if (stream == nullptr)
-            return false;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 8, 32, {}, 0));
-        if (writer == nullptr)
-            return false;
-        stream.release();
-        return writer->writeFromAudioSampleBuffer (cube, 0, cube.getNumSamples());
+        return writeWav (file, cube, sampleRate);
     }
 } // namespace
 
-juce::StringArray BenchPeer::impulseResponseNames()
-{
-    return { "01_FLb.wav", "02_FRb.wav", "03_RLb.wav", "04_RRb.wav",
-             "05_FLt.wav", "06_FRt.wav", "07_RLt.wav", "08_RRt.wav" };
-}
-
-BenchPeer::Result BenchPeer::run (const juce::File& assetsFolder, const juce::File& workFolder, double sampleRate,
-                                  double seconds, int repeats)
+BenchPeer::Result BenchPeer::run (const juce::File& workFolder, double sampleRate, double seconds, int repeats)
 {
     Result result;
     result.sampleRate = sampleRate;
     result.frameSize = frameSize;
-
-    for (const auto& name : impulseResponseNames())
-        if (! assetsFolder.getChildFile (name).existsAsFile())
-        {
-            result.skipped = "the eight impulse responses (assets/01_FLb.wav ... 08_RRt.wav) are not in "
-                             + assetsFolder.getFullPathName() + " yet";
-            return result;
-        }
 
     if (! workFolder.createDirectory())
     {
@@ -145,23 +149,21 @@ BenchPeer::Result BenchPeer::run (const juce::File& assetsFolder, const juce::Fi
         return result;
     }
 
-    // The plug-in resamples its responses to the processing rate once, when it prepares; so does
-    // this, before any timing.
+    // The very responses the plug-in convolves with: adapted to the rate and without their silent
+    // ends, so that both do the same work.
     juce::StringArray inputs { "-i", cube.getFullPathName() };
-    int index = 1;
-    for (const auto& name : impulseResponseNames())
+    for (int corner = 0; corner < 8; ++corner)
     {
-        const auto resampled = workFolder.getChildFile ("ir" + juce::String (index++) + "-" + rate + ".wav");
-        const auto conversion = runProgram ({ "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i",
-                                              assetsFolder.getChildFile (name).getFullPathName(), "-ar", rate, "-c:a",
-                                              "pcm_f32le", resampled.getFullPathName() },
-                                            errorFile);
-        if (! conversion.ok)
+        const auto pair = BinauralProcessor::loadResponsePair (corner, sampleRate);
+        result.responseSamples = std::max ({ result.responseSamples, static_cast<int> (pair[0].size()),
+                                             static_cast<int> (pair[1].size()) });
+        const auto file = workFolder.getChildFile ("ir" + juce::String (corner + 1) + "-" + rate + ".wav");
+        if (! writeResponsePair (file, pair, sampleRate))
         {
-            result.skipped = "FFmpeg cannot read " + name + ": " + conversion.errorText;
+            result.skipped = "cannot write " + file.getFullPathName();
             return result;
         }
-        inputs.addArray ({ "-i", resampled.getFullPathName() });
+        inputs.addArray ({ "-i", file.getFullPathName() });
     }
 
     // The cube's channel order is FFmpeg's order for these eight channels.

@@ -3,10 +3,12 @@
 //     ./build/tools/dodarir-binaural-bench --benchmark_counters_tabular=true
 //
 // "core%" is the share of one core that rendering in real time takes (Google Benchmark prints it
-// with a trailing "s", as it does every inverted rate). "plain" runs sixteen
-// engines with the full 32768-sample responses on every block, the renderer's plain form;
-// "renderer" is BinauralProcessor. Scenes: 0 = all eight cube channels carry signal, 1 = one
-// corner only (a source sitting on it), 2 = silence.
+// with a trailing "s", as it does every inverted rate). "plain" runs sixteen of the framework's
+// engines with the full 32768-sample responses on every block, the renderer's old form;
+// "reference" is the plain FFTW convolver of tools/ReferenceConvolver on the renderer's own
+// trimmed responses (it never skips); "renderer" is BinauralProcessor. Scenes: 0 = all eight
+// cube channels carry signal, 1 = one corner only (a source sitting on it), 2 = silence.
+#include "ReferenceConvolver.h"
 #include "engine/BinauralImpulseResponses.h"
 #include "engine/BinauralProcessor.h"
 
@@ -109,6 +111,40 @@ void plain (benchmark::State& state)
     run (state, renderer, blockSize, sampleRate, static_cast<int> (state.range (2)));
 }
 
+/** The reference convolver behind the renderer's interface. */
+class ReferenceRenderer
+{
+public:
+    ReferenceRenderer (double sampleRate, int blockSize)
+        : convolver (responses (sampleRate), blockSize)
+    {
+    }
+
+    void processBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer&)
+    {
+        convolver.process (block.getArrayOfReadPointers(), block.getWritePointer (0), block.getWritePointer (1));
+    }
+
+private:
+    static std::vector<std::array<std::vector<float>, 2>> responses (double sampleRate)
+    {
+        std::vector<std::array<std::vector<float>, 2>> set;
+        for (int corner = 0; corner < 8; ++corner)
+            set.push_back (zozavodi::BinauralProcessor::loadResponsePair (corner, sampleRate));
+        return set;
+    }
+
+    zozavodi::ReferenceConvolver convolver;
+};
+
+void reference (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    const auto sampleRate = static_cast<double> (state.range (1));
+    ReferenceRenderer renderer (sampleRate, blockSize);
+    run (state, renderer, blockSize, sampleRate, static_cast<int> (state.range (2)));
+}
+
 void renderer (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
@@ -121,13 +157,14 @@ void renderer (benchmark::State& state)
 void arguments (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({"block", "rate", "scene"})
-        ->ArgsProduct ({{64, 128, 512, 1024}, {48000, 96000}, {0}})
+        ->ArgsProduct ({{64, 128, 512, 1024}, {48000, 96000, 192000}, {0}})
         ->ArgsProduct ({{512}, {48000}, {1, 2}})
         ->Unit (benchmark::kMicrosecond);
 }
 } // namespace
 
 BENCHMARK (plain)->Apply (arguments);
+BENCHMARK (reference)->Apply (arguments);
 BENCHMARK (renderer)->Apply (arguments);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,8 @@
 
 #include "RenderOptions.h"
 
+#include "core/ParameterIds.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,33 @@ juce::String formatNumber (double value)
     char text[32];
     std::snprintf (text, sizeof (text), "%.6g", value == 0.0 ? 0.0 : value);
     return text;
+}
+
+juce::String parameterIdText (const juce::String& hostParameterId)
+{
+    namespace ids = ParameterIds;
+    static constexpr const char* known[] = {
+        ids::x, ids::y, ids::z, ids::yaw, ids::pitch, ids::roll, ids::width, ids::height, ids::depth,
+        ids::widthHeightLink, ids::heightDepthLink, ids::depthWidthLink, ids::distanceGainAttStart,
+        ids::distanceGainAttEnd, ids::distanceGainAttCurve, ids::distanceEqGainAttStart,
+        ids::distanceEqGainAttEnd, ids::distanceEqGainAttCurve, ids::distanceAttLink,
+        ids::inputChannelConfig, ids::outputChannelConfig, ids::transcodingOrder, ids::wChannelGain,
+        ids::masterGain
+    };
+
+    // The framework's VST3 wrapper publishes a string id as its hash with the top bit cleared.
+    for (const auto* id : known)
+        if (juce::String (static_cast<juce::uint32> (juce::String (id).hashCode()) & 0x7fffffffu) == hostParameterId)
+            return id;
+    return hostParameterId;
+}
+
+juce::String describeParameter (const juce::AudioProcessorParameter& parameter)
+{
+    const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&parameter);
+    const auto id = hosted != nullptr ? parameterIdText (hosted->getParameterID())
+                                      : juce::String (parameter.getParameterIndex());
+    return id + "  \"" + parameter.getName (256) + "\" = " + parameter.getCurrentValueAsText();
 }
 
 namespace

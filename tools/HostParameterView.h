@@ -53,6 +53,13 @@ private:
     ValueForText valueForText;
 };
 
+/** The plug-in's string id ("MasterGain") behind the number a VST3 host knows a parameter by;
+    the number itself for a parameter that is not ours (the wrapper's bypass). */
+juce::String parameterIdText (const juce::String& hostParameterId);
+
+/** One line of what a host shows of a parameter: id text, name and value text. */
+juce::String describeParameter (const juce::AudioProcessorParameter& parameter);
+
 /** Formats a number briefly for messages: "3", "-0.5", "3.14159". */
 juce::String formatNumber (double value);
 } // namespace zozavodi

@@ -1,5 +1,7 @@
 // dodarir-inspect BUNDLE.vst3: loads the bundle through the framework's VST3 hosting, as a DAW
 // does, and prints its identity, buses and parameters.
+#include "HostParameterView.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
@@ -41,11 +43,7 @@ int main (int argc, char** argv)
               << instance->getLatencySamples() << " samples\n"
               << "Parameters (" << instance->getParameters().size() << "):\n";
 
-    for (auto* parameter : instance->getParameters())
-    {
-        const auto id = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
-        std::cout << "  " << (id != nullptr ? id->getParameterID() : juce::String (parameter->getParameterIndex()))
-                  << " = " << parameter->getCurrentValueAsText() << "\n";
-    }
+    for (const auto* parameter : instance->getParameters())
+        std::cout << "  " << zozavodi::describeParameter (*parameter) << "\n";
     return 0;
 }

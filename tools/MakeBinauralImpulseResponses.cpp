@@ -24,7 +24,12 @@
 //
 // The 44.1 kHz responses are then resampled to 192 kHz with libsamplerate's best sinc converter and
 // scaled by 44100 / 192000, so a response keeps its frequency response at the new rate (the
-// convolution engines scale the same way when they resample), then zero-padded to 32768 frames.
+// renderer scales the same way when it resamples), then zero-padded to 32768 frames.
+//
+// Last, the whole set is lowered by 11.9 dB, so that switching the plug-in between stereo and
+// binaural output keeps the level: pink noise from a source at the centre and straight ahead
+// (X 0, Y 1) comes out of the binaural output at the stereo output's mean level over both
+// channels, within 0.4 dB (the engine tests hold it within 1 dB).
 // Files are 32-bit float WAV with the chunks JUNK, "fmt ", fact, bext and data, and no date or
 // other varying field, so a rerun reproduces them byte for byte.
 #include <algorithm>
@@ -47,6 +52,7 @@ namespace
 constexpr int outputSampleRate = 192000;
 constexpr int outputFrames = 32768;
 constexpr int numChannels = 2;
+constexpr double outputLevelDb = -11.9;
 constexpr const char* defaultSofaFile = "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa";
 
 // Diffuse-field equalisation, at the data set's rate.
@@ -285,7 +291,7 @@ std::vector<float> resampleTo192k (const Measurement& m, double sourceRate)
     if (const int error = src_simple (&data, SRC_SINC_BEST_QUALITY, numChannels); error != 0)
         throw std::runtime_error (std::string ("resampling failed: ") + src_strerror (error));
 
-    const auto gain = static_cast<float> (sourceRate / outputSampleRate);
+    const auto gain = static_cast<float> (sourceRate / outputSampleRate * std::pow (10.0, outputLevelDb / 20.0));
     for (std::size_t i = 0; i < static_cast<std::size_t> (data.output_frames_gen * numChannels); ++i)
         output[i] *= gain;
     return output; // frames past output_frames_gen stay zero

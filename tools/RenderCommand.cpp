@@ -229,12 +229,8 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
     juce::AudioBuffer<float> rendered (outputChannels, total);
     juce::AudioBuffer<float> block (juce::jmax (inputChannels, outputChannels), options.blockSize);
 
-    // The plug-in derives positions from parameters on its own message thread. A host playing
-    // in real time leaves it ample time between blocks; rendering far faster than that, give it
-    // a turn about every millisecond of audio so that automated positions keep up.
-    const auto samplesPerTurn = juce::jmax (1, static_cast<int> (input->sampleRate / 1000.0));
-    int samplesSinceTurn = 0;
-
+    // The plug-in reads each block's parameter values in that block, so blocks follow one another
+    // at full speed and the output does not depend on the machine's load.
     for (int start = 0; start < total; start += options.blockSize)
     {
         const auto length = juce::jmin (options.blockSize, total - start);
@@ -248,13 +244,6 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
         host->process (view);
         for (int channel = 0; channel < outputChannels; ++channel)
             rendered.copyFrom (channel, start, view, channel, 0, length);
-
-        samplesSinceTurn += length;
-        if (! lanes.empty() && samplesSinceTurn >= samplesPerTurn)
-        {
-            samplesSinceTurn = 0;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        }
     }
     host->release();
 

@@ -7,7 +7,8 @@ namespace zozavodi
 {
 AzimuthLabelView::AzimuthLabelView (ApvtsManager& manager) : SphericalLabelViewBase (manager) {}
 
-AzimuthLabelView::~AzimuthLabelView() = default;
+// Ends a held press while this class's gesture overrides still exist.
+AzimuthLabelView::~AzimuthLabelView() { detachListeners(); }
 
 bool AzimuthLabelView::isParameterActive() { return apvtsManager->isPositionXYActive(); }
 

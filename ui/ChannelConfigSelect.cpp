@@ -6,6 +6,8 @@
 #include "core/MessageThreadUpdate.h"
 #include "core/ParameterIds.h"
 
+#include <algorithm>
+
 namespace zozavodi
 {
 std::unique_ptr<ChannelConfigSelect> ChannelConfigSelect::create (ApvtsManager* manager, IPreferredChannelConfigProvider* preferred,
@@ -48,7 +50,7 @@ const char* ChannelConfigSelect::parameterId() const noexcept
     return nullptr;
 }
 
-int ChannelConfigSelect::selectedItemIdForCurrentConfig()
+int ChannelConfigSelect::selectedItemIdForCurrentConfig() const
 {
     const auto current = apvtsManager->getCurrentChannelConfig (direction);
     for (size_t k = 0; k < items.size(); ++k)
@@ -64,10 +66,16 @@ void ChannelConfigSelect::updateItems()
         items.emplace_back (id, getChannelConfigName (id));
 
     auto& box = getComboBox();
-    box.clear (juce::sendNotificationAsync);
+    box.clear (juce::dontSendNotification);
     for (size_t k = 0; k < items.size(); ++k)
         box.addItem (items[k].second, static_cast<int> (k) + 1);
-    box.setSelectedId (selectedItemIdForCurrentConfig(), juce::sendNotificationAsync);
+    refreshSelection();
+}
+
+bool ChannelConfigSelect::offersCurrentConfig() const
+{
+    const auto current = apvtsManager->getCurrentChannelConfig (direction);
+    return std::any_of (items.begin(), items.end(), [current] (const auto& item) { return item.first == current; });
 }
 
 void ChannelConfigSelect::refreshSelection()
@@ -98,5 +106,9 @@ void ChannelConfigSelect::parameterChanged (const juce::String&, float)
 void ChannelConfigSelect::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     updateItems();
+    // The host narrowed the bus under the current configuration: the first that still fits replaces
+    // it, as a choice would. A configuration that still fits is left alone.
+    if (! items.empty() && ! offersCurrentConfig())
+        comboBoxChanged (&getComboBox());
 }
 } // namespace zozavodi

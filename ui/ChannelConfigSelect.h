@@ -15,7 +15,8 @@ class IPreferredChannelConfigProvider;
 
 /** The drop-down list of the input or output channel configuration. It offers the
     configurations that fit the processor's current bus width, follows the parameter (also when the
-    host automates it) and writes the user's choice inside a change gesture. Message thread, but
+    host automates it) and writes only the user's choice, inside a change gesture, or the first
+    configuration that fits when the host narrows the bus under the current one. Message thread, but
     the parameter may change on any thread. */
 class ChannelConfigSelect : public ComboBoxView,
                             private juce::ChangeListener,
@@ -31,8 +32,8 @@ public:
                                                         int direction);
     ~ChannelConfigSelect() override;
 
-    /** Rebuilds the list from the configurations that fit the bus, then selects the current one
-        with an asynchronous notification, which writes it back. */
+    /** Rebuilds the list from the configurations that fit the bus and selects the current one,
+        writing nothing: opening the editor must not touch a parameter or open a gesture. */
     void updateItems();
     /** Selects the current configuration without writing anything. */
     void refreshSelection();
@@ -46,7 +47,8 @@ private:
     void comboBoxChanged (juce::ComboBox* box) override;
     void parameterChanged (const juce::String& parameterId, float newValue) override;
 
-    int selectedItemIdForCurrentConfig();
+    int selectedItemIdForCurrentConfig() const;
+    bool offersCurrentConfig() const;
     const char* parameterId() const noexcept;
 
     ApvtsManager* apvtsManager;

@@ -42,6 +42,8 @@ DistanceAttPlotView::DistanceAttPlotView (ApvtsManager& manager, bool eq)
 
 DistanceAttPlotView::~DistanceAttPlotView()
 {
+    startManipulator.cancelPress();
+    endManipulator.cancelPress();
     startHandle.removeMouseListener (&startManipulator);
     endHandle.removeMouseListener (&endManipulator);
     for (const auto* id : { &startId, &endId, &curveId })

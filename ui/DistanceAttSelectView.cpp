@@ -42,11 +42,12 @@ void DistanceAttSelectView::updateItems()
     for (const auto& [curve, name] : attenuationCurveNames)
         items.emplace_back (static_cast<int> (curve), name);
 
+    // Filling writes nothing: with the link on, writing this curve back would overwrite the other.
     auto& box = getComboBox();
-    box.clear (juce::sendNotificationAsync);
+    box.clear (juce::dontSendNotification);
     for (size_t k = 0; k < items.size(); ++k)
         box.addItem (items[k].second, static_cast<int> (k) + 1);
-    box.setSelectedId (itemIdForCurrentCurve(), juce::sendNotificationAsync);
+    refreshSelection();
 }
 
 void DistanceAttSelectView::refreshSelection()

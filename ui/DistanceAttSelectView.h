@@ -24,7 +24,9 @@ public:
     DistanceAttSelectView (ApvtsManager& apvtsManager, const juce::String& curveParameterId);
     ~DistanceAttSelectView() override;
 
+    /** Refills the list and selects the current curve, writing nothing. */
     void updateItems();
+    /** Selects the current curve, writing nothing. */
     void refreshSelection();
     /** The curve whose name is the parameter's value text. */
     int getCurrentCurveId() const;

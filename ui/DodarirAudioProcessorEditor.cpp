@@ -77,9 +77,21 @@ DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (IEditorProcessor& p, A
 
 DodarirAudioProcessorEditor::~DodarirAudioProcessorEditor()
 {
+    forgetButtonHeldOverThis();
     if (openGLContext.isAttached())
         openGLContext.detach();
     dodarirProcessor.getConfigState().removeListener (this);
+}
+
+void DodarirAudioProcessorEditor::forgetButtonHeldOverThis()
+{
+    // The host closes the editor while a button is held in it: the release goes to no window of
+    // ours, and the framework would take the user's next press, in the editor opened again, for
+    // the same drag, so that it never reaches the views.
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    auto* under = source.getComponentUnderMouse();
+    if (source.isDragging() && under != nullptr && (under == this || isParentOf (under)))
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
 }
 
 void DodarirAudioProcessorEditor::paint (juce::Graphics& g)

@@ -42,6 +42,7 @@ public:
 private:
     void registerNativeBindings();
     void sendInitialStateToScript();
+    void forgetButtonHeldOverThis();
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;

@@ -7,7 +7,8 @@ namespace zozavodi
 {
 ElevationLabelView::ElevationLabelView (ApvtsManager& manager) : SphericalLabelViewBase (manager) {}
 
-ElevationLabelView::~ElevationLabelView() = default;
+// Ends a held press while this class's gesture overrides still exist.
+ElevationLabelView::~ElevationLabelView() { detachListeners(); }
 
 bool ElevationLabelView::isParameterActive() { return apvtsManager->isPositionYZActive(); }
 

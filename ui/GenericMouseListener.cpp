@@ -2,6 +2,9 @@
 
 #include "core/ApvtsManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zozavodi
 {
 GenericMouseListener::GenericMouseListener (ApvtsManager& manager,
@@ -19,10 +22,22 @@ GenericMouseListener::GenericMouseListener (ApvtsManager& manager,
 {
 }
 
-GenericMouseListener::~GenericMouseListener() = default;
+// Here only the base's endGesture can run, which is right for listeners that keep the parameter's
+// own gestures; the others have ended their press already.
+GenericMouseListener::~GenericMouseListener() { cancelPress(); }
+
+void GenericMouseListener::cancelPress()
+{
+    if (! pressActive)
+        return;
+    pressActive = false;
+    endGesture (paramId);
+}
 
 void GenericMouseListener::mouseDown (const juce::MouseEvent& event)
 {
+    // Keeps the gestures balanced should a mouse-up have been lost.
+    cancelPress();
     if (shouldIgnoreEvents (event))
         return;
 
@@ -72,10 +87,35 @@ void GenericMouseListener::mouseWheelMove (const juce::MouseEvent& event, const 
     if (shouldIgnoreEvents (event))
         return;
 
-    const auto value = getValue (paramId) - getWheelSensitivity (event.mods) * wheel.deltaY;
+    auto step = -getWheelSensitivity (event.mods) * wheel.deltaY;
+    if (isWholeNumbered (paramId))
+        step = wholeWheelStep (step, wheel.isSmooth);
+    if (step == 0.0f)
+        return;
+
+    const auto value = getValue (paramId) + step;
     beginGesture (paramId);
     setValue (paramId, value);
     endGesture (paramId);
+}
+
+float GenericMouseListener::wholeWheelStep (float step, bool isSmooth)
+{
+    // A notch is about 0.2 on some platforms: rounding it would leave the value where it was.
+    if (! isSmooth)
+    {
+        wheelRemainder = 0.0f;
+        if (step == 0.0f)
+            return 0.0f;
+        return std::copysign (std::max (1.0f, std::round (std::abs (step))), step);
+    }
+
+    if (wheelRemainder * step < 0.0f) // the direction turned
+        wheelRemainder = 0.0f;
+    wheelRemainder += step;
+    const auto whole = std::trunc (wheelRemainder);
+    wheelRemainder -= whole;
+    return whole;
 }
 
 void GenericMouseListener::resetToDefault()
@@ -94,6 +134,12 @@ void GenericMouseListener::endGesture (const juce::String& id) { apvtsManager->e
 void GenericMouseListener::setValue (const juce::String& id, float value) { apvtsManager->setValue (id, value); }
 
 float GenericMouseListener::getValue (const juce::String& id) { return apvtsManager->getValue (id); }
+
+bool GenericMouseListener::isWholeNumbered (const juce::String& id)
+{
+    const auto* parameter = apvtsManager->getParameter (id);
+    return parameter != nullptr && parameter->getNormalisableRange().interval >= 1.0f;
+}
 
 float GenericMouseListener::getDragSensitivity (const juce::ModifierKeys& mods) const noexcept
 {

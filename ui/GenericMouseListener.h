@@ -8,7 +8,8 @@ class ApvtsManager;
 
 /** Edits one value by mouse, the same way in every view: a drag moves it by
     (dx - dy) * 0.5 * sensitivity, so right and up raise it; the wheel subtracts
-    sensitivity * deltaY; Shift selects the fine sensitivities; Ctrl at mouse-down resets it to its
+    sensitivity * deltaY (for a whole-numbered value, at least one step a notch, and smooth
+    movement summed until it makes a step); Shift selects the fine sensitivities; Ctrl at mouse-down resets it to its
     default. A press is one change gesture from mouse-down to mouse-up, a wheel step one of its own.
 
     The value and gesture operations are virtual, so a subclass can edit something other than a
@@ -29,6 +30,11 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
+    /** Ends the gesture of a press whose mouse-up never came: the pressed component went away,
+        or a new press arrived first. Subclasses that route gestures elsewhere than the parameter
+        call it from their owner's destructor, while their overrides can still run. */
+    void cancelPress();
+
     /** Sets the value to its default. Called inside the press's gesture. */
     virtual void resetToDefault();
     /** True while the listener should leave the mouse alone. */
@@ -41,6 +47,8 @@ public:
     virtual void setValue (const juce::String& id, float value);
     /** The value in the parameter's own units. */
     virtual float getValue (const juce::String& id);
+    /** True for a value that only takes whole numbers, which the wheel moves in whole steps. */
+    virtual bool isWholeNumbered (const juce::String& id);
 
     void setParameterId (const juce::String& newId) { paramId = newId; }
     const juce::String& getParameterId() const noexcept { return paramId; }
@@ -63,7 +71,12 @@ protected:
     juce::Point<int> lastMousePosition;
 
 private:
+    /** The whole steps the wheel moves an integer value by, at least one a notch. */
+    float wholeWheelStep (float step, bool isSmooth);
+
     bool pressActive = false;
+    /** The part of smooth (touch-pad) wheel movement not yet a whole step. */
+    float wheelRemainder = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericMouseListener)
 };

@@ -18,6 +18,12 @@ HandleComponent::~HandleComponent() { removeMouseListener (&mouseListener); }
 
 HandleComponent::HandleMouseListener::HandleMouseListener (ApvtsManager& manager) : apvtsManager (&manager) {}
 
+HandleComponent::HandleMouseListener::~HandleMouseListener()
+{
+    if (pressActive)
+        apvtsManager->endChangeGesture (ParameterIds::masterGain);
+}
+
 void HandleComponent::HandleMouseListener::mouseDown (const juce::MouseEvent& event)
 {
     // A second press before the first one's release (another input source) keeps the one gesture.

@@ -23,6 +23,8 @@ public:
         static constexpr float fineSensitivityDbPerPixel = 0.015f;
 
         explicit HandleMouseListener (ApvtsManager& apvtsManager);
+        /** Ends the gesture of a press that the handle's destruction cut short. */
+        ~HandleMouseListener() override;
 
         void mouseDown (const juce::MouseEvent& event) override;
         void mouseDrag (const juce::MouseEvent& event) override;

@@ -1,6 +1,9 @@
 #include "ui/LabelViewBase.h"
 
 #include "core/ApvtsManager.h"
+#include "ui/GenericMouseListener.h"
+
+#include <cmath>
 
 namespace zozavodi
 {
@@ -35,7 +38,7 @@ LabelViewBase::~LabelViewBase()
     _label.setLookAndFeel (nullptr);
 }
 
-void LabelViewBase::attachMouseListener (juce::MouseListener& listener)
+void LabelViewBase::attachMouseListener (GenericMouseListener& listener)
 {
     mouseListener = &listener;
     addMouseListener (mouseListener, true);
@@ -45,7 +48,11 @@ void LabelViewBase::detachListeners()
 {
     refreshTimer.stopTimer();
     if (mouseListener != nullptr)
+    {
+        // The host would otherwise hold the gesture of a press the editor closed under.
+        mouseListener->cancelPress();
         removeMouseListener (mouseListener);
+    }
     mouseListener = nullptr;
     _label.removeListener (labelListener);
 }
@@ -94,7 +101,8 @@ void LabelViewBase::paint (juce::Graphics& g)
         else if (property.name == fontScaleProperty)
         {
             const auto newScale = static_cast<float> (property.value);
-            if (newScale != fontScale)
+            // A scale that is not a finite number would blank the label.
+            if (std::isfinite (newScale) && newScale != fontScale)
             {
                 fontScale = newScale;
                 applyFontHeight();

@@ -7,6 +7,7 @@
 namespace zozavodi
 {
 class ApvtsManager;
+class GenericMouseListener;
 
 /** A value shown as centred text that the user edits with the mouse or by typing. The view keeps
     no copy of the value: it polls the text on a timer, and its mouse and label listeners write
@@ -53,9 +54,11 @@ public:
 
 protected:
     /** The listener also receives the events of the label and of its text editor. */
-    void attachMouseListener (juce::MouseListener& listener);
-    /** Subclass destructors call this first: stops the refresh and removes both listeners before
-        the subclass's members go. */
+    void attachMouseListener (GenericMouseListener& listener);
+    /** Subclass destructors call this first: ends a press still held, stops the refresh and
+        removes both listeners before the subclass's members go. Every subclass whose listeners
+        route gestures through its own overrides calls it, since a base's destructor cannot reach
+        them. */
     void detachListeners();
     void startRefreshTimerHz (int ticksPerSecond);
 
@@ -77,7 +80,7 @@ private:
     juce::Font font;
     juce::Colour activeTextColour { inactiveTextColour };
     juce::Label::Listener* labelListener;
-    juce::MouseListener* mouseListener = nullptr;
+    GenericMouseListener* mouseListener = nullptr;
     bool editing = false;
     bool painting = false;
 

@@ -63,12 +63,13 @@ LevelMeterView::BarLayout LevelMeterView::computeBarLayout (int width, int numCh
     return layout;
 }
 
-LevelMeterView::LevelMeterView (IOLevelProviderInterface* levelProvider, int side)
+LevelMeterView::LevelMeterView (IOLevelProviderInterface* levelProvider, int side, Clock clockToUse)
     : provider (levelProvider),
       io (side),
       displayedDb (static_cast<size_t> (initialChannels), minimumDb),
       clipped (static_cast<size_t> (initialChannels), false),
-      lastTick (std::chrono::steady_clock::now())
+      clock (std::move (clockToUse)),
+      lastTick (clock())
 {
     startTimerHz (timerHz);
 }
@@ -80,7 +81,8 @@ LevelMeterView::~LevelMeterView()
 
 void LevelMeterView::timerCallback()
 {
-    const auto now = std::chrono::steady_clock::now();
+    // Timer ticks come late and irregularly; the fall follows the time that really passed.
+    const auto now = clock();
     const auto elapsed = static_cast<double> (std::chrono::duration_cast<std::chrono::nanoseconds> (now - lastTick).count()) / 1e9;
     lastTick = now;
     if (updateLevels (elapsed))

@@ -3,6 +3,7 @@
 #include "blueprint/View.h"
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace zozavodi
@@ -37,8 +38,11 @@ public:
     };
     static BarLayout computeBarLayout (int width, int numChannels, int drawMode);
 
+    /** Where the fall takes its time from: the steady clock, or a clock a test controls. */
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     /** The provider outlives the view; io is inputSide or outputSide. */
-    LevelMeterView (IOLevelProviderInterface* provider, int io);
+    LevelMeterView (IOLevelProviderInterface* provider, int io, Clock clock = std::chrono::steady_clock::now);
     ~LevelMeterView() override;
 
     /** Takes the provider's latest levels and lets the displayed ones fall for the elapsed time.
@@ -62,6 +66,7 @@ private:
     std::vector<float> displayedDb;
     juce::Array<float> latestLevels;
     std::vector<bool> clipped;
+    Clock clock;
     std::chrono::steady_clock::time_point lastTick;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeterView)

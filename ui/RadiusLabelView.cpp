@@ -6,7 +6,8 @@ namespace zozavodi
 {
 RadiusLabelView::RadiusLabelView (ApvtsManager& manager) : SphericalLabelViewBase (manager) {}
 
-RadiusLabelView::~RadiusLabelView() = default;
+// Ends a held press while this class's gesture overrides still exist.
+RadiusLabelView::~RadiusLabelView() { detachListeners(); }
 
 bool RadiusLabelView::isParameterActive() { return apvtsManager->isPositionXYZActive(); }
 

@@ -13,20 +13,16 @@ YawManipulator::YawManipulator (ApvtsManager& manager, juce::Component& pivotVie
 {
 }
 
-YawManipulator::~YawManipulator() { cancelPress(); }
-
 void YawManipulator::mouseDown (const juce::MouseEvent& event)
 {
-    cancelPress();
     GenericMouseListener::mouseDown (event);
-    gestureOpen = isPressActive();
     // A new drag turns from where the mouse went down, with no jump.
     previousPosition = event.getEventRelativeTo (&view).getPosition();
 }
 
 void YawManipulator::mouseDrag (const juce::MouseEvent& event)
 {
-    if (! gestureOpen)
+    if (! isPressActive())
         return;
 
     const auto current = event.getEventRelativeTo (&view).getPosition();
@@ -36,21 +32,6 @@ void YawManipulator::mouseDrag (const juce::MouseEvent& event)
     setValue (paramId, static_cast<float> (yaw));
 }
 
-void YawManipulator::mouseUp (const juce::MouseEvent& event)
-{
-    if (! gestureOpen)
-        return;
-    gestureOpen = false;
-    GenericMouseListener::mouseUp (event);
-}
-
-void YawManipulator::cancelPress()
-{
-    if (! gestureOpen)
-        return;
-    gestureOpen = false;
-    endGesture (paramId);
-}
 
 double YawManipulator::turn (double yaw, juce::Point<int> previous, juce::Point<int> current, juce::Point<float> pivot)
 {

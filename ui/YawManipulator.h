@@ -15,16 +15,9 @@ public:
 
     /** The manager and the view outlive the manipulator; the view's centre is the pivot. */
     YawManipulator (ApvtsManager& apvtsManager, juce::Component& pivotView);
-    /** Closes the gesture of a press whose mouse-up never came. */
-    ~YawManipulator() override;
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
-
-    /** Ends the press's gesture, for when the component that was pressed goes away before the
-        mouse-up can reach it. */
-    void cancelPress();
 
     /** The yaw after the mouse moved from previous to current around pivot, all in pixels with y
         pointing down: the angle swept is taken from yaw and the result wrapped into -pi to pi. */
@@ -33,6 +26,5 @@ public:
 private:
     juce::Component& view;
     juce::Point<int> previousPosition;
-    bool gestureOpen = false;
 };
 } // namespace zozavodi

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace zozavodi;
 
@@ -105,4 +107,51 @@ TEST (LevelAnalyzer, NoChannelsGivesEmptyLevels)
     analyser.timerCallback();
     EXPECT_TRUE (analyser.getPeakLevels().isEmpty());
     EXPECT_TRUE (analyser.getRmsLevels().isEmpty());
+}
+
+TEST (LevelAnalyzer, RingsThatGotFewerSamplesAreMeasuredOnlyOverWhatTheyHold)
+{
+    LevelAnalyzer analyser;
+    analyser.setNumChannels (3);
+    analyser.setSampleRate (48000.0, 30.0, 60.0);
+
+    // Ring 0 decides the window; rings 1 and 2 got a shorter block, or none at all.
+    analyser.pushSamples (makeBlock (2, 200, [] (int) { return 0.5f; }));
+    analyser.pushSamples (makeBlock (1, 1300, [] (int) { return 0.25f; }));
+    analyser.timerCallback();
+
+    EXPECT_FLOAT_EQ (analyser.getPeakLevels()[0], 0.5f);
+    EXPECT_FLOAT_EQ (analyser.getPeakLevels()[1], 0.5f);
+    EXPECT_FLOAT_EQ (analyser.getRmsLevels()[1], 0.5f);
+    EXPECT_EQ (analyser.getPeakLevels()[2], 0.0f);
+    EXPECT_EQ (analyser.getRmsLevels()[2], 0.0f);
+}
+
+TEST (LevelAnalyzer, PreparationRacingTheAudioThreadNeverWritesIntoFreedRings)
+{
+    // Some hosts prepare an instance on one thread while still handing it blocks on another. Under
+    // the address sanitizer a write into a ring being rebuilt is reported as a use after free.
+    LevelAnalyzer analyser;
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        const auto wide = makeBlock (8, 2048, [] (int i) { return static_cast<float> (i % 7) * 0.1f; });
+        while (! stop.load())
+            analyser.pushSamples (wide);
+    });
+
+    const double rates[] = { 8000.0, 44100.0, 192000.0 };
+    for (int i = 0; i < 3000; ++i)
+    {
+        analyser.setNumChannels (1 + i % 8);
+        analyser.setSampleRate (rates[i % 3], 30.0, 60.0);
+        if (i % 10 == 0)
+            analyser.timerCallback();
+    }
+    stop = true;
+    audio.join();
+
+    analyser.timerCallback();
+    for (const auto level : analyser.getPeakLevels())
+        EXPECT_LE (level, 0.6f + 1.0e-6f);
 }

@@ -217,24 +217,138 @@ TEST (PluginState, RestoreRedirectsTheProcessorsOwnTree)
     target.getConfigState().removeListener (&listener);
 }
 
-TEST (PluginState, RestoreIsDeferredAndAppliedInOrder)
+TEST (PluginState, RestoreOnTheMessageThreadTakesEffectBeforeItReturns)
 {
-    DodarirAudioProcessor processor;
-    const auto before = save (processor);
-
     DodarirAudioProcessor first, second;
-    first.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
+    setEverything (first);
     second.getConfigState().setProperty (ConfigStateIds::isAdvanced, true, nullptr);
     const auto firstBlock = save (first);
     const auto secondBlock = save (second);
 
+    // No message loop runs in between: a host that restores and saves at once saves what it restored.
+    DodarirAudioProcessor processor;
     processor.setStateInformation (firstBlock.getData(), static_cast<int> (firstBlock.getSize()));
-    processor.setStateInformation (secondBlock.getData(), static_cast<int> (secondBlock.getSize()));
-    // Nothing has run yet: a save in between returns the state from before.
-    EXPECT_EQ (save (processor), before);
+    EXPECT_EQ (save (processor), firstBlock);
+    for (const auto* id : allParameterIds)
+        EXPECT_EQ (processor.getApvtsManager()->getValueText (id), first.getApvtsManager()->getValueText (id)) << id;
 
+    processor.setStateInformation (secondBlock.getData(), static_cast<int> (secondBlock.getSize()));
+    EXPECT_EQ (save (processor), secondBlock);
+
+    // Nothing was left queued to undo it.
     runPendingMessages();
     EXPECT_EQ (save (processor), secondBlock);
+}
+
+TEST (PluginState, RestoreFromAnotherThreadSetsParametersAtOnceAndSavesTheRestoredTree)
+{
+    DodarirAudioProcessor source;
+    setEverything (source);
+    const auto block = save (source);
+
+    DodarirAudioProcessor processor;
+    ParameterChangeRecorder recorder;
+    processor.addListener (&recorder);
+    std::thread host ([&] { processor.setStateInformation (block.getData(), static_cast<int> (block.getSize())); });
+    host.join();
+    processor.removeListener (&recorder);
+
+    // The message loop has not run: every parameter already holds its value, the host heard of
+    // each, and a save returns the restored state although the tree itself is still to follow.
+    for (const auto* id : allParameterIds)
+        EXPECT_EQ (processor.getApvtsManager()->getValueText (id), source.getApvtsManager()->getValueText (id)) << id;
+    EXPECT_EQ (recorder.changed.size(), 24u);
+    EXPECT_FALSE (static_cast<bool> (processor.getConfigState()[ConfigStateIds::isDark]));
+
+    const auto savedBefore = parse (save (processor));
+    ASSERT_NE (savedBefore.configState, nullptr);
+    EXPECT_TRUE (savedBefore.configState->getBoolAttribute ("isDark"));
+    EXPECT_TRUE (savedBefore.configState->getBoolAttribute ("isAdvanced"));
+
+    DodarirAudioProcessor copy;
+    restore (copy, save (processor));
+    for (const auto* id : allParameterIds)
+        EXPECT_EQ (copy.getApvtsManager()->getValueText (id), source.getApvtsManager()->getValueText (id)) << id;
+
+    runPendingMessages();
+    EXPECT_TRUE (static_cast<bool> (processor.getConfigState()[ConfigStateIds::isDark]));
+    EXPECT_TRUE (static_cast<bool> (processor.getConfigState()[ConfigStateIds::isAdvanced]));
+}
+
+TEST (PluginState, LaterRestoreOnTheMessageThreadWinsOverOneStillOnItsWay)
+{
+    DodarirAudioProcessor dark, advanced;
+    dark.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
+    advanced.getConfigState().setProperty (ConfigStateIds::isAdvanced, true, nullptr);
+    const auto darkBlock = save (dark);
+    const auto advancedBlock = save (advanced);
+
+    DodarirAudioProcessor processor;
+    std::thread host ([&] { processor.setStateInformation (darkBlock.getData(), static_cast<int> (darkBlock.getSize())); });
+    host.join();
+    processor.setStateInformation (advancedBlock.getData(), static_cast<int> (advancedBlock.getSize()));
+    EXPECT_EQ (save (processor), advancedBlock);
+
+    // The earlier restore's tree, arriving now, must not undo the later one.
+    runPendingMessages();
+    EXPECT_EQ (save (processor), advancedBlock);
+    EXPECT_FALSE (static_cast<bool> (processor.getConfigState()[ConfigStateIds::isDark]));
+}
+
+TEST (PluginState, RestoresFromAnotherThreadWhileTheEditorIsOpenAndAudioRuns)
+{
+    // Built for the thread sanitizer as much as for its own checks: the host thread sets every
+    // parameter while the message thread runs the editor and the audio thread renders.
+    DodarirAudioProcessor first, second;
+    setEverything (first);
+    second.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
+    const juce::MemoryBlock blocks[] = { save (first), save (second) };
+
+    DodarirAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (editor, nullptr);
+
+    std::atomic<bool> stop { false };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (! stop)
+            {
+                buffer.clear();
+                buffer.setSample (0, 0, 1.0f);
+                processor.processBlock (buffer, midi);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+
+    std::atomic<int> restores { 0 };
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; i < 40; ++i)
+            {
+                const auto& block = blocks[i % 2];
+                processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+                juce::MemoryBlock saved;
+                processor.getStateInformation (saved);
+                ++restores;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+
+    while (restores < 40)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+    runPendingMessages();
+    stop = true;
+    audio.join();
+
+    // The last restore (the second block) is what stays.
+    EXPECT_EQ (save (processor), blocks[1]);
+    processor.releaseResources();
 }
 
 TEST (PluginState, MissingOrOtherPartsAreSkipped)

@@ -6,6 +6,8 @@
 #include "core/RotationMatrixManager.h"
 #include "core/SourceGroupPositionManager.h"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -132,18 +134,24 @@ TEST_F (SourceGroupFixture, AmbisonicInputKeepsTheLastListAndStaysQuiet)
     sourceGroup.removeChangeListener (&counter);
 }
 
-TEST_F (SourceGroupFixture, AutomationFromAnotherThreadIsDoneOnTheMessageThread)
+TEST_F (SourceGroupFixture, AutomationFromAnotherThreadIsDoneOnTheMessageThreadWithoutPosting)
 {
     manager.setChannelConfig (0, 3);
     auto rotation = std::make_unique<RotationMatrixManager> (manager);
     auto sourceGroup = std::make_unique<SourceGroupPositionManager> (*rotation, manager, manager, manager);
 
-    std::thread automation ([this]
+    std::size_t allocations = 0;
+    auto* x = manager.getParameter ("Panner3D_X");
+    std::thread automation ([x, &allocations]
                             {
+                                const ScopedAllocationCounter counter;
                                 for (int i = 1; i <= 20; ++i)
-                                    manager.getParameter ("Panner3D_X")->setValueNotifyingHost (0.5f + 0.01f * static_cast<float> (i));
+                                    x->setValueNotifyingHost (0.5f + 0.01f * static_cast<float> (i));
+                                allocations = counter.getCount();
                             });
     automation.join();
+    // The notification only marks the list stale: nothing is posted, so nothing is allocated.
+    EXPECT_EQ (allocations, 0u);
 
     std::vector<Position3D> list;
     sourceGroup->getSourcePositions (list);
@@ -156,7 +164,7 @@ TEST_F (SourceGroupFixture, AutomationFromAnotherThreadIsDoneOnTheMessageThread)
                                               return std::abs (list[0].x - expectedX) < 1.0e-6;
                                           }));
 
-    // Calls posted for a manager that has died meanwhile are dropped.
+    // A manager that dies while stale stops its timer with it.
     std::thread lateAutomation ([this] { manager.getParameter ("Panner3D_X")->setValueNotifyingHost (0.25f); });
     lateAutomation.join();
     sourceGroup.reset();

@@ -5,6 +5,10 @@
 #include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "engine/AmbisonicDecoder.h"
+#include "engine/AmbisonicEncoder.h"
+#include "engine/CubeCornerGains.h"
+#include "engine/SphericalHarmonics.h"
+#include "engine/AmbisonicChannelSets.h"
 #include "engine/DecoderMatrices.h"
 #include "engine/GraphFactory.h"
 #include "engine/GraphInstance.h"
@@ -285,6 +289,119 @@ TEST_F (AmbisonicTranscoderTest, EmptyBlockSpendsNoFade)
     juce::AudioBuffer<float> empty (8, 0);
     transcoder->processBlock (empty, midi);
     expectRamp (run (*transcoder, corners), reference, 2, 1.0f, 0.0f, "fade-out after an empty block");
+}
+
+namespace
+{
+/** Mono and stereo as they were rendered before the encoder left out what their tables do not
+    read: all 64 channels of the full order encoded, then decoded with the stored tables. */
+class FullOrderChain
+{
+public:
+    FullOrderChain (ApvtsManager& manager, int outputConfig, int blockSize)
+        : decoder (&manager, outputConfig, 1)
+    {
+        const auto fullOrder = ambisonicChannelSet (maxAmbisonicOrder);
+        juce::AudioProcessor::BusesLayout encoderLayout, decoderLayout;
+        encoderLayout.inputBuses.add (juce::AudioChannelSet::discreteChannels (8));
+        encoderLayout.outputBuses.add (fullOrder);
+        decoderLayout.inputBuses.add (fullOrder);
+        decoderLayout.outputBuses.add (juce::AudioChannelSet::discreteChannels (getNumChannels (outputConfig)));
+        encoder.enableAllBuses();
+        EXPECT_TRUE (encoder.setBusesLayout (encoderLayout));
+        decoder.enableAllBuses();
+        EXPECT_TRUE (decoder.setBusesLayout (decoderLayout));
+        encoder.prepareToPlay (48000.0, blockSize);
+        decoder.prepareToPlay (48000.0, blockSize);
+    }
+
+    void setOrder (int order)
+    {
+        decoder.setOrder (order);
+        encoder.setOrder (order);
+    }
+
+    /** The 8 corners of `input` in, the outputs in its first channels. */
+    void process (juce::AudioBuffer<float>& input)
+    {
+        juce::AudioBuffer<float> work (maxAmbisonicChannels, input.getNumSamples());
+        work.clear();
+        for (int i = 0; i < 8; ++i)
+            work.copyFrom (i, 0, input, i, 0, input.getNumSamples());
+        encoder.processBlock (work, midi);
+        decoder.processBlock (work, midi);
+        input.clear();
+        for (int c = 0; c < 2; ++c)
+            input.copyFrom (c, 0, work, c, 0, input.getNumSamples());
+    }
+
+private:
+    AmbisonicEncoder encoder;
+    AmbisonicDecoder decoder;
+    juce::MidiBuffer midi;
+};
+} // namespace
+
+// Leaving out the channels that the mono and stereo tables do not read must not change a bit:
+// at every order the parameter offers, through order changes and their fades, for sources anywhere and at two densities.
+TEST_F (AmbisonicTranscoderTest, MonoAndStereoMatchTheFullOrderChainBitForBit)
+{
+    const Position3D positions[] = {
+        { 0.0, 0.0, 0.0 }, { 0.0, 1.0, 0.0 }, { -2.5, 2.0, 0.3 }, { 1.2, -0.7, -1.5 }, { 0.4, 0.1, 2.9 }};
+    const int orders[] = { 7, 7, 3, 3, 1, 1, 5, 5, 2, 2, 4, 6, 6, 7, 7 }; // the parameter's range
+
+    for (const auto config : { ChannelConfigId::monoOutput, ChannelConfigId::stereo })
+        for (const auto density : { 0.0f, -4.5f })
+            for (const auto& position : positions)
+            {
+                SCOPED_TRACE (juce::String (config) + ", density " + juce::String (density) + ", at "
+                              + juce::String (position.x) + " " + juce::String (position.y) + " "
+                              + juce::String (position.z));
+                setParameter (ParameterIds::wChannelGain, density);
+                setParameter (ParameterIds::transcodingOrder, 7.0f);
+                auto transcoder = makeTranscoder (config);
+                FullOrderChain reference (manager, config, blockSize);
+                reference.setOrder (7);
+
+                const auto gains = computeCubeCornerGains (position);
+                juce::Random random (5);
+                int referenceOrder = 7;
+                bool fadingIn = false;
+                int mismatches = 0;
+                for (const auto order : orders)
+                {
+                    setParameter (ParameterIds::transcodingOrder, static_cast<float> (order));
+                    juce::AudioBuffer<float> block (8, blockSize);
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        const auto sample = random.nextFloat() - 0.5f;
+                        for (int c = 0; c < 8; ++c)
+                            block.setSample (c, i, gains[static_cast<std::size_t> (c)] * sample);
+                    }
+                    juce::AudioBuffer<float> expected (block);
+                    transcoder->processBlock (block, midi);
+
+                    // The transcoder's fades, on the full chain: out at the old order, in at the new.
+                    reference.process (expected);
+                    if (order != referenceOrder)
+                    {
+                        expected.applyGainRamp (0, blockSize, 1.0f, 0.0f);
+                        reference.setOrder (order);
+                        referenceOrder = order;
+                        fadingIn = true;
+                    }
+                    else if (fadingIn)
+                    {
+                        expected.applyGainRamp (0, blockSize, 0.0f, 1.0f);
+                        fadingIn = false;
+                    }
+
+                    for (int c = 0; c < 8; ++c)
+                        for (int i = 0; i < blockSize; ++i)
+                            mismatches += block.getSample (c, i) == expected.getSample (c, i) ? 0 : 1;
+                }
+                EXPECT_EQ (mismatches, 0);
+            }
 }
 
 TEST (AmbisonicGraphs, FactoryBuildsTheAmbisonicProcessors)

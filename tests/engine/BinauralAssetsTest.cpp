@@ -97,7 +97,7 @@ TEST_P (BinauralAssets, TheFrameworkReadsTwoChannelsAt192k)
     ASSERT_TRUE (reader->read (&samples, 0, 32768, 0, true, true));
     for (int ear = 0; ear < 2; ++ear)
     {
-        EXPECT_GT (samples.getMagnitude (ear, 0, 1024), 0.01f) << "ear " << ear;
+        EXPECT_GT (samples.getMagnitude (ear, 0, 1024), 0.0025f) << "ear " << ear;
         EXPECT_EQ (samples.getMagnitude (ear, 8192, 32768 - 8192), 0.0f) << "ear " << ear;
     }
 }

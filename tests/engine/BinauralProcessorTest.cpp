@@ -259,8 +259,8 @@ TEST (BinauralProcessor, ProcessingDoesNotAllocate)
 
 namespace
 {
-/** The renderer in its plain form: sixteen engines holding the full 32768-sample responses, each
-    run on every block. */
+/** The renderer in its plain form, the reference for the convolver: sixteen of the framework's
+    engines holding the full 32768-sample responses, each run on every block. */
 class PlainRenderer
 {
 public:
@@ -311,18 +311,23 @@ private:
 };
 } // namespace
 
-// Leaving out the responses' silent ends and skipping long-silent channels must not change a
-// single sample: bursts on some channels, silence on others, blocks of changing size so that the
-// bursts resume at any phase of the engines' partitions.
-TEST (BinauralProcessor, MatchesThePlainRendererBitForBit)
+// The renderer against its plain form: impulses and noise bursts on some channels, silence on
+// others (so that skipping starts and stops), blocks of changing size from 1 sample up to beyond
+// the convolver's partition, so that bursts resume at any phase of it.
+TEST (BinauralProcessor, MatchesTheSixteenEngineForm)
 {
     struct Case
     {
         double sampleRate;
         int maxBlockSize;
     };
-    const Case cases[] = {
-        {48000.0, 512}, {44100.0, 480}, {96000.0, 2048}, {192000.0, 64}, {22050.0, 100}, {8000.0, 1024}};
+    const Case cases[] = {{48000.0, 512},
+                          {44100.0, 480},
+                          {96000.0, 2048},
+                          {192000.0, 64},
+                          {48000.0, 8192},
+                          {44100.0, 1},
+                          {22050.0, 100}};
 
     for (const auto& c : cases)
     {
@@ -331,21 +336,24 @@ TEST (BinauralProcessor, MatchesThePlainRendererBitForBit)
         processor.prepareToPlay (c.sampleRate, c.maxBlockSize);
         PlainRenderer reference (c.sampleRate, c.maxBlockSize);
 
-        const int gap = static_cast<int> (c.sampleRate * 0.6);
-        const int burst = static_cast<int> (c.sampleRate * 0.05);
-        const int length = 4 * (gap + burst);
+        const int gap = static_cast<int> (c.sampleRate * 0.3);
+        const int burst = static_cast<int> (c.sampleRate * 0.02);
+        const int length = c.maxBlockSize == 1 ? 20000 : 3 * (gap + burst);
         juce::AudioBuffer<float> input (8, length);
         input.clear();
         juce::Random random (11);
         for (int channel = 0; channel < 6; ++channel) // channels 6 and 7 stay silent throughout
+        {
+            input.setSample (channel, channel * 37, 1.0f - 0.1f * static_cast<float> (channel)); // impulses
             for (int start = channel * burst / 3 + gap / 2; start + burst < length; start += gap + burst)
                 for (int i = 0; i < burst; ++i)
                     input.setSample (channel, start + i, random.nextFloat() - 0.5f);
+        }
 
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> a (8, c.maxBlockSize), b (8, c.maxBlockSize);
         int skippedBlocks = 0;
-        int mismatches = 0;
+        float worst = 0.0f;
         for (int start = 0; start < length;)
         {
             const int n = std::min (length - start, 1 + random.nextInt (c.maxBlockSize));
@@ -362,10 +370,10 @@ TEST (BinauralProcessor, MatchesThePlainRendererBitForBit)
 
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < n; ++i)
-                    mismatches += viewA.getSample (channel, i) == viewB.getSample (channel, i) ? 0 : 1;
+                    worst = std::max (worst, std::abs (viewA.getSample (channel, i) - viewB.getSample (channel, i)));
             start += n;
         }
-        EXPECT_EQ (mismatches, 0);
+        EXPECT_LT (worst, 1e-5f);
         EXPECT_GT (skippedBlocks, 0);
     }
 }

@@ -40,9 +40,22 @@ struct TopGraphFixture
         }
     }
 
+    /** Changes the output configuration while playing, runs the fade-out to its end and waits for
+        the graph of the new pair: the next block starts its fade-in. */
+    bool switchGraph (int blockSize)
+    {
+        outputIndex = outputIndex == stereoOutputIndex ? binauralOutputIndex : stereoOutputIndex;
+        setParameter (host, zozavodi::ParameterIds::outputChannelConfig, static_cast<float> (outputIndex));
+        std::vector<float> ignored;
+        for (int i = 0; i < 100000 && top.getFadeState() != FadeState::closed; ++i)
+            run (1, blockSize, ignored);
+        return waitForGraph (top);
+    }
+
     DodarirAudioProcessor host;
     std::atomic<int> factoryCalls { 0 };
     MainProcessorGraph top;
+    int outputIndex = binauralOutputIndex;
 };
 
 /** The samples of a fade that starts at `startDb` and moves by whole blocks: each block one linear
@@ -68,21 +81,32 @@ int fadeBlocks (double rate, int blockSize) { return static_cast<int> (std::ceil
 float rampTolerance (int blockSize) { return 2.0e-6f + 1.0e-7f * static_cast<float> (blockSize); }
 } // namespace
 
-TEST (MainProcessorGraph, SilentUntilTheFirstGraphIsInstalled)
+TEST (MainProcessorGraph, PrepareBuildsTheGraphOfTheCurrentPairSoTheFirstBlockIsAtFullLevel)
 {
     TopGraphFixture f;
     f.top.prepareToPlay (48000.0, 256);
-    ASSERT_TRUE (f.top.getRequiredGraphConfig().has_value());
-
-    juce::AudioBuffer<float> block (2, 256);
-    juce::MidiBuffer midi;
-    fill (block, 0.7f);
-    f.top.processBlock (block, midi);
-    EXPECT_EQ (block.getMagnitude (0, 256), 0.0f);
-
+    EXPECT_FALSE (f.top.getRequiredGraphConfig().has_value());
+    EXPECT_EQ (f.top.getFadeState(), FadeState::open);
+    EXPECT_EQ (f.factoryCalls.load(), 1);
     // The default parameters name "Mono" in and "Binaural(ZUD)" out.
-    ASSERT_TRUE (waitForGraph (f.top));
     EXPECT_EQ (f.top.getChannelConfigsFromParameters(), (zozavodi::ChannelConfigPair { 2, 4 }));
+
+    std::vector<float> out;
+    f.run (1, 256, out);
+    for (const auto sample : out)
+        ASSERT_EQ (sample, 1.0f);
+
+    // A pair restored before the next preparation (a session being loaded): its graph replaces
+    // the installed one there and then, again without a fade.
+    setParameter (f.host, zozavodi::ParameterIds::outputChannelConfig, stereoOutputIndex);
+    f.top.releaseResources();
+    f.top.prepareToPlay (48000.0, 256);
+    EXPECT_FALSE (f.top.getRequiredGraphConfig().has_value());
+    EXPECT_EQ (f.factoryCalls.load(), 2);
+    out.clear();
+    f.run (1, 256, out);
+    for (const auto sample : out)
+        ASSERT_EQ (sample, 1.0f);
 }
 
 TEST (MainProcessorGraph, FadeInRampsFromTheFloorToUnityInFiftyMilliseconds)
@@ -96,7 +120,7 @@ TEST (MainProcessorGraph, FadeInRampsFromTheFloorToUnityInFiftyMilliseconds)
         {
             f.top.releaseResources();
             f.top.prepareToPlay (rate, size);
-            ASSERT_TRUE (waitForGraph (f.top));
+            ASSERT_TRUE (f.switchGraph (size));
 
             const auto blocks = fadeBlocks (rate, size);
             std::vector<float> out;
@@ -116,11 +140,11 @@ TEST (MainProcessorGraph, FadeInRampsFromTheFloorToUnityInFiftyMilliseconds)
         }
 }
 
-TEST (MainProcessorGraph, FirstBlockAt48kHzIn480SampleBlocksRampsToMinus38Point4Decibels)
+TEST (MainProcessorGraph, FirstFadeInBlockAt48kHzIn480SampleBlocksRampsToMinus38Point4Decibels)
 {
     TopGraphFixture f;
     f.top.prepareToPlay (48000.0, 480);
-    ASSERT_TRUE (waitForGraph (f.top));
+    ASSERT_TRUE (f.switchGraph (480));
     std::vector<float> out;
     f.run (1, 480, out);
     EXPECT_NEAR (out.front(), 0.00398107f, 1.0e-7f);
@@ -202,7 +226,7 @@ TEST (MainProcessorGraph, ChangeWhileFadingInFadesOutFromTheLevelReached)
     constexpr double rate = 48000.0;
     TopGraphFixture f;
     f.top.prepareToPlay (rate, 1400);
-    ASSERT_TRUE (waitForGraph (f.top));
+    ASSERT_TRUE (f.switchGraph (1400));
 
     std::vector<float> out;
     f.run (1, 1400, out); // 1400 samples of a 2400-sample fade: -20 dB

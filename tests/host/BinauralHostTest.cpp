@@ -2,6 +2,7 @@
 #include "engine/BinauralImpulseResponses.h"
 #include "engine/BinauralProcessor.h"
 #include "engine/CubeCornerGains.h"
+#include "support/AllocationCounter.h"
 #include "support/PluginHost.h"
 #include "support/SignalMeasures.h"
 
@@ -303,4 +304,66 @@ TEST (BinauralHost, NoBurstAfterActivation)
         EXPECT_GE (std::min (from, from + slope), -1.0e-3) << "block " << b;
         EXPECT_LE (std::max (from, from + slope), 1.0 + 1.0e-3) << "block " << b;
     }
+}
+
+// Every output, and the binaural one above all with its transforms, renders blocks of any size up
+// to the prepared one without allocating. The framework's VST3 wrapper copies one channel map per
+// block before our code runs: that one allocation per block is all the count may hold.
+TEST (BinauralHost, EveryOutputRendersChangingBlocksWithoutAllocating)
+{
+    constexpr double rate = 48000.0;
+    constexpr int maxBlockSize = 512;
+    auto instance = PluginHost::createInstance (rate, maxBlockSize);
+    ASSERT_NE (instance, nullptr);
+    auto* output = PluginHost::findParameter (*instance, ParameterIds::outputChannelConfig);
+    ASSERT_NE (output, nullptr);
+    instance->prepareToPlay (rate, maxBlockSize);
+
+    juce::Random random (8);
+    juce::AudioBuffer<float> storage (
+        std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), maxBlockSize);
+    juce::MidiBuffer midi;
+    const auto processBlock = [&] (int numSamples)
+    {
+        juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), storage.getNumChannels(), numSamples);
+        block.clear();
+        for (int i = 0; i < numSamples; ++i)
+            block.setSample (0, i, 0.5f * (random.nextFloat() - 0.5f));
+        const ScopedAllocationCounter counter;
+        instance->processBlock (block, midi);
+        return std::pair{counter.getCount(), block.getMagnitude (0, 0, numSamples)};
+    };
+
+    for (const auto* name : {"Mono", "Stereo", "Binaural(ZUD)"})
+    {
+        output->setValueNotifyingHost (output->getValueForText (name));
+        ASSERT_EQ (output->getCurrentValueAsText(), name);
+
+        // Until the new graph is built on the plug-in's message thread and faded in.
+        float loudest = 0.0f;
+        for (int b = 0; b < 400 && loudest == 0.0f; ++b)
+        {
+            loudest = processBlock (maxBlockSize).second;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        for (int b = 0; b < 50; ++b)
+            processBlock (maxBlockSize);
+        ASSERT_GT (loudest, 0.0f) << name;
+
+        std::size_t allocations = 0;
+        int countedBlocks = 0;
+        for (const int n : {512, 1, 37, 300, 64, 511, 2, 512, 128, 200, 5, 512})
+            for (int repeat = 0; repeat < 20; ++repeat)
+            {
+                // The framework's VST3 hosting allocates on the first block of a new size.
+                const auto count = processBlock (n).first;
+                if (repeat > 0)
+                {
+                    allocations += count;
+                    ++countedBlocks;
+                }
+            }
+        EXPECT_LE (allocations, static_cast<std::size_t> (countedBlocks)) << name;
+    }
+    instance->releaseResources();
 }

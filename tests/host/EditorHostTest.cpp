@@ -1,6 +1,9 @@
 #include "support/PluginHost.h"
 #include "support/ScreenGrabber.h"
+#include "support/ScreenMouse.h"
 #include "support/StandardErrorCapture.h"
+
+#include "pictures/SkinLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sys/inotify.h>
 #include <thread>
 #include <unistd.h>
@@ -333,6 +337,82 @@ juce::MemoryBlock stateWithConfig (juce::AudioPluginInstance& instance, const ju
     return block;
 }
 
+/** A saved state with some parameters at other values (in their own units), as a project saved
+    elsewhere has. */
+juce::MemoryBlock stateWithParameters (const juce::MemoryBlock& component, const std::map<juce::String, float>& values)
+{
+    auto saved = juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (component.getSize()));
+    if (saved == nullptr)
+        return {};
+    auto parameters = juce::parseXML (saved->getStringAttribute ("ProcessorState"));
+    if (parameters == nullptr)
+        return {};
+    for (auto* entry : parameters->getChildWithTagNameIterator ("PARAM"))
+        if (const auto found = values.find (entry->getStringAttribute ("id")); found != values.end())
+            entry->setAttribute ("value", found->second);
+    saved->setAttribute ("ProcessorState", parameters->toString());
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*saved, block);
+    return block;
+}
+
+/** What a host sees of the plug-in's own edits: change gestures and parameter changes, by name. */
+struct HostEditLog : juce::AudioProcessorListener
+{
+    explicit HostEditLog (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch) { instance.addListener (this); }
+    ~HostEditLog() override { instance.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { add ("set", index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        add ("begin", index);
+        ++begun;
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        add ("end", index);
+        ++ended;
+    }
+
+    juce::String describe() const
+    {
+        const juce::ScopedLock lock (mutex);
+        return events.joinIntoString (", ");
+    }
+
+    juce::AudioPluginInstance& instance;
+    std::atomic<int> begun { 0 }, ended { 0 };
+
+private:
+    // The plug-in may report from any thread.
+    void add (const char* kind, int index)
+    {
+        const auto* parameter = instance.getParameters()[index];
+        const juce::ScopedLock lock (mutex);
+        events.add (juce::String (kind) + " " + (parameter != nullptr ? parameter->getName (64) : juce::String (index)));
+    }
+
+    juce::CriticalSection mutex;
+    juce::StringArray events;
+};
+
+/** Where the script puts a view of the editor, in the server's screen pixels. */
+juce::Rectangle<int> screenAreaOfView (const EditorWindow& open, bool advanced, const juce::String& view)
+{
+    const zozavodi::pictures::SkinLayout layout (advanced, false, static_cast<float> (open.editor->getWidth()),
+                                                 static_cast<float> (open.editor->getHeight()));
+    return layout[view].toNearestInt() + open.editor->getScreenPosition();
+}
+
+/** The TranscodingOrder the host sees: 1 to 7. */
+int transcodingOrder (juce::AudioPluginInstance& instance)
+{
+    const auto* parameter = PluginHost::findParameter (instance, "TranscodingOrder");
+    return parameter != nullptr ? 1 + juce::roundToInt (parameter->getValue() * 6.0f) : 0;
+}
+
 class EditorOnScreen : public ::testing::Test
 {
 protected:
@@ -349,6 +429,8 @@ protected:
         if (const char* old = getenv ("TMPDIR"))
             previousTemporaryFolder = old;
         setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+        // The script's events are read from its console, which reaches the log only on request.
+        setenv ("DODARIR_SCRIPT_CONSOLE", "1", 1);
 
         juce::String error;
         instance = PluginHost::createInstance (48000.0, 512, &error);
@@ -361,6 +443,7 @@ protected:
         if (instance != nullptr)
             instance->releaseResources();
         instance.reset();
+        unsetenv ("DODARIR_SCRIPT_CONSOLE");
         if (previousTemporaryFolder.isEmpty())
             unsetenv ("TMPDIR");
         else
@@ -522,4 +605,183 @@ TEST_F (EditorOnScreen, OpensAndClosesRepeatedlyWhileAudioRunsWithoutLeaking)
 
     EXPECT_GT (audio.blocks(), blocksBefore + openings);
     EXPECT_TRUE (audio.allOutputFinite());
+}
+
+namespace
+{
+/** A click as a user makes it: the server's mouse moves there, presses and lets go. */
+void clickAt (ScreenMouse& mouse, juce::Point<int> screenPosition)
+{
+    mouse.moveTo (screenPosition);
+    PluginHost::waitUntil ([] { return false; }, 100);
+    mouse.press();
+    PluginHost::waitUntil ([] { return false; }, 100);
+    mouse.release();
+    PluginHost::waitUntil ([] { return false; }, 200);
+}
+
+const juce::Rectangle<int> normalSize (1030, 658), advancedSize (1407, 853);
+} // namespace
+
+TEST_F (EditorOnScreen, OpeningSwitchingLayoutAndThemeAndClosingTouchesNoParameter)
+{
+    ScreenMouse mouse;
+    ASSERT_TRUE (mouse.isConnected()) << "the display has no test extension";
+
+    // A restored project whose linked curves differ: looking at them must not make them equal.
+    const auto restored = stateWithParameters (PluginHost::getComponentState (*instance),
+                                               { { "DistanceAttLink", 1.0f }, { "DistanceGainAttCurve", 0.0f }, { "DistanceEqGainAttCurve", 1.0f } });
+    ASSERT_FALSE (restored.isEmpty());
+    PluginHost::setComponentState (*instance, restored);
+    auto* eqCurve = PluginHost::findParameter (*instance, "DistanceEqGainAttCurve");
+    ASSERT_TRUE (PluginHost::waitUntil ([&] { return eqCurve->getCurrentValueAsText() == "Linear"; })) << eqCurve->getCurrentValueAsText();
+    const auto before = PluginHost::getComponentState (*instance);
+
+    HostEditLog edits (*instance);
+    {
+        EditorWindow open (*instance);
+        ASSERT_TRUE (waitUntilPainted (open, grabber));
+
+        clickAt (mouse, screenAreaOfView (open, false, "AdvancedModeSwitch").getCentre());
+        ASSERT_TRUE (PluginHost::waitUntil ([&] { return open.editor->getLocalBounds() == advancedSize; }, 20000))
+            << "advanced: the editor is " << open.editor->getLocalBounds().toString();
+        ASSERT_TRUE (waitUntilPainted (open, grabber));
+
+        // Dark and back, then the normal layout again.
+        clickAt (mouse, screenAreaOfView (open, true, "DarkModeSwitch").getCentre());
+        ASSERT_TRUE (PluginHost::waitUntil ([&] { return PluginHost::getComponentState (*instance) != before; }, 5000)) << "the dark switch did nothing";
+        clickAt (mouse, screenAreaOfView (open, true, "DarkModeSwitch").getCentre());
+        clickAt (mouse, screenAreaOfView (open, true, "AdvancedModeSwitch").getCentre());
+        ASSERT_TRUE (PluginHost::waitUntil ([&] { return open.editor->getLocalBounds() == normalSize; }, 20000))
+            << "normal: the editor is " << open.editor->getLocalBounds().toString();
+        ASSERT_TRUE (waitUntilPainted (open, grabber));
+    }
+    PluginHost::waitUntil ([] { return false; }, 500);
+
+    EXPECT_EQ (edits.describe(), "");
+    EXPECT_EQ (eqCurve->getCurrentValueAsText(), "Linear");
+    EXPECT_TRUE (PluginHost::getComponentState (*instance) == before) << "the saved state changed";
+}
+
+TEST_F (EditorOnScreen, ClosingTheEditorMidDragLeavesNoGestureOpen)
+{
+    struct Case
+    {
+        const char* name;
+        bool advanced;
+        const char* view;
+        // Where to press, in the view's own pixels from its top left corner; negative counts from
+        // the centre.
+        juce::Point<int> offset;
+    };
+    const Case cases[] {
+        { "2-D view", false, "LeftPanAreaView", { -1, -1 } },
+        { "3-D view", false, "RightPanAreaView", { -1, -1 } },
+        // The start handle at distance 0 sits on the plot's top left corner.
+        { "attenuation start handle", true, "DistanceGainAttPlotView", { 2, 2 } },
+    };
+
+    ScreenMouse mouse;
+    ASSERT_TRUE (mouse.isConnected()) << "the display has no test extension";
+    for (const auto& c : cases)
+    {
+        juce::NamedValueSet config;
+        config.set ("isAdvanced", c.advanced ? 1 : 0);
+        PluginHost::setComponentState (*instance, stateWithParameters (stateWithConfig (*instance, config),
+                                                                       { { "DistanceGainAttCurve", 1.0f }, { "DistanceGainAttStart", 0.0f } }));
+        auto* start = PluginHost::findParameter (*instance, "DistanceGainAttStart");
+        ASSERT_TRUE (PluginHost::waitUntil ([&] { return start->getValue() == 0.0f; })) << c.name;
+
+        HostEditLog edits (*instance);
+        {
+            EditorWindow open (*instance);
+            ASSERT_TRUE (waitUntilPainted (open, grabber)) << c.name;
+            ASSERT_TRUE (PluginHost::waitUntil ([&] { return open.editor->getLocalBounds() == (c.advanced ? advancedSize : normalSize); }, 20000))
+                << c.name;
+            const auto area = screenAreaOfView (open, c.advanced, c.view);
+            const auto press = c.offset.x < 0 ? area.getCentre() : area.getPosition() + c.offset;
+            mouse.moveTo (press);
+            PluginHost::waitUntil ([] { return false; }, 100);
+            mouse.press();
+            PluginHost::waitUntil ([] { return false; }, 100);
+            mouse.moveTo (press + juce::Point<int> (10, 10));
+            ASSERT_TRUE (PluginHost::waitUntil ([&] { return edits.begun > 0; }, 5000)) << c.name << ": the press opened no gesture";
+        }
+        // The host closed the editor with the button still down.
+        PluginHost::waitUntil ([] { return false; }, 300);
+        mouse.release();
+        PluginHost::waitUntil ([] { return false; }, 300);
+        EXPECT_EQ (edits.ended.load(), edits.begun.load()) << c.name << ": " << edits.describe();
+    }
+}
+
+TEST_F (EditorOnScreen, OneWheelNotchOverTheTranscodingSliderMovesTheOrderByOne)
+{
+    juce::NamedValueSet config;
+    config.set ("isAdvanced", 1);
+    PluginHost::setComponentState (*instance, stateWithParameters (stateWithConfig (*instance, config), { { "TranscodingOrder", 4.0f } }));
+    ASSERT_TRUE (PluginHost::waitUntil ([&] { return transcodingOrder (*instance) == 4; })) << transcodingOrder (*instance);
+
+    ScreenMouse mouse;
+    ASSERT_TRUE (mouse.isConnected()) << "the display has no test extension";
+    EditorWindow open (*instance);
+    ASSERT_TRUE (waitUntilPainted (open, grabber));
+    ASSERT_TRUE (PluginHost::waitUntil ([&] { return open.editor->getLocalBounds() == advancedSize; }, 20000));
+    mouse.moveTo (screenAreaOfView (open, true, "TranscodingQualitySlider").getCentre());
+    PluginHost::waitUntil ([] { return false; }, 200);
+
+    // The wheel away from the user lowers the order, towards the user raises it.
+    mouse.wheelNotch (true);
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return transcodingOrder (*instance) == 3; }, 5000)) << transcodingOrder (*instance);
+    mouse.wheelNotch (false);
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return transcodingOrder (*instance) == 4; }, 5000)) << transcodingOrder (*instance);
+    mouse.wheelNotch (false);
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return transcodingOrder (*instance) == 5; }, 5000)) << transcodingOrder (*instance);
+}
+
+TEST_F (EditorOnScreen, TheClosedOutputSelectorShowsTheBinauralNameWhole)
+{
+    auto* output = PluginHost::findParameter (*instance, "OutputChannelConfig");
+    ASSERT_NE (output, nullptr);
+    const auto steps = std::max (2, output->getNumSteps());
+    for (int k = 0; k < steps; ++k)
+    {
+        const auto value = static_cast<float> (k) / static_cast<float> (steps - 1);
+        if (output->getText (value, 64) == "Binaural(ZUD)")
+        {
+            output->setValueNotifyingHost (value);
+            break;
+        }
+    }
+    ASSERT_EQ (output->getCurrentValueAsText(), "Binaural(ZUD)");
+
+    EditorWindow open (*instance);
+    ASSERT_TRUE (waitUntilPainted (open, grabber));
+    PluginHost::waitUntil ([] { return false; }, 500);
+    const auto area = screenAreaOfView (open, false, "OutputChannelConfigSelect");
+    const auto pixels = grabber.grabArea (area);
+    ASSERT_TRUE (pixels.isValid());
+
+    const auto file = PluginHost::buildFolder().getChildFile ("output-selector-binaural.png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    if (stream.openedOk())
+        juce::PNGImageFormat().writeImageToStream (pixels, stream);
+
+    // The pink text spans most of the box; cut to "Binaural(..." it kept to half of it, left of
+    // where the arrow would be.
+    int first = pixels.getWidth(), last = -1;
+    for (int x = 0; x < pixels.getWidth(); ++x)
+        for (int y = 0; y < pixels.getHeight(); ++y)
+        {
+            const auto c = pixels.getPixelAt (x, y);
+            if (c.getRed() > 150 && c.getRed() - c.getGreen() > 40 && c.getRed() - c.getBlue() > 40)
+            {
+                first = std::min (first, x);
+                last = std::max (last, x);
+            }
+        }
+    ASSERT_GE (last, first) << "no text in " << file.getFullPathName();
+    EXPECT_GT (last - first + 1, pixels.getWidth() * 2 / 3) << "the text spans " << first << " to " << last << " of " << pixels.getWidth()
+                                                             << " pixels; see " << file.getFullPathName();
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 /** Our block at the start of a component state; the framework's wrapper appends a trailer. */
@@ -166,6 +168,53 @@ TEST_F (PluginStateHost, RoundTripIntoASecondInstance)
     auto* output = PluginHost::findParameter (*second, "OutputChannelConfig");
     EXPECT_TRUE (PluginHost::waitUntil ([&] { return output->getCurrentValueAsText() == "Stereo"; }))
         << output->getCurrentValueAsText();
+}
+
+TEST_F (PluginStateHost, RestoredValuesAreThereWhenSetStateReturns)
+{
+    // Every automatable parameter away from its default, on a step that it can hold (sixths suit
+    // the seven transcoding orders as well as the continuous ranges).
+    std::map<juce::String, float> expected;
+    int index = 0;
+    for (auto* parameter : instance->getParameters())
+    {
+        if (! parameter->isAutomatable())
+            continue;
+        const auto steps = parameter->getNumSteps();
+        const auto wanted = steps <= 3 ? 1.0f - parameter->getDefaultValue()
+                                       : static_cast<float> (1 + index++ % 5) / 6.0f;
+        parameter->setValueNotifyingHost (wanted);
+        expected[parameter->getName (100)] = parameter->getValue();
+    }
+    ASSERT_GE (expected.size(), 16u);
+    deliverParameterEdits (*instance);
+    const auto dark = configDocument (true, true);
+    PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &dark, nullptr));
+    ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.config ("isDark") == "1"; }));
+    const auto saved = PluginHost::getComponentState (*instance);
+
+    // No waiting from here on: what the host reads right after the restore is what it keeps.
+    auto target = PluginHost::createInstance();
+    ASSERT_NE (target, nullptr);
+    PluginHost::setComponentState (*target, saved);
+    const auto checkParameters = [&] (juce::AudioPluginInstance& restored, const char* what)
+    {
+        for (auto* parameter : restored.getParameters())
+        {
+            const auto key = parameter->getName (100);
+            if (const auto found = expected.find (key); found != expected.end())
+                EXPECT_NEAR (parameter->getValue(), found->second, 1.0e-5f) << what << ": " << parameter->getName (100);
+        }
+    };
+    checkParameters (*target, "right after the restore");
+
+    // Saving at once (a host duplicating the track) saves the restored state, tree included.
+    const auto resaved = PluginHost::getComponentState (*target);
+    EXPECT_EQ (parse (ourBlock (resaved)).config ("isDark"), "1");
+    auto third = PluginHost::createInstance();
+    ASSERT_NE (third, nullptr);
+    PluginHost::setComponentState (*third, resaved);
+    checkParameters (*third, "restored from the immediate save");
 }
 
 TEST_F (PluginStateHost, OlderVersionRestoresFullyAndSaysSoOnce)

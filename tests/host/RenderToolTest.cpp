@@ -264,6 +264,47 @@ TEST (AutomationLane, MovesLinearlyFromTheFirstSampleToTheLast)
             << c.blockStart << " of " << c.total;
 }
 
+TEST (RenderCommand, AutomatedRenderIsTheSameOnEveryRun)
+{
+    const auto folder = scratchFolder();
+    const auto input = folder.getChildFile ("in.wav");
+    constexpr double rate = 48000.0;
+    constexpr int length = 24000;
+    juce::AudioBuffer<float> audio (1, length);
+    for (int i = 0; i < length; ++i)
+        audio.setSample (0, i, 0.3f * std::sin (0.05f * static_cast<float> (i)));
+    writeWav (input, audio, rate);
+
+    // The plug-in reads each block's automation in that block: the file does not depend on how
+    // fast the blocks follow one another.
+    std::vector<juce::AudioBuffer<float>> renders;
+    for (int run = 0; run < 2; ++run)
+    {
+        const auto output = folder.getChildFile ("out" + juce::String (run) + ".wav");
+        juce::String error;
+        const auto options = RenderOptions::parse (
+            split ("--in \"" + input.getFullPathName() + "\" --out \"" + output.getFullPathName() + "\" --plugin \""
+                   + PluginHost::bundlePath()
+                   + "\" --set OutputChannelConfig=Stereo --automate Panner3D_X=-2:2 --automate Panner3D_YAW=-1:1"),
+            error);
+        ASSERT_TRUE (options.has_value()) << error;
+        ASSERT_EQ (RenderCommand::run (*options, error, [] (const juce::String&) {}), 0) << error;
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (output));
+        ASSERT_NE (reader, nullptr);
+        renders.emplace_back (2, length);
+        ASSERT_TRUE (reader->read (&renders.back(), 0, length, 0, true, true));
+    }
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (renders[0].getSample (channel, i), renders[1].getSample (channel, i)) << "channel " << channel << ", sample " << i;
+    EXPECT_GT (renders[0].getMagnitude (0, length), 0.01f);
+    folder.deleteRecursively();
+}
+
 TEST (TestSignals, VoiceIsSpeechLikeAndRepeatable)
 {
     const auto voice = TestSignals::voice (48000.0, 4.0);
@@ -297,6 +338,7 @@ TEST (BenchCell, ResultLineRoundTrips)
     result.cpuPercent = 3.14159;
     result.worstBlockMicros = 123.456;
     result.worstBlockPercent = 18.5;
+    result.p99BlockMicros = 61.25;
     result.buildCpuMs = 42.5;
     result.peakMb = 96.25;
     result.pluginMb = 40.5;
@@ -310,6 +352,7 @@ TEST (BenchCell, ResultLineRoundTrips)
     EXPECT_TRUE (back->responded);
     EXPECT_NEAR (back->cpuPercent, result.cpuPercent, 1.0e-5);
     EXPECT_NEAR (back->worstBlockMicros, result.worstBlockMicros, 1.0e-3);
+    EXPECT_NEAR (back->p99BlockMicros, 61.25, 1.0e-3);
     EXPECT_NEAR (*back->buildCpuMs, 42.5, 1.0e-3);
     EXPECT_FALSE (back->buildWallMs.has_value());
     EXPECT_NEAR (back->pluginMb, 40.5, 1.0e-2);

@@ -61,23 +61,25 @@ TEST_F (ChannelConfigSelectTest, ANarrowerBusReplacesAChoiceThatNoLongerFits)
     EXPECT_EQ (output->getComboBox().getText(), "Mono");
 }
 
-TEST_F (ChannelConfigSelectTest, EveryRebuildWritesTheCurrentChoiceBackInOneGesture)
+TEST_F (ChannelConfigSelectTest, OpeningAndRebuildingWriteNothingAndOnlyAChoiceOpensAGesture)
 {
+    const test::ParameterEventLog gestures (processor);
     auto input = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::inputDirection);
+    auto output = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::outputDirection);
     pumpFor (20);
     const auto before = manager.getCurrentChannelConfig (0);
-
-    const test::ParameterEventLog gestures (processor);
     input->updateItems();
-    ASSERT_TRUE (pumpUntil ([&] { return gestures.countKind ("end") == 1; }));
-    EXPECT_EQ (gestures.countKind ("begin"), 1);
+    output->updateItems();
+    pumpFor (20);
+    EXPECT_EQ (gestures.countKind ("begin"), 0);
+    EXPECT_EQ (gestures.countKind ("end"), 0);
     EXPECT_EQ (manager.getCurrentChannelConfig (0), before);
 
     // The user picks the other item: one gesture writes it.
     const auto other = input->getComboBox().getSelectedId() == 1 ? 2 : 1;
     input->getComboBox().setSelectedId (other, juce::sendNotificationSync);
-    EXPECT_EQ (gestures.countKind ("begin"), 2);
-    EXPECT_EQ (gestures.countKind ("end"), 2);
+    EXPECT_EQ (gestures.countKind ("begin"), 1);
+    EXPECT_EQ (gestures.countKind ("end"), 1);
     EXPECT_EQ (manager.getCurrentChannelConfig (0), input->getItems()[static_cast<size_t> (other - 1)].first);
 }
 
@@ -163,4 +165,49 @@ TEST (ComboBoxView, AppliesItsPropertiesAtEveryPaint)
     EXPECT_EQ (box.getItemText (0), "Cos");
     EXPECT_EQ (box.getNumItems(), 3);
     EXPECT_EQ (box.getSelectedId(), 2);
+}
+
+TEST (ComboBoxView, HighlightsInTheScriptsColoursAndDrawsNoArrowWithTheTextAcrossTheBox)
+{
+    const auto paintedBox = [] (ComboBoxView& view) {
+        juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        juce::Graphics g (image);
+        view.paintEntireComponent (g, false);
+        return image;
+    };
+    const auto greenPixels = [] (const juce::Image& image) {
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += image.getPixelAt (x, y).getGreen() > 200 && image.getPixelAt (x, y).getRed() < 100 ? 1 : 0;
+        return count;
+    };
+
+    ComboBoxView view;
+    view.setBounds (0, 0, 94, 24);
+    // "highlight-color" is the highlighted item's background, "highlight-background-color" its
+    // text, on both looks.
+    view.setProperty ("highlight-color", "ffff9898");
+    view.setProperty ("highlight-background-color", "ff232323");
+    view.setProperty ("arrow-color", "ff00ff00");
+    const auto withArrow = paintedBox (view);
+    auto& box = view.getComboBox();
+    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedBackgroundColourId), juce::Colour (0xffff9898u));
+    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedTextColourId), juce::Colour (0xff232323u));
+    EXPECT_GT (greenPixels (withArrow), 10) << "the plain look draws its arrow";
+
+    view.setProperty ("no-arrow", true);
+    const auto withoutArrow = paintedBox (view);
+    ASSERT_NE (dynamic_cast<LookAndFeelNoArrow*> (&box.getLookAndFeel()), nullptr);
+    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedBackgroundColourId), juce::Colour (0xffff9898u));
+    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedTextColourId), juce::Colour (0xff232323u));
+    EXPECT_EQ (greenPixels (withoutArrow), 0);
+
+    // Without the arrow the text takes the box but for the skin's chevron at its right end, and
+    // narrows to fit the longest choice.
+    auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (1, 1, 86, 22));
+    const auto textWidth = label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+    EXPECT_LE (label->getFont().getStringWidthFloat ("Binaural(ZUD)") * label->getMinimumHorizontalScale(), static_cast<float> (textWidth));
 }

@@ -4,11 +4,16 @@
 #include "core/ParameterIds.h"
 #include "ui/DistanceAttPlotView.h"
 #include "ui/DistanceAttSelectView.h"
+#include "ui/NativeViewRegistry.h"
 #include "support/ParameterEventLog.h"
 #include "support/MessageLoop.h"
 #include "support/ScreenGrabber.h"
 
+#include <BinaryData.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <thread>
@@ -62,23 +67,48 @@ TEST_F (DistanceAttViewsTest, SelectorOffersTheCurvesAndFollowsTheParameter)
     EXPECT_EQ (select.getItems()[2], std::make_pair (2, juce::String ("Off")));
     EXPECT_EQ (select.getComboBox().getText(), "Linear");
 
-    // Opening writes the current curve back once, inside a gesture.
-    ASSERT_TRUE (pumpUntil ([&] { return gestures.countKind ("end") == 1; }));
-    EXPECT_EQ (gestures.countKind ("begin"), 1);
+    // Opening writes nothing and opens no gesture.
+    pumpFor (20);
+    EXPECT_EQ (gestures.countKind ("begin"), 0);
     EXPECT_EQ (manager.getValueText (ids::distanceGainAttCurve), "Linear");
 
     // Automation from another thread moves the selection without writing.
     std::thread automation ([&] { manager.setAttenuationCurve (ids::distanceGainAttCurve, AttenuationCurve::Off); });
     automation.join();
     EXPECT_TRUE (pumpUntil ([&] { return select.getComboBox().getText() == "Off"; }));
-    EXPECT_EQ (gestures.countKind ("begin"), 1);
+    EXPECT_EQ (gestures.countKind ("begin"), 0);
 
     // The user's choice goes through the link: both curves follow while "DistanceAttLink" is on.
     manager.setValue (ids::distanceAttLink, 1.0f);
     select.getComboBox().setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (manager.getValueText (ids::distanceGainAttCurve), "Cosine");
     EXPECT_EQ (manager.getValueText (ids::distanceEqGainAttCurve), "Cosine");
-    EXPECT_EQ (gestures.countKind ("end"), 2);
+    EXPECT_EQ (gestures.countKind ("begin"), 1);
+    EXPECT_EQ (gestures.countKind ("end"), 1);
+}
+
+TEST_F (DistanceAttViewsTest, OpeningTheSelectorsKeepsLinkedCurvesThatDiffer)
+{
+    // A restored state: link on, the two curves different.
+    setCurve (ids::distanceGainAttCurve, AttenuationCurve::Cosine);
+    setCurve (ids::distanceEqGainAttCurve, AttenuationCurve::Linear);
+    manager.setValue (ids::distanceAttLink, 1.0f);
+    const juce::String eqBefore ("Linear");
+    ASSERT_EQ (manager.getValueText (ids::distanceEqGainAttCurve), eqBefore);
+
+    const test::ParameterEventLog gestures (processor);
+    {
+        DistanceAttSelectView gain (manager, ids::distanceGainAttCurve);
+        DistanceAttSelectView eq (manager, ids::distanceEqGainAttCurve);
+        gain.updateItems();
+        eq.updateItems();
+        pumpFor (30);
+        EXPECT_EQ (eq.getComboBox().getText(), eqBefore);
+    }
+    pumpFor (20);
+    EXPECT_EQ (manager.getValueText (ids::distanceGainAttCurve), "Cosine");
+    EXPECT_EQ (manager.getValueText (ids::distanceEqGainAttCurve), eqBefore);
+    EXPECT_EQ (gestures.countKind ("begin"), 0);
 }
 
 TEST_F (DistanceAttViewsTest, PlotSpansTheRoomAndAsksTheManagerForEachPoint)
@@ -133,6 +163,58 @@ TEST_F (DistanceAttViewsTest, HandlesHideWhileTheCurveIsOff)
 }
 
 // On a window of the shared display, so the events take the system's own path to the handles.
+TEST_F (DistanceAttViewsTest, TheGainPlotIsPinkAndTheEqPlotBlue)
+{
+    // As the script gets them: by element type from the registry.
+    juce::OpenGLContext openGLContext;
+    NativeViewContext context { &manager, processor, openGLContext };
+    setCurve (ids::distanceGainAttCurve, AttenuationCurve::Linear);
+    setCurve (ids::distanceEqGainAttCurve, AttenuationCurve::Linear);
+
+    struct Case
+    {
+        const char* type;
+        const char* handlePicture;
+        int handlePictureSize;
+        bool pink;
+    };
+    const Case cases[] { { "DistanceGainAttPlotView", BinaryData::AttenHandlePink_png, BinaryData::AttenHandlePink_pngSize, true },
+                         { "DistanceEqGainAttPlotView", BinaryData::AttenHandleBlue_png, BinaryData::AttenHandleBlue_pngSize, false } };
+    for (const auto& c : cases)
+    {
+        const auto type = std::find_if (getNativeViewTypes().begin(), getNativeViewTypes().end(),
+                                        [&] (const NativeViewType& t) { return juce::String (t.name) == c.type; });
+        ASSERT_NE (type, getNativeViewTypes().end()) << c.type;
+        auto views = type->factory (context);
+        auto* plot = dynamic_cast<DistanceAttPlotView*> (views.first.get());
+        ASSERT_NE (plot, nullptr) << c.type;
+        plot->setBounds (0, 0, 200, 100);
+
+        const auto handlePicture = juce::ImageCache::getFromMemory (c.handlePicture, c.handlePictureSize);
+        for (auto* handle : { &plot->getStartHandle(), &plot->getEndHandle() })
+            EXPECT_EQ (dynamic_cast<juce::ImageComponent&> (*handle).getImage(), handlePicture) << c.type;
+
+        // The curve, its fill and the handles: reddish pink, or blue.
+        juce::Image image (juce::Image::ARGB, 200, 100, true);
+        {
+            juce::Graphics g (image);
+            plot->paintEntireComponent (g, false);
+        }
+        int pink = 0, blue = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto colour = image.getPixelAt (x, y);
+                if (colour.getAlpha() < 128)
+                    continue;
+                pink += colour.getRed() > colour.getBlue() + 30 ? 1 : 0;
+                blue += colour.getBlue() > colour.getRed() + 30 ? 1 : 0;
+            }
+        EXPECT_GT (c.pink ? pink : blue, 100) << c.type;
+        EXPECT_EQ (c.pink ? blue : pink, 0) << c.type;
+    }
+}
+
 class DistanceAttPlotOnScreen : public DistanceAttViewsTest
 {
 protected:

@@ -1,3 +1,4 @@
+#include "blueprint/EcmascriptEngine.h"
 #include "plugin/DodarirAudioProcessor.h"
 #include "ui/DodarirAudioProcessorEditor.h"
 #include "ui/DistanceAttPlotView.h"
@@ -35,8 +36,17 @@ int shownAttenuationPlots (juce::Component& root)
 /** Keeps what is written to the framework's log while it lives. */
 struct ScopedLogCapture : juce::Logger
 {
-    ScopedLogCapture() { juce::Logger::setCurrentLogger (this); }
-    ~ScopedLogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
+    // The script's console reaches the log only on request.
+    ScopedLogCapture()
+    {
+        setenv (blueprint::EcmascriptEngine::consoleSwitch, "1", 1);
+        juce::Logger::setCurrentLogger (this);
+    }
+    ~ScopedLogCapture() override
+    {
+        juce::Logger::setCurrentLogger (nullptr);
+        unsetenv (blueprint::EcmascriptEngine::consoleSwitch);
+    }
     void logMessage (const juce::String& message) override { lines.add (message); }
 
     juce::StringArray scriptEvents() const

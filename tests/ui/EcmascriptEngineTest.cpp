@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 using blueprint::EcmascriptEngine;
@@ -120,6 +122,28 @@ TEST (EcmascriptEngine, ConsoleWritesToHandler)
     ASSERT_EQ (lines.size(), 2);
     EXPECT_EQ (lines[0], "log: a 1 [2]");
     EXPECT_EQ (lines[1], "error: {\"k\": true}");
+}
+
+TEST (EcmascriptEngine, ConsoleReachesTheLogOnlyWhenTheDebugSwitchAsks)
+{
+    struct Capture : juce::Logger
+    {
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::StringArray lines;
+    } capture;
+    auto* previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger (&capture);
+
+    for (const auto* setting : { "", "0", "1" })
+    {
+        ::setenv (EcmascriptEngine::consoleSwitch, setting, 1);
+        EcmascriptEngine engine;
+        engine.evaluate ("console.log('MethodTrace: a'); console.warn('b');");
+    }
+    ::unsetenv (EcmascriptEngine::consoleSwitch);
+    juce::Logger::setCurrentLogger (previous);
+
+    EXPECT_EQ (capture.lines, juce::StringArray ({ "[log] MethodTrace: a", "[warn] b" }));
 }
 
 TEST (EcmascriptEngine, DeepOrCyclicObjectsDoNotOverflow)

@@ -250,3 +250,63 @@ TEST_F (GenericMouseListenerTest, AnIdThatNamesNoParameterDoesNothing)
 
     EXPECT_TRUE (log.events.empty());
 }
+
+TEST_F (GenericMouseListenerTest, TheWheelMovesAWholeNumberedValueByAtLeastOneStepANotch)
+{
+    // The transcoding order's wheel numbers; an X11 notch is 50/256 of a unit.
+    constexpr float x11Notch = 50.0f / 256.0f;
+    struct Case
+    {
+        std::vector<float> deltas;
+        bool isSmooth;
+        juce::ModifierKeys keys;
+        int expectedChange;
+    };
+    const Case cases[]{
+        { { x11Notch }, false, none, -1 },
+        { { -x11Notch }, false, none, 1 },
+        { { -x11Notch }, false, shift, 1 },
+        { { 1.0f }, false, none, -2 },
+        { { -x11Notch, -x11Notch }, false, none, 2 },
+        // A touch pad's small movements add up to whole steps.
+        { { -0.1f, -0.1f }, true, none, 0 },
+        { { -0.1f, -0.1f, -0.1f, -0.1f, -0.1f, -0.1f }, true, none, 1 },
+        { { 0.3f, 0.3f }, true, none, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        ProbeListener order (manager, ParameterIds::transcodingOrder, 0.066f, 0.002f, 2.0f, 0.02f);
+        manager.setIntValue (ParameterIds::transcodingOrder, 4);
+        log.clear();
+        for (const auto delta : c.deltas)
+        {
+            juce::MouseWheelDetails details{};
+            details.deltaY = delta;
+            details.isSmooth = c.isSmooth;
+            order.mouseWheelMove (mouse.at ({ 5, 5 }, c.keys), details);
+        }
+        EXPECT_EQ (manager.getIntValue (ParameterIds::transcodingOrder), 4 + c.expectedChange) << c.deltas.size() << " " << c.deltas[0];
+        EXPECT_TRUE (log.everySetIsFramed());
+    }
+}
+
+TEST_F (GenericMouseListenerTest, APressWhoseReleaseNeverCameEndsItsGesture)
+{
+    // Destroyed mid-press: the host closed the editor during a drag.
+    {
+        ProbeListener pressed { manager, ParameterIds::masterGain, drag, fineDrag, wheel, fineWheel };
+        mouse.downPosition = { 5, 5 };
+        pressed.mouseDown (mouse.at ({ 5, 5 }));
+        pressed.mouseDrag (mouse.at ({ 5, 0 }));
+    }
+    EXPECT_EQ (log.count ("begin MasterGain"), 1);
+    EXPECT_EQ (log.count ("end MasterGain"), 1);
+
+    // A second press before the first one's release.
+    log.clear();
+    press ({ 5, 5 });
+    press ({ 5, 5 });
+    listener.mouseUp (mouse.at ({ 5, 5 }));
+    EXPECT_EQ (log.count ("begin MasterGain"), 2);
+    EXPECT_EQ (log.count ("end MasterGain"), 2);
+}

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <limits>
 
 using namespace zozavodi;
 
@@ -53,6 +55,8 @@ public:
         view->setBounds (100, 100, width, height);
         view->addToDesktop (0);
         view->setVisible (true);
+        // The mouse starts up, whatever an earlier bench destroyed mid-press left it at.
+        release ({ -1, -1 });
         if (paramId.isNotEmpty())
             setProperty ("paramId", paramId);
         log.clear();
@@ -229,6 +233,66 @@ TEST (LabelViewOnScreen, MouseEditsEachKindOfLabelInOneGesture)
         EXPECT_EQ (bench.log.countKind ("end"), c.gestureParameters) << c.name;
         EXPECT_TRUE (bench.log.everySetIsFramed()) << c.name;
         EXPECT_FALSE (bench.label->isEditing()) << c.name << ": an edit by mouse opens no editor";
+    }
+}
+
+TEST (LabelViewOnScreen, EveryLabelTypeMovesByItsFourSensitivities)
+{
+    // Each type as the registry builds it: 20 px up moves by 10 x the drag sensitivity, one wheel
+    // step towards the user by the wheel sensitivity, Shift picking the fine ones.
+    struct Sensitivities
+    {
+        const char* type;
+        const char* paramId;
+        Preset setup;
+        Reading read;
+        double start, drag, fineDrag, wheel, fineWheel;
+    };
+    const Sensitivities types[]{
+        { "GenericLabelView", ParameterIds::masterGain, nothing, parameter (ParameterIds::masterGain), 0.0, 0.025, 0.0025, 1.2, 0.12 },
+        { "RadianLabelView", ParameterIds::pitch, nothing, parameter (ParameterIds::pitch), 0.0, 0.06, 0.002, 1.0, 0.01 },
+        { "ScaleLabelView", ParameterIds::depth, nothing, parameter (ParameterIds::depth), 1.0, 0.033, 0.0033, 1.7, 0.17 },
+        { "AzimuthLabelView", nullptr, oneInFront, azimuth, 0.0, 0.045, 0.0045, 1.5, 0.15 },
+        { "ElevationLabelView", nullptr, oneInFront, elevation, 0.0, 0.045, 0.0045, 1.5, 0.15 },
+        { "RadiusLabelView", nullptr, oneInFront, radius, 1.0, 0.045, 0.0045, 1.5, 0.15 },
+    };
+    const std::pair<const char*, std::function<void (LabelBench&)>> edits[]{
+        { "drag", [] (LabelBench& b) { b.dragBy (0, -20); } },
+        { "fine drag", [] (LabelBench& b) { b.dragBy (0, -20, shift); } },
+        { "wheel", [] (LabelBench& b) { b.turnWheel (-1.0f); } },
+        { "fine wheel", [] (LabelBench& b) { b.turnWheel (-1.0f, shift); } },
+    };
+
+    for (const auto& t : types)
+    {
+        const double expectedChange[]{ 10.0 * t.drag, 10.0 * t.fineDrag, t.wheel, t.fineWheel };
+        for (size_t k = 0; k < std::size (edits); ++k)
+        {
+            LabelBench bench (t.type, t.paramId);
+            t.setup (bench.manager);
+            edits[k].second (bench);
+            EXPECT_NEAR (t.read (bench.manager), t.start + expectedChange[k], 1.0e-4) << t.type << ", " << edits[k].first;
+        }
+    }
+}
+
+TEST (LabelViewOnScreen, ALabelDestroyedMidPressLeavesNoGestureOpen)
+{
+    const std::pair<const char*, const char*> types[]{
+        { "GenericLabelView", ParameterIds::masterGain }, { "RadianLabelView", ParameterIds::yaw }, { "ScaleLabelView", ParameterIds::width },
+        { "AzimuthLabelView", nullptr },  { "ElevationLabelView", nullptr },  { "RadiusLabelView", nullptr },
+    };
+    for (const auto& [type, paramId] : types)
+    {
+        LabelBench bench (type, paramId);
+        oneInFront (bench.manager);
+        bench.log.clear();
+        bench.press (bench.centre);
+        bench.dragTo (bench.centre + juce::Point<int> (0, -10));
+        ASSERT_GT (bench.log.countKind ("begin"), 0) << type;
+        bench.view.reset();
+        EXPECT_EQ (bench.log.countKind ("end"), bench.log.countKind ("begin")) << type;
+        EXPECT_TRUE (bench.log.everySetIsFramed()) << type;
     }
 }
 
@@ -533,6 +597,13 @@ TEST (LabelViewOnScreen, ScriptPropertiesReachTheLabel)
     bench.setProperty ("font-scale", 0.5);
     EXPECT_EQ (bench.label->getLabel().findColour (juce::Label::backgroundColourId), juce::Colour (0xff202428));
     EXPECT_NEAR (bench.label->getLabel().getFont().getHeight(), LabelBench::height * 0.5f, 1.0e-3f);
+
+    // A scale that is no finite number is ignored.
+    for (const auto bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        bench.setProperty ("font-scale", bad);
+        EXPECT_NEAR (bench.label->getLabel().getFont().getHeight(), LabelBench::height * 0.5f, 1.0e-3f) << bad;
+    }
 
     bench.view->setSize (LabelBench::width, 40);
     EXPECT_EQ (bench.label->getLabel().getBounds(), juce::Rectangle<int> (0, 0, LabelBench::width, 40));

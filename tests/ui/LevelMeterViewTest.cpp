@@ -1,5 +1,6 @@
 #include "core/IOLevelProviderInterface.h"
 #include "ui/LevelMeterView.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,29 @@ TEST (LevelMeterView, RisesAtOnceAndFallsFortyEightDecibelsPerSecond)
         levels.input = { rms };
         meter.updateLevels (0.1);
         EXPECT_NEAR (meter.getDisplayedLevels()[0], expectedDb, 1e-4f) << "rms " << rms;
+    }
+}
+
+TEST (LevelMeterView, ItsTimerFallsByTheTimeThatPassedOnTheClock)
+{
+    // The clock moves only when the test moves it, whatever the timer's own pace.
+    auto now = std::chrono::steady_clock::time_point();
+    FakeLevels levels;
+    levels.input = { 1.0f };
+    LevelMeterView meter (&levels, LevelMeterView::inputSide, [&now] { return now; });
+    ASSERT_TRUE (pumpUntil ([&] { return meter.getDisplayedLevels().size() == 1 && meter.getDisplayedLevels()[0] == 0.0f; }));
+
+    // Silence, then a quarter of a second and a half on the clock: each shows in the next tick
+    // as 48 dB per second of it, however many ticks the timer ran.
+    levels.input = { 0.0f };
+    pumpFor (100);
+    EXPECT_EQ (meter.getDisplayedLevels()[0], 0.0f) << "no time passed on the clock";
+    for (const auto& [seconds, expectedDb] : { std::pair { 0.25, -12.0f }, { 0.5, -36.0f } })
+    {
+        now += std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (seconds));
+        EXPECT_TRUE (pumpUntil ([&] { return meter.getDisplayedLevels()[0] != expectedDb + 48.0f * static_cast<float> (seconds); }));
+        pumpFor (100);
+        EXPECT_NEAR (meter.getDisplayedLevels()[0], expectedDb, 1e-4f) << seconds;
     }
 }
 

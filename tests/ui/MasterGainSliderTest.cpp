@@ -114,6 +114,18 @@ TEST_F (MasterGainSliderTest, HandleListenerWritesOnlyInsideItsPress)
     EXPECT_EQ (log.events, (std::vector<std::string> { "begin MasterGain", "set MasterGain", "end MasterGain" }));
 }
 
+TEST_F (MasterGainSliderTest, AHandleDestroyedMidPressEndsItsGesture)
+{
+    juce::Component handle;
+    {
+        HandleComponent::HandleMouseListener listener (manager);
+        listener.mouseDown (eventOn (handle));
+        listener.mouseDrag (eventOn (handle));
+    }
+    EXPECT_EQ (log.count ("begin MasterGain"), 1);
+    EXPECT_EQ (log.count ("end MasterGain"), 1);
+}
+
 class MasterGainSliderOnScreen : public MasterGainSliderTest
 {
 protected:

@@ -3,6 +3,7 @@
 #include "ui/scene/SceneAssets.h"
 #include "ui/scene/SceneMaths.h"
 #include "ui/scene/SceneMesh.h"
+#include "ui/scene/SceneState.h"
 
 #include <gtest/gtest.h>
 
@@ -327,4 +328,32 @@ TEST (SceneMesh, VertexRecordsScaleTheMeshAndFillWhatItLacks)
     EXPECT_NEAR (more[12 + 5], 0.2f, 1e-6f);
     EXPECT_EQ (more[12 + 10], 0.5f);
     EXPECT_EQ (more[12 + 11], 0.5f);
+}
+
+TEST (SceneState, APickAnswersOnlyThePressItsFrameCopied)
+{
+    SceneState copied;
+    copied.pickRequested = true;
+    copied.pressNumber = 7;
+
+    struct Case
+    {
+        const char* what;
+        bool pickRequested;
+        juce::uint32 pressNumber;
+        bool awaits;
+    };
+    const Case cases[] {
+        { "the same press, still waiting", true, 7, true },
+        { "released since the copy", false, 7, false },
+        { "pressed again since the copy", true, 8, false },
+        { "released and pressed again", true, 9, false },
+    };
+    for (const auto& c : cases)
+    {
+        SceneState now;
+        now.pickRequested = c.pickRequested;
+        now.pressNumber = c.pressNumber;
+        EXPECT_EQ (now.awaitsPickFrom (copied), c.awaits) << c.what;
+    }
 }

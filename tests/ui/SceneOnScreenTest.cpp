@@ -489,3 +489,135 @@ TEST (RightPanAreaViewOnScreen, AProgramThatFailsToBuildLeavesTheViewBlankAndIsL
     w.release ({ 200, 100 });
     EXPECT_EQ (s.log.countKind ("set"), 0);
 }
+
+namespace
+{
+/** A 3-D view of a manager that holds any pair of configurations, the buses' widths aside. */
+struct FixedScene
+{
+    FixedScene (int in, int out)
+    {
+        manager.in = in;
+        manager.out = out;
+        openGLContext.setContinuousRepainting (true);
+    }
+
+    BareProcessor processor;
+    test::FixedConfigManager manager { processor };
+    juce::ValueTree configState { ConfigStateIds::type };
+    juce::OpenGLContext openGLContext;
+    SceneWindow window { std::make_unique<RightPanAreaView> (&manager, configState, openGLContext), manager };
+};
+
+/** The mean position of the pixels of an area that clearly differ between two pictures. */
+juce::Point<float> changedCentroid (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    juce::Point<double> sum;
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (distance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 40)
+            {
+                sum += { static_cast<double> (x), static_cast<double> (y) };
+                ++count;
+            }
+    return count == 0 ? juce::Point<float>() : (sum / static_cast<double> (count)).toFloat();
+}
+
+constexpr int noLoudspeakers = ChannelConfigId::firstAmbisonic;
+constexpr double floorHeight = -3.0, shadowLift = 0.1;
+} // namespace
+
+TEST (RightPanAreaViewOnScreen, LoudspeakerIconsSitFifteenPercentOutsideTheirRoomPositions)
+{
+    FixedScene s (ChannelConfigId::stereo, ChannelConfigId::stereo);
+    auto& w = s.window;
+    // The sources high above the loudspeakers, the same in both pictures.
+    s.manager.setValue (ParameterIds::z, 2.5f);
+    w.show();
+    if (! w.waitForFrames())
+        GTEST_SKIP() << "no OpenGL context could be made here";
+    ASSERT_TRUE (w.settle());
+    const auto withLoudspeakers = w.grab();
+    s.manager.out = noLoudspeakers;
+    ASSERT_TRUE (w.settle());
+    const auto without = w.grab();
+
+    // The two icons' distance apart tells the spread from the room positions (about 4 pixels).
+    const auto speakers = getSpeakerPositions (ChannelConfigId::stereo);
+    ASSERT_EQ (speakers.size(), 2u);
+    const auto apart = [] (auto toScene, const std::vector<Position3D>& positions) {
+        return SceneWindow::pixelOf (toScene (positions[1])).getDistanceFrom (SceneWindow::pixelOf (toScene (positions[0])));
+    };
+    const auto spread = static_cast<float> (apart (SceneMaths::toSpeakerScenePosition, speakers));
+    const auto plain = static_cast<float> (apart (SceneMaths::toScenePosition, speakers));
+    ASSERT_GT (spread - plain, 3.0f);
+
+    const auto left = changedCentroid (withLoudspeakers, without, { 100, 130, 50, 40 });
+    const auto right = changedCentroid (withLoudspeakers, without, { 150, 130, 50, 40 });
+    const auto measured = left.getDistanceFrom (right);
+    EXPECT_NEAR (measured, spread, 1.5f) << "the room positions' icons would be " << plain << " apart";
+}
+
+TEST (RightPanAreaViewOnScreen, EverySourceAndTheHandleCastAShadowOnTheFloor)
+{
+    FixedScene s (ChannelConfigId::stereo, noLoudspeakers);
+    auto& w = s.window;
+    s.manager.setValue (ParameterIds::x, -1.5f);
+    s.manager.setValue (ParameterIds::z, 1.0f);
+    w.show();
+    if (! w.waitForFrames())
+        GTEST_SKIP() << "no OpenGL context could be made here";
+    ASSERT_TRUE (w.settle());
+    const auto leftPicture = w.grab();
+    const auto left = w.state();
+    s.manager.setValue (ParameterIds::x, 1.5f);
+    s.manager.setValue (ParameterIds::z, -1.0f);
+    ASSERT_TRUE (w.settle());
+    const auto rightPicture = w.grab();
+    const auto right = w.state();
+
+    // Straight under each, on the floor: a shadow that went with the group.
+    for (const auto* state : { &left, &right })
+    {
+        auto casters = state->sourcePositions;
+        casters.push_back (state->groupPosition);
+        ASSERT_EQ (casters.size(), 3u);
+        for (const auto& p : casters)
+        {
+            const auto shadow = juce::Rectangle<int> (5, 5).withCentre (SceneWindow::pixelOf ({ p.x, floorHeight, p.z - shadowLift }));
+            EXPECT_GT (changedShare (leftPicture, rightPicture, shadow), 0.3f) << shadow.toString();
+        }
+    }
+}
+
+TEST (RightPanAreaViewOnScreen, TheLowFrequencySourceShowsNoGlow)
+{
+    // "6.1ch(Music)": L, R, the low-frequency channel at the listener, and four more around.
+    FixedScene s (16, noLoudspeakers);
+    auto& w = s.window;
+    s.manager.setValue (ParameterIds::width, 3.0f); // the others far from it
+    w.show();
+    if (! w.waitForFrames())
+        GTEST_SKIP() << "no OpenGL context could be made here";
+    ASSERT_TRUE (w.settle());
+    const auto state = w.state();
+    ASSERT_EQ (state.sourcePositions.size(), 7u);
+    const auto picture = w.grab();
+
+    // The glow is the cyan ring around a badge; the room, the badges and the handle have none of it.
+    const auto glowPixels = [&picture] (const Position3D& position) {
+        const auto area = SceneWindow::squareOf (position, 0.9).getIntersection (picture.getBounds());
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                count += std::min (c.getGreen(), c.getBlue()) > c.getRed() + 40 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT (glowPixels (state.sourcePositions[0]), 20) << "L";
+    EXPECT_GT (glowPixels (state.sourcePositions[1]), 20) << "R";
+    EXPECT_LT (glowPixels (state.sourcePositions[2]), 3) << "the low-frequency channel";
+}

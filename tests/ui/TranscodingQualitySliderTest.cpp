@@ -226,3 +226,30 @@ TEST_F (TranscodingQualitySliderOnScreen, DragsFollowTheTiltedTrack)
         EXPECT_TRUE (log.everySetIsFramed());
     }
 }
+
+TEST_F (TranscodingQualitySliderOnScreen, OneWheelNotchMovesTheOrderByOne)
+{
+    makeActive (true);
+    juce::Component window;
+    TranscodingQualitySlider slider (manager);
+    window.addAndMakeVisible (slider);
+    window.setBounds (0, 0, 300, 300);
+    slider.setBounds (60, 136, 180, 27);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_NE (window.getPeer(), nullptr);
+    test::PeerMouse mouse (window);
+
+    // A notch of the X11 wheel; away from the user lowers the order.
+    constexpr float notch = 50.0f / 256.0f;
+    manager.setIntValue (ids::transcodingOrder, 4);
+    log.clear();
+    for (const auto& [deltaY, expectedOrder] : { std::pair { notch, 3 }, { -notch, 4 }, { -notch, 5 } })
+    {
+        mouse.wheel (mouse.centreOf (slider), deltaY);
+        EXPECT_EQ (manager.getIntValue (ids::transcodingOrder), expectedOrder) << deltaY;
+        EXPECT_EQ (slider.getImageComponent().getImage(), TranscodingQualitySlider::getImageForOrder (expectedOrder));
+    }
+    EXPECT_EQ (log.countKind ("begin"), 3);
+    EXPECT_TRUE (log.everySetIsFramed());
+}

@@ -89,6 +89,9 @@ std::vector<Picture> allPictures()
 
 int main (int argc, char* argv[])
 {
+    // The skins' layout comes from running the script user interface, whose root is a component.
+    const juce::ScopedJuceInitialiser_GUI juce;
+
     if (argc != 2)
     {
         std::cerr << "usage: dodarir-make-pictures OUTPUT_DIR\n";

@@ -1,178 +1,205 @@
 #include "SkinLayout.h"
 
-#include "blueprint/ShadowView.h"
+#include "blueprint/ReactApplicationRoot.h"
+#include "ui/NativeViewRegistry.h"
+#include "ui/ScriptNativeFunctions.h"
 
+#include <ScriptBundle.h>
+#include <algorithm>
+#include <functional>
+#include <iostream>
 #include <memory>
-#include <vector>
 
 namespace zozavodi::pictures
 {
 
 namespace
 {
-    using Properties = std::vector<std::pair<const char*, juce::var>>;
+    constexpr int noParent = -1;
 
-    // One box of the script's tree; an empty name marks a box that is only structure.
-    struct Box
+    // The knobs that share one element type, by the parameter the script hands them.
+    const std::map<juce::String, juce::String> knobNames{{"Panner3D_YAW", "YawKnob"},
+                                                         {"Panner3D_PITCH", "PitchKnob"},
+                                                         {"Panner3D_ROLL", "RollKnob"},
+                                                         {"Width", "WidthKnob"},
+                                                         {"Depth", "DepthKnob"},
+                                                         {"Height", "HeightKnob"},
+                                                         {"WChannelGain", "DensityKnob"}};
+
+    // The knobs with an element type of their own sit straight in their box.
+    const std::map<juce::String, juce::String> positionKnobNames{
+        {"AzimuthKnobView", "AzimuthKnob"}, {"ElevationKnobView", "ElevationKnob"}, {"RadiusKnobView", "RadiusKnob"}};
+
+    // The position labels are framed by their cell, the master gain's by itself.
+    const std::map<juce::String, juce::String> labelCellNames{
+        {"Panner3D_X", "XLabel"}, {"Panner3D_Y", "YLabel"}, {"Panner3D_Z", "ZLabel"}};
+
+    // Boxes the skins frame, found from a named view: the name of the view, how many levels up,
+    // and the name the box gets. Later rows may start from boxes that earlier rows named.
+    struct Ancestor
     {
-        juce::String name;
-        Properties properties;
-        std::vector<Box> children;
+        const char* from;
+        int levelsUp;
+        const char* name;
+    };
+    const Ancestor ancestors[]{
+        {"InputLevelMeterView", 2, "TopRow"},
+        {"TopRow", 1, "MainPanel"},
+        {"MainPanel", 1, "MainColumn"},
+        {"AdvancedModeSwitch", 2, "BottomRow"},
+        {"DarkModeSwitch", 1, "RotationScalePanel"},
+        {"YawKnobBox", 1, "RotationContainer"},
+        {"WidthKnobBox", 2, "ScaleContainer"},
+        {"TranscodingQualitySlider", 1, "AdvancedSidePanel"},
     };
 
-    Properties operator+ (Properties first, const Properties& second)
+    // Element types that the script creates more than once, so that the type names none of them.
+    bool isSharedType (const juce::String& type)
     {
-        first.insert (first.end(), second.begin(), second.end());
-        return first;
+        return type == "View" || type == "KnobView" || type == "GenericLabelView" || type == "RadianLabelView" ||
+               type == "ScaleLabelView" || type == "ScaleLinkSwitch" || type == "AboutTextView";
     }
 
-    const Properties fullSize { { "width", "100%" }, { "height", "100%" } };
-    const Properties flexColumn { { "display", "flex" }, { "flex-direction", "column" } };
-    const Properties knobCell = Properties { { "position", "relative" }, { "width", "12.5%" }, { "aspect-ratio", 1 } } + flexColumn;
-    const Properties positionLabelCell { { "width", "18%" }, { "height", "23%" } };
-
-    // A knob composite fills its box and holds the knob view and its label, both absolute. The
-    // knob view is named; the box is named with "Box" appended.
-    Box knobBox (const juce::String& name, Properties properties)
+    // A native view as the script sees it: it keeps its properties and its element type.
+    struct StandInView : public blueprint::View
     {
-        const Properties knobLabelBox { { "width", "100%" }, { "height", "90%" }, { "margin-top", "7%" } };
-        Box composite { {}, Properties { { "position", "relative" } } + flexColumn + fullSize + Properties { { "aspect-ratio", 1 } },
-                        { { name, Properties { { "position", "absolute" } } + fullSize, {} },
-                          { {}, Properties { { "position", "absolute" } } + knobLabelBox, {} } } };
-        return { name + "Box", std::move (properties), { composite } };
-    }
-
-    Box mainPanel (float heightPercent)
-    {
-        Box inputContainer { {}, { { "width", "15%" }, { "flex-direction", "column" } },
-                             { { "InputLevelMeterView", { { "width", "20%" }, { "height", "48.6%" }, { "margin-top", "65%" }, { "margin-bottom", "19%" }, { "margin-horizontal", "44%" } }, {} },
-                               { "InputChannelConfigSelect", { { "width", "60%" }, { "height", "5.5%" }, { "margin-vertical", "19.2%" }, { "margin-horizontal", "22%" } }, {} } } };
-
-        Box leftPanAreaWrap { {}, { { "width", "35%" }, { "flex-direction", "column" } },
-                              { { "LeftPanAreaView", { { "aspect-ratio", 1 }, { "margin-top", "6.3%" }, { "margin-left", "1.5%" }, { "width", "95.5%" } }, {} },
-                                { "ProductLogo", { { "width", "40%" }, { "height", "8%" }, { "margin-top", "3%" }, { "margin-left", "7.5%" } }, {} } } };
-
-        Box rightPanAreaWrap { {}, { { "width", "35%" }, { "display", "flex" }, { "flex-direction", "column" } },
-                               { { "RightPanAreaView", { { "aspect-ratio", 1 }, { "margin-top", "6.3%" }, { "margin-left", "3%" }, { "margin-right", "2%" }, { "width", "95%" } }, {} },
-                                 { "HelpButton", { { "width", "5%" }, { "height", "5%" }, { "right", "0" }, { "margin-top", "5%" }, { "margin-left", "87.5%" } }, {} } } };
-
-        Box outputContainer { {}, { { "width", "15%" }, { "flex-direction", "column" } },
-                              { { {}, { { "height", "73%" }, { "align-items", "flex-end" } },
-                                  { { "MasterGainSliderView", { { "width", "20%" }, { "height", "70%" }, { "margin-left", "20%" } }, {} },
-                                    { "OutputLevelMeterView", { { "width", "20%" }, { "height", "66%" }, { "margin-left", "9%" }, { "margin-bottom", "5%" } }, {} } } },
-                                { "MasterGainLabel", { { "width", "61%" }, { "height", "5.5%" }, { "margin-top", "8.5%" }, { "margin-horizontal", "17%" } }, {} },
-                                { "OutputChannelConfigSelect", { { "width", "61%" }, { "height", "5.5%" }, { "margin-top", "9%" }, { "margin-horizontal", "17%" } }, {} } } };
-
-        Box positionKnobs { {}, { { "width", "45%" }, { "margin-top", "6.7%" }, { "margin-left", "5.65%" }, { "align-items", "center" } },
-                            { knobBox ("AzimuthKnob", knobCell + Properties { { "margin-left", "12.3%" } }),
-                              knobBox ("ElevationKnob", knobCell + Properties { { "margin-left", "17%" } }),
-                              knobBox ("RadiusKnob", knobCell + Properties { { "margin-left", "16.5%" } }) } };
-
-        Box positionLabels { {}, { { "width", "40%" }, { "margin-top", "5%" }, { "align-items", "center" } },
-                             { { "XLabel", Properties { { "margin-left", "17%" } } + positionLabelCell, {} },
-                               { "YLabel", Properties { { "margin-left", "10.5%" } } + positionLabelCell, {} },
-                               { "ZLabel", Properties { { "margin-left", "11%" } } + positionLabelCell, {} } } };
-
-        Box modeToggle { {}, { { "width", "16.5%" }, { "align-items", "flex-end" } },
-                         { { "AdvancedModeSwitch", { { "width", "50%" }, { "height", "18.5%" }, { "margin-bottom", "27%" }, { "margin-left", "21.5%" } }, {} } } };
-
-        return { "MainPanel",
-                 { { "width", "100%" }, { "height", juce::String (heightPercent) + "%" }, { "flex-direction", "column" } },
-                 { { "TopRow", { { "height", "73%" } }, { inputContainer, leftPanAreaWrap, rightPanAreaWrap, outputContainer } },
-                   { "BottomRow", { { "flex-grow", 1 } }, { positionKnobs, positionLabels, modeToggle } } } };
-    }
-
-    Box rotationScalePanel()
-    {
-        const auto rotationKnob = [] (const char* name, const char* marginLeft) {
-            return knobBox (name, { { "width", "14.5%" }, { "aspect-ratio", 1 }, { "margin-top", "12.4%" }, { "margin-left", marginLeft } });
-        };
-        const auto scaleKnob = [] (const char* name, const char* marginLeft, const char* marginTop) {
-            return knobBox (name, { { "width", "15%" }, { "aspect-ratio", 1 }, { "margin-left", marginLeft }, { "margin-top", marginTop } });
-        };
-        const auto link = [] (const char* name, const char* marginTop, const char* marginLeft) {
-            return Box { name, { { "width", "6%" }, { "aspect-ratio", 1 }, { "margin-top", marginTop }, { "margin-left", marginLeft } }, {} };
-        };
-
-        Box rotation { "RotationContainer", { { "width", "36.75%" }, { "height", "50%" }, { "margin-top", "6%" }, { "margin-left", "7%" } },
-                       { rotationKnob ("YawKnob", "10.4%"), rotationKnob ("PitchKnob", "18.9%"), rotationKnob ("RollKnob", "18.65%") } };
-
-        Box scale { "ScaleContainer", { { "width", "33%" }, { "height", "83%" }, { "margin-left", "9%" }, { "flex-direction", "column" } },
-                    { { {}, { { "width", "100%" }, { "height", "25.75%" }, { "margin-top", "12.75%" } },
-                        { scaleKnob ("WidthKnob", "13%", "0.05%"), link ("DepthWidthLink", "4.5%", "21.25%"), scaleKnob ("DepthKnob", "20.8%", "0.1%") } },
-                      { {}, { { "width", "100%" }, { "height", "17%" } },
-                        { link ("WidthHeightLink", "2.5%", "34.9%"), link ("HeightDepthLink", "1.75%", "21.94%") } },
-                      { {}, { { "width", "100%" }, { "height", "35%" } }, { scaleKnob ("HeightKnob", "44.5%", "1.25%") } } } };
-
-        return { "RotationScalePanel", { { "height", "29.05%" } },
-                 { rotation, scale, { "DarkModeSwitch", { { "width", "6.75%" }, { "height", "15%" }, { "margin-top", "8.8%" }, { "margin-left", "3.5%" } }, {} } } };
-    }
-
-    Box advancedSidePanel()
-    {
-        const Properties plot { { "width", "48.5%" }, { "aspect-ratio", 1.95 }, { "margin-top", "2.65%" }, { "margin-left", "-6.5%" } };
-        return { "AdvancedSidePanel", { { "width", "26.78%" }, { "flex-direction", "column" }, { "align-items", "center" } },
-                 { { "TranscodingQualitySlider", { { "width", "63%" }, { "height", "5%" }, { "margin-top", "39.5%" }, { "margin-left", "-6%" } }, {} },
-                   knobBox ("DensityKnob", { { "width", "15%" }, { "aspect-ratio", 1 }, { "margin-top", "20.3%" }, { "margin-left", "41.5%" } }),
-                   { "DistanceGainAttSelectView", { { "width", "54.5%" }, { "height", "2.65%" }, { "margin-left", "-6%" }, { "margin-top", "27.25%" } }, {} },
-                   { "DistanceGainAttPlotView", plot, {} },
-                   { "DistanceAttLinkSwitch", { { "width", "7%" }, { "aspect-ratio", 1 }, { "margin-top", "8.25%" }, { "margin-left", "-6.5%" } }, {} },
-                   { "DistanceEqGainAttSelectView", { { "width", "54.5%" }, { "height", "2.65%" }, { "margin-left", "-6%" }, { "margin-top", "10.5%" } }, {} },
-                   { "DistanceEqGainAttPlotView", plot, {} } } };
-    }
-
-    Box editorTree (bool advanced)
-    {
-        Box column { "MainColumn", { { "flex-direction", "column" }, { "width", advanced ? "73.22%" : "100%" }, { "height", "100%" } },
-                     { mainPanel (advanced ? 70.95f : 92.0f) } };
-        if (advanced)
-            column.children.push_back (rotationScalePanel());
-
-        Box row { {}, fullSize, { column } };
-        if (advanced)
-            row.children.push_back (advancedSidePanel());
-
-        return { "Editor", fullSize, { row } };
-    }
-
-    // Members are destroyed in reverse order, so the children unlink before their parent goes.
-    struct Node
-    {
-        juce::String name;
-        std::unique_ptr<blueprint::ShadowView> shadow;
-        std::vector<std::unique_ptr<Node>> children;
-    };
-
-    std::unique_ptr<Node> build (const Box& box)
-    {
-        auto node = std::make_unique<Node>();
-        node->name = box.name;
-        node->shadow = std::make_unique<blueprint::ShadowView> (nullptr);
-        for (const auto& [name, value] : box.properties)
-            node->shadow->setProperty (name, value);
-        for (const auto& child : box.children)
+        explicit StandInView (const juce::String& typeName)
+            : type (typeName)
         {
-            node->children.push_back (build (child));
-            node->shadow->addChild (node->children.back()->shadow.get());
         }
-        return node;
-    }
+        const juce::String type;
+    };
 
-    void collect (const Node& node, juce::Point<float> origin, std::map<juce::String, juce::Rectangle<float>>& into)
+    juce::NamedValueSet withoutFunctions (const juce::NamedValueSet& properties)
     {
-        const auto bounds = node.shadow->getCachedLayoutBounds() + origin;
-        if (node.name.isNotEmpty())
-            into[node.name] = bounds;
-        for (const auto& child : node.children)
-            collect (*child, bounds.getPosition(), into);
+        juce::NamedValueSet kept;
+        for (const auto& property : properties)
+            if (! property.value.isMethod())
+                kept.set (property.name, property.value);
+        return kept;
     }
 } // namespace
 
-SkinLayout::SkinLayout (bool advanced, float editorWidth, float editorHeight)
+SkinLayout::SkinLayout (bool advanced, bool dark, float editorWidth, float editorHeight)
 {
-    auto root = build (editorTree (advanced));
-    root->shadow->computeLayout (editorWidth, editorHeight);
-    collect (*root, {}, rectangles);
+    blueprint::ReactApplicationRoot root;
+    root.onScriptError = [this] (const blueprint::EcmascriptEngine::Error& error)
+    {
+        scriptErrors.add (error.what());
+        std::cerr << "the script user interface failed: " << error.what() << "\n";
+    };
+
+    // Stand-ins that only keep what the script hands them; the root lays them out as it would the
+    // editor's views.
+    for (const auto& type : getNativeViewTypes())
+    {
+        const juce::String name (type.name);
+        root.registerViewType (name,
+                               [name]
+                               {
+                                   auto view = std::make_unique<StandInView> (name);
+                                   auto shadow = std::make_unique<blueprint::ShadowView> (view.get());
+                                   return blueprint::ViewManager::ViewPair{std::move (view), std::move (shadow)};
+                               });
+    }
+    for (const auto* name : ScriptNativeFunctions::functionNames)
+        root.registerNativeMethod (name, [] (const juce::var::NativeFunctionArgs&) { return juce::var(); });
+
+    root.setBounds (0, 0, juce::roundToInt (editorWidth), juce::roundToInt (editorHeight));
+    root.evaluateScript (
+        juce::String (juce::CharPointer_UTF8 (ScriptBundle::main_js), static_cast<size_t> (ScriptBundle::main_jsSize)),
+        "main.js");
+    // The editor sends every "ConfigState" property once the bundle has run.
+    root.dispatchEventWith ("CONFIG_STATE_CHANGE", "isAdvanced", advanced);
+    root.dispatchEventWith ("CONFIG_STATE_CHANGE", "isDark", dark);
+    root.performLayout();
+
+    // The shadow tree holds the layout in fractions of a pixel, as the script root computed it.
+    auto& views = root.getViewManager();
+    std::vector<int> parents;
+    std::function<void (const blueprint::ShadowView&, juce::Point<float>, int, int)> collect =
+        [&] (const blueprint::ShadowView& shadow, juce::Point<float> origin, int depth, int parent)
+    {
+        for (const auto* child : shadow.getChildren())
+        {
+            const auto* view = child->getAttachedView();
+            const auto bounds = child->getCachedLayoutBounds() + origin;
+            Element element;
+            const auto* standIn = dynamic_cast<const StandInView*> (view);
+            element.type = standIn != nullptr ? standIn->type : juce::String ("View");
+            element.properties = view != nullptr ? withoutFunctions (view->getProperties()) : juce::NamedValueSet();
+            element.bounds = bounds;
+            element.depth = depth;
+            elements.push_back (element);
+            parents.push_back (parent);
+            collect (*child, bounds.getPosition(), depth + 1, static_cast<int> (elements.size()) - 1);
+        }
+    };
+    if (const auto* rootShadow = views.getShadowViewById (views.getRootViewId()))
+        collect (*rootShadow, {}, 0, noParent);
+
+    const auto ancestorOf = [&parents] (int index, int levelsUp)
+    {
+        for (int level = 0; level < levelsUp && index != noParent; ++level)
+            index = parents[static_cast<size_t> (index)];
+        return index;
+    };
+    const auto nameElement = [this] (int index, const juce::String& name)
+    {
+        if (index != noParent)
+            elements[static_cast<size_t> (index)].name = name;
+    };
+
+    for (int index = 0; index < static_cast<int> (elements.size()); ++index)
+    {
+        const auto& element = elements[static_cast<size_t> (index)];
+        const auto paramId = element.properties["paramId"].toString();
+        if (! isSharedType (element.type))
+        {
+            nameElement (index, element.type);
+            if (const auto knob = positionKnobNames.find (element.type); knob != positionKnobNames.end())
+            {
+                nameElement (index, knob->second);
+                nameElement (ancestorOf (index, 1), knob->second + "Box");
+            }
+        }
+        else if (element.type == "KnobView")
+        {
+            // The knob, then the composite that holds it and its label, then the knob's box.
+            if (const auto knob = knobNames.find (paramId); knob != knobNames.end())
+            {
+                nameElement (index, knob->second);
+                nameElement (ancestorOf (index, 2), knob->second + "Box");
+            }
+        }
+        else if (element.type == "ScaleLinkSwitch")
+        {
+            nameElement (index, paramId);
+        }
+        else if (element.type == "GenericLabelView")
+        {
+            if (paramId == "MasterGain")
+                nameElement (index, "MasterGainLabel");
+            else if (const auto cell = labelCellNames.find (paramId); cell != labelCellNames.end())
+                nameElement (ancestorOf (index, 1), cell->second);
+        }
+    }
+
+    for (const auto& element : elements)
+        if (element.name.isNotEmpty())
+            rectangles[element.name] = element.bounds;
+
+    for (const auto& ancestor : ancestors)
+    {
+        const auto from =
+            std::find_if (elements.begin(), elements.end(), [&] (const Element& e) { return e.name == ancestor.from; });
+        if (from == elements.end())
+            continue;
+        const auto index = ancestorOf (static_cast<int> (from - elements.begin()), ancestor.levelsUp);
+        nameElement (index, ancestor.name);
+        if (index != noParent)
+            rectangles[ancestor.name] = elements[static_cast<size_t> (index)].bounds;
+    }
 }
 
 juce::Rectangle<float> SkinLayout::operator[] (const juce::String& name) const

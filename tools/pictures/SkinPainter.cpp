@@ -443,7 +443,7 @@ juce::Image SkinPainter::paintSkin (const Theme& theme, bool advanced, int width
 {
     const auto editorWidth = advanced ? advancedWidth : normalWidth;
     const auto editorHeight = advanced ? advancedHeight : normalHeight;
-    const SkinLayout layout (advanced, editorWidth, editorHeight);
+    const SkinLayout layout (advanced, theme.dark, editorWidth, editorHeight);
 
     auto picture = newPicture (width, height);
     juce::Graphics g (picture);

@@ -438,8 +438,7 @@ void GLComponent::readPick (bool offScreen)
 void GLComponent::writeBackPick()
 {
     const std::lock_guard<std::mutex> lock (sceneMutex);
-    // Released, or pressed again, since this frame copied the state: that press is not this one.
-    if (! shared.pickRequested || shared.pressNumber != renderCopy.pressNumber)
+    if (! shared.awaitsPickFrom (renderCopy))
         return;
     shared.pickRequested = false;
     shared.pickedItem = framePickedItem;

@@ -46,6 +46,8 @@ RightPanAreaView::RightPanAreaView (ApvtsManager* manager, juce::ValueTree& stat
 
 RightPanAreaView::~RightPanAreaView()
 {
+    // The host closed the editor, or the layout switched, in the middle of a drag.
+    onSceneMouseUp();
     stopTimer();
     configState.removeListener (this);
     scene.removeMouseListener (this);

@@ -28,5 +28,10 @@ struct SceneState
     bool pickHit = false;
     float pickDepth = 1.0f;                     // depth-buffer value under the press
     juce::uint32 pressNumber = 0;               // which press a pick belongs to
+
+    /** True when a pick read from a frame that copied frameCopy answers the press waiting now. A
+        release, or a new press, since the copy makes that pick stale: it would pick for a press
+        at another place. */
+    bool awaitsPickFrom (const SceneState& frameCopy) const noexcept { return pickRequested && pressNumber == frameCopy.pressNumber; }
 };
 } // namespace zozavodi

@@ -1,0 +1,353 @@
+#include "support/PluginHost.h"
+#include "support/SavedStateBlock.h"
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+namespace vst = Steinberg::Vst;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int preparedBlock = 512;
+constexpr float untouched = 9.0f;
+
+vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
+{
+    struct Finder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = static_cast<vst::IComponent*> (client.getIComponentPtr());
+        }
+        vst::IComponent* component = nullptr;
+    } finder;
+    instance.getExtensions (finder);
+    return finder.component;
+}
+
+vst::IAudioProcessor* audioProcessorOf (juce::AudioPluginInstance& instance)
+{
+    auto* component = componentOf (instance);
+    void* processor = nullptr;
+    if (component == nullptr || component->queryInterface (vst::IAudioProcessor::iid, &processor) != Steinberg::kResultOk)
+        return nullptr;
+    // The instance keeps its own reference for as long as we use this one.
+    static_cast<vst::IAudioProcessor*> (processor)->release();
+    return static_cast<vst::IAudioProcessor*> (processor);
+}
+
+/** Host-side buffers for one main bus each way. Every channel array holds two more channels than
+    the host declares, filled with a marker the plug-in must never touch. */
+struct HostBlock
+{
+    HostBlock (int inputs, int outputs, int numSamples)
+        : samples (numSamples),
+          in (static_cast<size_t> (inputs + 2), std::vector<float> (static_cast<size_t> (numSamples), untouched)),
+          out (static_cast<size_t> (outputs + 2), std::vector<float> (static_cast<size_t> (numSamples), untouched))
+    {
+        for (auto& channel : in)
+            inPointers.push_back (channel.data());
+        for (auto& channel : out)
+            outPointers.push_back (channel.data());
+        inBus.numChannels = inputs;
+        inBus.channelBuffers32 = inPointers.data();
+        outBus.numChannels = outputs;
+        outBus.channelBuffers32 = outPointers.data();
+    }
+
+    /** A 440 Hz sine of 0.5 on the first host input, full-scale DC on any further declared one. */
+    void fillInputs (int blockIndex)
+    {
+        for (int c = 0; c < inBus.numChannels; ++c)
+            for (int i = 0; i < samples; ++i)
+            {
+                const auto t = static_cast<double> (blockIndex * samples + i) / rate;
+                in[static_cast<size_t> (c)][static_cast<size_t> (i)] =
+                    c == 0 ? static_cast<float> (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t)) : 1.0f;
+            }
+        for (int c = 0; c < outBus.numChannels; ++c)
+            std::fill (out[static_cast<size_t> (c)].begin(), out[static_cast<size_t> (c)].end(), untouched);
+    }
+
+    Steinberg::tresult process (vst::IAudioProcessor& processor)
+    {
+        vst::ProcessData data;
+        data.processMode = vst::kRealtime;
+        data.symbolicSampleSize = vst::kSample32;
+        data.numSamples = samples;
+        data.numInputs = 1;
+        data.inputs = &inBus;
+        data.numOutputs = 1;
+        data.outputs = &outBus;
+        return processor.process (data);
+    }
+
+    float rms (int channel) const
+    {
+        double sum = 0.0;
+        for (const auto s : out[static_cast<size_t> (channel)])
+            sum += static_cast<double> (s) * s;
+        return static_cast<float> (std::sqrt (sum / samples));
+    }
+
+    bool outputIs (int channel, float value) const
+    {
+        const auto& samplesOut = out[static_cast<size_t> (channel)];
+        return std::all_of (samplesOut.begin(), samplesOut.end(), [value] (float s) { return s == value; });
+    }
+
+    int samples;
+    std::vector<std::vector<float>> in, out;
+    std::vector<float*> inPointers, outPointers;
+    vst::AudioBusBuffers inBus, outBus;
+};
+
+struct Wiring
+{
+    int busIn, busOut, hostIn, hostOut;
+};
+
+std::ostream& operator<< (std::ostream& stream, const Wiring& w)
+{
+    return stream << "bus " << w.busIn << "/" << w.busOut << ", host " << w.hostIn << "/" << w.hostOut;
+}
+
+/** Runs a fresh instance for a quarter of a second through the VST3 interface; the last block. */
+std::unique_ptr<HostBlock> runThroughTheInterface (const Wiring& wiring)
+{
+    auto instance = PluginHost::createInstance (rate, preparedBlock);
+    EXPECT_NE (instance, nullptr);
+    if (instance == nullptr)
+        return nullptr;
+    EXPECT_TRUE (PluginHost::setLayout (*instance, wiring.busIn, wiring.busOut)) << wiring;
+    instance->prepareToPlay (rate, preparedBlock);
+    auto* processor = audioProcessorOf (*instance);
+    EXPECT_NE (processor, nullptr);
+    if (processor == nullptr)
+        return nullptr;
+
+    auto block = std::make_unique<HostBlock> (wiring.hostIn, wiring.hostOut, preparedBlock);
+    for (int b = 0; b < 24; ++b)
+    {
+        block->fillInputs (b);
+        EXPECT_EQ (block->process (*processor), Steinberg::kResultTrue);
+    }
+    instance->releaseResources();
+    return block;
+}
+} // namespace
+
+TEST (Vst3Client, HostChannelCountsThatDifferFromTheBusLayoutStillCarryTheSignal)
+{
+    // Some hosts declare the bus's default width on a bus they have set narrower (a mono track
+    // declaring 2 channels on a mono bus), or fewer channels than the bus has.
+    const Wiring cases[] = {
+        { 1, 1, 2, 2 }, { 1, 1, 2, 1 }, { 1, 1, 1, 2 }, { 1, 2, 2, 2 }, { 2, 2, 2, 1 }, { 2, 2, 1, 2 },
+    };
+
+    for (const auto& wiring : cases)
+    {
+        SCOPED_TRACE (::testing::PrintToString (wiring));
+        const auto reference = runThroughTheInterface ({ wiring.busIn, wiring.busOut, wiring.busIn, wiring.busOut });
+        const auto block = runThroughTheInterface (wiring);
+        ASSERT_TRUE (reference != nullptr && block != nullptr);
+        ASSERT_GT (reference->rms (0), 0.01f);
+
+        // Host channels the bus has carry what they carry with matching counts. A missing host
+        // input is silence, so with fewer inputs only a signal is asked for.
+        for (int c = 0; c < std::min (wiring.busOut, wiring.hostOut); ++c)
+        {
+            if (wiring.hostIn >= wiring.busIn)
+                EXPECT_NEAR (block->rms (c), reference->rms (c), 1.0e-4f) << "channel " << c;
+            else
+                EXPECT_GT (block->rms (c), 0.01f) << "channel " << c;
+        }
+        // Declared host channels beyond the bus are silenced; what the host did not declare is
+        // never touched.
+        for (int c = wiring.busOut; c < wiring.hostOut; ++c)
+            EXPECT_TRUE (block->outputIs (c, 0.0f)) << "channel " << c;
+        for (int c = wiring.hostOut; c < wiring.hostOut + 2; ++c)
+            EXPECT_TRUE (block->outputIs (c, untouched)) << "channel " << c;
+    }
+}
+
+TEST (Vst3Client, ABlockLongerThanPreparedIsSilencedNotOverrun)
+{
+    auto instance = PluginHost::createInstance (rate, preparedBlock);
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (PluginHost::setLayout (*instance, 2, 2));
+    instance->prepareToPlay (rate, preparedBlock);
+    auto* processor = audioProcessorOf (*instance);
+    ASSERT_NE (processor, nullptr);
+
+    // Under the address sanitizer, copying this block into the client's scratch buffer is a heap
+    // overflow.
+    HostBlock block (2, 2, preparedBlock * 4);
+    block.fillInputs (0);
+    block.process (*processor);
+    EXPECT_TRUE (block.outputIs (0, 0.0f));
+    EXPECT_TRUE (block.outputIs (1, 0.0f));
+    EXPECT_TRUE (block.outputIs (2, untouched));
+
+    // Blocks of the prepared length play on.
+    HostBlock normal (2, 2, preparedBlock);
+    for (int b = 0; b < 8; ++b)
+    {
+        normal.fillInputs (b);
+        normal.process (*processor);
+    }
+    EXPECT_GT (normal.rms (0), 0.01f);
+    instance->releaseResources();
+}
+
+TEST (Vst3Client, ADamagedPrivateDataSizeInTheStateTrailerChangesNothing)
+{
+    auto instance = PluginHost::createInstance();
+    ASSERT_NE (instance, nullptr);
+    auto* width = PluginHost::findParameter (*instance, "Width");
+    ASSERT_NE (width, nullptr);
+
+    // A real state with Width at its top, then Width moved away from it.
+    width->setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (PluginHost::waitUntil ([&] { return PluginHost::getComponentState (*instance).getSize() > 0; }));
+    const auto saved = PluginHost::getComponentState (*instance);
+    const auto trailerId = juce::String ("JUCEPrivateData");
+    const auto sizeOffset = saved.getSize() - static_cast<size_t> (trailerId.length()) - sizeof (juce::uint64);
+    ASSERT_EQ (juce::String (static_cast<const char*> (saved.getData()) + sizeOffset + 8, static_cast<size_t> (trailerId.length())),
+               trailerId);
+    width->setValueNotifyingHost (0.25f);
+
+    const juce::uint64 sizes[] = { 0x98f, 0x7fffffff, 0x80000000, 0xffffffff, 0xffffffffffffffffull,
+                                   static_cast<juce::uint64> (saved.getSize()) };
+    for (const auto size : sizes)
+    {
+        auto damaged = saved;
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (size);
+        std::memcpy (static_cast<char*> (damaged.getData()) + sizeOffset, &littleEndian, sizeof (littleEndian));
+        PluginHost::setComponentState (*instance, damaged);
+    }
+
+    // Restores are applied in order: once a later valid block has arrived, the damaged ones would
+    // have been applied too.
+    const auto dark = juce::String ("<ConfigState isAdvanced=\"0\" isDark=\"1\"/>");
+    auto marker = makeBlock ("1.10.0", &dark, nullptr);
+    PluginHost::setComponentState (*instance, marker);
+    ASSERT_TRUE (PluginHost::waitUntil ([&]
+    {
+        const auto state = PluginHost::getComponentState (*instance);
+        const auto element = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+        const auto config = element != nullptr ? juce::parseXML (element->getStringAttribute ("ConfigState")) : nullptr;
+        return config != nullptr && config->getIntAttribute ("isDark") == 1;
+    }));
+    EXPECT_NEAR (width->getValue(), 0.25f, 1.0e-4f);
+
+    // The undamaged state still restores.
+    PluginHost::setComponentState (*instance, saved);
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return std::abs (width->getValue() - 1.0f) < 1.0e-4f; }));
+}
+
+TEST (Vst3Client, TheFirstFiftyMillisecondsAfterPreparationAreAtFullLevel)
+{
+    // A bounce straight after a project is loaded: the host prepares and processes at once, with
+    // no time for the plug-in's message thread to run in between.
+    for (const auto output : { "Mono", "Stereo", "Binaural(ZUD)" })
+    {
+        SCOPED_TRACE (output);
+        auto instance = PluginHost::createInstance (rate, preparedBlock);
+        ASSERT_NE (instance, nullptr);
+        auto* config = PluginHost::findParameter (*instance, "OutputChannelConfig");
+        config->setValueNotifyingHost (config->getValueForText (output));
+        ASSERT_TRUE (PluginHost::waitUntil ([&] { return config->getCurrentValueAsText() == output; }));
+        instance->prepareToPlay (rate, preparedBlock);
+        auto* processor = audioProcessorOf (*instance);
+        ASSERT_NE (processor, nullptr);
+
+        HostBlock block (2, 2, preparedBlock);
+        std::vector<float> levels;
+        for (int b = 0; b < 60; ++b)
+        {
+            block.fillInputs (b);
+            block.process (*processor);
+            levels.push_back (block.rms (0) * block.rms (0));
+        }
+        instance->releaseResources();
+
+        // 50 ms is a little under five blocks of 512; compared with half a second later on.
+        const auto meanPower = [&] (size_t from, size_t count)
+        { return std::sqrt (std::accumulate (levels.begin() + static_cast<long> (from), levels.begin() + static_cast<long> (from + count), 0.0f) / static_cast<float> (count)); };
+        const auto start = meanPower (0, 5);
+        const auto later = meanPower (50, 5);
+        ASSERT_GT (later, 0.01f);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (start / later), 0.0f, 0.5f) << start << " against " << later;
+    }
+}
+
+TEST (Vst3Client, TwoInstancesReactivatedOnTheirOwnThreadsWhileTheMessageThreadRuns)
+{
+    // What a DAW does at the start of an export: each instance is deactivated, set up again and
+    // reactivated on the thread that processes it, then processes at once, while the plug-in's
+    // message thread carries on. Arrangements change between rounds, and the host keeps declaring
+    // two channels whatever the arrangement. Under the address sanitizer any write into memory
+    // that preparation freed is reported.
+    constexpr int rounds = 150;
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+    for (int i = 0; i < 2; ++i)
+    {
+        instances.push_back (PluginHost::createInstance (rate, preparedBlock));
+        ASSERT_NE (instances.back(), nullptr);
+        PluginHost::findParameter (*instances.back(), "OutputChannelConfig")->setValueNotifyingHost (i == 0 ? 0.0f : 0.5f);
+        instances.back()->prepareToPlay (rate, preparedBlock);
+    }
+
+    std::atomic<int> finished { 0 }, badSamples { 0 };
+    const auto run = [&] (juce::AudioPluginInstance& instance, int seed)
+    {
+        auto* component = componentOf (instance);
+        auto* processor = audioProcessorOf (instance);
+        juce::Random random (seed);
+        const int sizes[] = { 64, 256, 512, 1024 };
+        for (int round = 0; round < rounds; ++round)
+        {
+            const auto maxBlock = sizes[random.nextInt (4)];
+            component->setActive (false);
+            vst::SpeakerArrangement arrangement = random.nextBool() ? vst::SpeakerArr::kMono : vst::SpeakerArr::kStereo;
+            processor->setBusArrangements (&arrangement, 1, &arrangement, 1);
+            vst::ProcessSetup setup { round % 2 == 0 ? vst::kOffline : vst::kRealtime, vst::kSample32, maxBlock, rate };
+            processor->setupProcessing (setup);
+            component->setActive (true);
+            processor->setProcessing (true);
+
+            HostBlock block (2, 2, maxBlock);
+            for (int b = 0; b < 6; ++b)
+            {
+                block.fillInputs (b);
+                block.process (*processor);
+                for (int c = 0; c < 2; ++c)
+                    for (const auto s : block.out[static_cast<size_t> (c)])
+                        if (! std::isfinite (s) || std::abs (s) > 2.0f)
+                            ++badSamples;
+            }
+            processor->setProcessing (false);
+        }
+        ++finished;
+    };
+
+    std::thread first (run, std::ref (*instances[0]), 1);
+    std::thread second (run, std::ref (*instances[1]), 2);
+    PluginHost::waitUntil ([&] { return finished.load() == 2; }, 120000);
+    first.join();
+    second.join();
+    EXPECT_EQ (badSamples.load(), 0);
+
+    for (auto& instance : instances)
+        instance->releaseResources();
+}
