@@ -247,17 +247,20 @@ TEST (PluginState, RestoreFromAnotherThreadSetsParametersAtOnceAndSavesTheRestor
     const auto block = save (source);
 
     DodarirAudioProcessor processor;
-    ParameterChangeRecorder recorder;
-    processor.addListener (&recorder);
-    std::thread host ([&] { processor.setStateInformation (block.getData(), static_cast<int> (block.getSize())); });
-    host.join();
-    processor.removeListener (&recorder);
+    std::set<int> changed;
+    {
+        // Joined before it is read: the host thread's calls into the log are over by then.
+        test::ParameterEventLog recorder (processor);
+        std::thread host ([&] { processor.setStateInformation (block.getData(), static_cast<int> (block.getSize())); });
+        host.join();
+        changed = recorder.changedIndices();
+    }
 
     // The message loop has not run: every parameter already holds its value, the host heard of
     // each, and a save returns the restored state although the tree itself is still to follow.
     for (const auto* id : allParameterIds)
         EXPECT_EQ (processor.getApvtsManager()->getValueText (id), source.getApvtsManager()->getValueText (id)) << id;
-    EXPECT_EQ (recorder.changed.size(), 24u);
+    EXPECT_EQ (changed.size(), 24u);
     EXPECT_FALSE (static_cast<bool> (processor.getConfigState()[ConfigStateIds::isDark]));
 
     const auto savedBefore = parse (save (processor));
