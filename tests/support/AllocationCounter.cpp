@@ -79,8 +79,11 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (co
 namespace
 {
 void countSanitizerAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+void ignoreSanitizerFree (const volatile void*) {}
 
-[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countSanitizerAllocation, nullptr);
+// The runtime takes the pair only when both hooks are given.
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countSanitizerAllocation,
+                                                                                      ignoreSanitizerFree);
 } // namespace
 
 #else
