@@ -10,4 +10,22 @@ extern "C" const char* __ubsan_default_options()
 
 extern "C" const char* __lsan_default_options() { return "suppressions=" DODARIR_SANITIZER_SUPPRESSIONS "/lsan.supp"; }
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <initializer_list>
+
+namespace
+{
+// LeakSanitizer names a leak's module only while it is loaded, and the OpenGL driver is unloaded
+// when its display closes: its leaks would come from an unknown module that no suppression can
+// name. Loaded here and never unloaded, the driver keeps its name.
+[[maybe_unused]] const bool openGLDriverKeptLoaded = []
+{
+    for (const auto* library : { "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" })
+        dlopen (library, RTLD_LAZY | RTLD_NODELETE);
+    return true;
+}();
+} // namespace
+#endif
+
 #endif
