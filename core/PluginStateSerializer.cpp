@@ -1,5 +1,6 @@
 #include "core/PluginStateSerializer.h"
 
+#include "core/DodarirAudioProcessor.h"
 #include "core/SavedStateXmlReader.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ namespace
     const juce::Identifier parameterValueProperty { "value" };
 
     // What a "ConfigState" document may hold; anything else is dropped rather than kept and saved again.
-    const juce::Identifier configStateProperties[] { "isAdvanced", "isDark" };
+    const juce::Identifier* const configStateProperties[] { &ConfigStateIds::isAdvanced, &ConfigStateIds::isDark };
 
     juce::ValueTree parseTree (const juce::String& text, const juce::Identifier& expectedType)
     {
@@ -37,9 +38,9 @@ namespace
             return {};
 
         juce::ValueTree result (type);
-        for (const auto& property : configStateProperties)
-            if (stored.hasProperty (property))
-                result.setProperty (property, stored[property], nullptr);
+        for (const auto* property : configStateProperties)
+            if (stored.hasProperty (*property))
+                result.setProperty (*property, stored[*property], nullptr);
         return result;
     }
 
