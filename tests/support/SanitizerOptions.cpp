@@ -10,6 +10,8 @@ extern "C" const char* __ubsan_default_options()
 
 extern "C" const char* __lsan_default_options() { return "suppressions=" DODARIR_SANITIZER_SUPPRESSIONS "/lsan.supp"; }
 
+extern "C" const char* __tsan_default_options() { return "suppressions=" DODARIR_SANITIZER_SUPPRESSIONS "/tsan.supp"; }
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <initializer_list>
