@@ -1,6 +1,10 @@
 #include "core/PluginStateSerializer.h"
 
+#include "core/DodarirAudioProcessor.h"
+#include "core/SavedStateXmlReader.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace zozavodi
 {
@@ -18,16 +22,51 @@ namespace
     const juce::Identifier parameterIdProperty { "id" };
     const juce::Identifier parameterValueProperty { "value" };
 
+    // What a "ConfigState" document may hold; anything else is dropped rather than kept and saved again.
+    const juce::Identifier* const configStateProperties[] { &ConfigStateIds::isAdvanced, &ConfigStateIds::isDark };
+
     juce::ValueTree parseTree (const juce::String& text, const juce::Identifier& expectedType)
     {
-        if (text.isEmpty())
+        const auto tree = SavedStateXmlReader::parse (text);
+        return tree.hasType (expectedType) ? tree : juce::ValueTree();
+    }
+
+    juce::ValueTree readConfigState (const juce::String& text, const juce::Identifier& type)
+    {
+        const auto stored = parseTree (text, type);
+        if (! stored.isValid())
             return {};
 
-        const auto xml = juce::parseXML (text);
-        if (xml == nullptr || ! xml->hasTagName (expectedType.toString()))
+        juce::ValueTree result (type);
+        for (const auto* property : configStateProperties)
+            if (stored.hasProperty (*property))
+                result.setProperty (*property, stored[*property], nullptr);
+        return result;
+    }
+
+    // Keeps the parameter entries, each with its id and its value as a number; an entry whose
+    // value is not a finite number is dropped, and so is everything that is not an entry.
+    juce::ValueTree readProcessorState (const juce::String& text, const juce::Identifier& type)
+    {
+        const auto stored = parseTree (text, type);
+        if (! stored.isValid())
             return {};
 
-        return juce::ValueTree::fromXml (*xml);
+        juce::ValueTree result (type);
+        for (const auto& entry : stored)
+        {
+            if (! entry.hasType (parameterEntryType) || ! entry.hasProperty (parameterIdProperty))
+                continue;
+            const auto value = SavedStateXmlReader::readNumber (entry[parameterValueProperty].toString());
+            if (! value)
+                continue;
+
+            juce::ValueTree kept (parameterEntryType);
+            kept.setProperty (parameterIdProperty, entry[parameterIdProperty], nullptr);
+            kept.setProperty (parameterValueProperty, *value, nullptr);
+            result.appendChild (kept, nullptr);
+        }
+        return result;
     }
 } // namespace
 
@@ -58,43 +97,56 @@ std::optional<PluginStateSerializer::StoredState> PluginStateSerializer::read (c
                                                                                 const juce::Identifier& configStateType,
                                                                                 const juce::Identifier& processorStateType)
 {
-    // The framework reads the header without looking at the pointer.
+    // The framework's block: magic, text length, text. Its own reader would hand the text to its
+    // XML parser, which hostile text can hang or overflow, so the header is read here.
+    constexpr juce::uint32 magic = 0x21324356;
     if (data == nullptr || sizeInBytes <= 8)
         return std::nullopt;
 
-    // The framework's XML parser steps over a multi-byte UTF-8 lead without looking at what
-    // follows, so a damaged lead near the end makes it read past the text. We only ever write
-    // ASCII; a text that is not UTF-8 is not ours.
     const auto* bytes = static_cast<const char*> (data);
-    const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
-    if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (textLength, sizeInBytes - 8)))
+    const auto declaredLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic || declaredLength == 0 || (declaredLength & 0x80000000u) != 0)
         return std::nullopt;
 
-    const auto element = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
-    if (element == nullptr)
+    // As the framework does: the bytes there are, up to a zero byte.
+    const auto* text = bytes + 8;
+    const auto available = juce::jmin (static_cast<std::size_t> (declaredLength), static_cast<std::size_t> (sizeInBytes - 8));
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
+    const auto textLength = zero != nullptr ? static_cast<std::size_t> (zero - text) : available;
+
+    const auto element = SavedStateXmlReader::parse (text, textLength);
+    if (! element.hasType (pluginStateTag) || element.getNumChildren() > 0)
         return std::nullopt;
 
     StoredState stored;
-    stored.version = element->getStringAttribute (versionAttribute);
-    stored.configState = parseTree (element->getStringAttribute (configStateAttribute), configStateType);
-    stored.processorState = parseTree (element->getStringAttribute (processorStateAttribute), processorStateType);
+    stored.version = element[versionAttribute].toString();
+    stored.configState = readConfigState (element[configStateAttribute].toString(), configStateType);
+    stored.processorState = readProcessorState (element[processorStateAttribute].toString(), processorStateType);
     return stored;
 }
 
 juce::ValueTree PluginStateSerializer::completeParameterTree (const juce::ValueTree& stored,
                                                              juce::AudioProcessorValueTreeState& parameters)
 {
+    // Only the entries of parameters we have, each once, with a finite value; anything else would
+    // be kept by the framework and saved again.
     juce::ValueTree result (stored.getType());
-    result.copyPropertiesFrom (stored, nullptr);
-
     for (const auto& entry : stored)
     {
-        // A damaged value would otherwise reach the engine as NaN or infinity.
-        if (entry.hasType (parameterEntryType) && entry.hasProperty (parameterValueProperty)
-            && ! std::isfinite (static_cast<double> (entry[parameterValueProperty])))
+        if (! entry.hasType (parameterEntryType))
+            continue;
+        const auto id = entry[parameterIdProperty].toString();
+        const auto value = entry[parameterValueProperty];
+        const auto number = value.isDouble() ? std::optional<double> (static_cast<double> (value))
+                                             : SavedStateXmlReader::readNumber (value.toString());
+        if (parameters.getParameter (id) == nullptr || ! number || ! std::isfinite (*number)
+            || result.getChildWithProperty (parameterIdProperty, id).isValid())
             continue;
 
-        result.appendChild (entry.createCopy(), nullptr);
+        juce::ValueTree kept (parameterEntryType);
+        kept.setProperty (parameterIdProperty, id, nullptr);
+        kept.setProperty (parameterValueProperty, *number, nullptr);
+        result.appendChild (kept, nullptr);
     }
 
     // The framework resets a parameter that the new tree does not name to its default.

@@ -30,16 +30,19 @@ public:
     static void write (const juce::String& configStateXml, const juce::String& processorStateXml, juce::MemoryBlock& dest);
 
     /** Reads a block; nothing when it holds no element (too short, wrong magic, bad length, not
-        XML). A nested tree whose root is not of the expected type counts as unreadable. */
+        the narrow XML that `SavedStateXmlReader` reads). A nested tree whose root is not of the
+        expected type counts as unreadable. Only what our states hold is kept: the "ConfigState"
+        properties "isAdvanced" and "isDark", and the parameter entries whose value is a finite
+        number (held as a number). */
     static std::optional<StoredState> read (const void* data,
                                             int sizeInBytes,
                                             const juce::Identifier& configStateType,
                                             const juce::Identifier& processorStateType);
 
-    /** The stored parameter tree made safe to hand to `parameters.replaceState`: entries whose
-        value is not a finite number are dropped, and every parameter of `parameters` that the
-        stored tree does not name is added with its current value, so that the restore leaves it
-        where it is. Message thread. */
+    /** The stored parameter tree made safe to hand to `parameters.replaceState`: only entries
+        of parameters that `parameters` has, each once, with a finite number as value, and every
+        parameter that the stored tree does not name is added with its current value, so that the
+        restore leaves it where it is. Message thread. */
     static juce::ValueTree completeParameterTree (const juce::ValueTree& stored,
                                                   juce::AudioProcessorValueTreeState& parameters);
 };

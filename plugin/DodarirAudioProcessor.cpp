@@ -3,6 +3,7 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
 #include "core/PluginStateSerializer.h"
+#include "core/SampleGuard.h"
 #include "engine/MainProcessorGraph.h"
 #include "ui/DodarirAudioProcessorEditor.h"
 
@@ -122,16 +123,15 @@ void DodarirAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const juce::ScopedNoDenormals noDenormals;
 
+    for (int channel = 0; channel < mapped.getNumChannels(); ++channel)
+        SampleGuard::silenceNonFinite (mapped.getWritePointer (channel), mapped.getNumSamples());
+
     inputAnalyzer.pushSamples (mapped);
     mainProcessorGraph->processBlock (mapped, midi);
     outputAnalyzer.pushSamples (mapped);
 
     for (int channel = 0; channel < mapped.getNumChannels(); ++channel)
-        juce::FloatVectorOperations::clip (mapped.getWritePointer (channel),
-                                           mapped.getReadPointer (channel),
-                                           -clipLimit,
-                                           clipLimit,
-                                           mapped.getNumSamples());
+        SampleGuard::clip (mapped.getWritePointer (channel), mapped.getNumSamples(), clipLimit);
 }
 
 juce::AudioProcessorEditor* DodarirAudioProcessor::createEditor()

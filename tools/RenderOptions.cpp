@@ -74,9 +74,8 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
             options.pluginPath = value;
         else if (option == "--sample-rate")
         {
-            // Hosts run anything from 8 kHz to 768 kHz; beyond that is a typo.
             const auto rate = parseNumber (value);
-            if (! rate || *rate < 8000.0 || *rate > 768000.0)
+            if (! rate || *rate < minSampleRate || *rate > maxSampleRate)
                 return fail ("--sample-rate \"" + value + "\" is not a rate from 8000 to 768000 Hz");
             options.sampleRate = *rate;
         }
@@ -90,7 +89,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         else if (option == "--seconds")
         {
             const auto seconds = parseNumber (value);
-            if (! seconds || *seconds <= 0.0 || *seconds > 3600.0)
+            if (! seconds || *seconds <= 0.0 || *seconds > maxSeconds)
                 return fail ("--seconds \"" + value + "\" is not a length from 0 to 3600 seconds");
             options.seconds = *seconds;
         }
@@ -133,7 +132,9 @@ juce::String RenderOptions::usage()
     return "usage: dodarir-render --out FILE [--in FILE | --seconds S] [--set ID=VALUE]... [--automate ID=FROM:TO]...\n"
            "                      [--sample-rate HZ] [--block-size N] [--plugin BUNDLE.vst3]\n"
            "\n"
-           "Hosts the plug-in as a DAW does and renders FILE (32-bit float WAV), as long as the input.\n"
+           "Hosts the plug-in as a DAW does and renders FILE (32-bit float WAV), as long as the input\n"
+           "(at most 3600 s). FILE must be new or a regular file; it is replaced only once the render\n"
+           "is complete.\n"
            "  --in FILE          mono or stereo audio file; without it, a built-in mono voice-like\n"
            "                     signal of --seconds (default 8) is used\n"
            "  --set ID=VALUE     a parameter by its id, in its own units or by a choice name,\n"

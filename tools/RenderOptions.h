@@ -36,6 +36,11 @@ struct RenderOptions
 
     static constexpr double defaultSampleRate = 48000.0;
     static constexpr double defaultSeconds = 8.0;
+    // Hosts run anything from 8 kHz to 768 kHz; beyond that is a typo or a damaged file.
+    static constexpr double minSampleRate = 8000.0;
+    static constexpr double maxSampleRate = 768000.0;
+    // The longest render, made or read; the render streams, so this bounds time, not memory.
+    static constexpr double maxSeconds = 3600.0;
 
     /** Parses the arguments that follow the program name. On failure returns nothing and sets
         `error` to one line naming the faulty argument. */

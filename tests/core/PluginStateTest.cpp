@@ -633,3 +633,100 @@ TEST (PluginState, RandomlyDamagedBlocksNeverCrashOrCorrupt)
         EXPECT_LE (value, p.getNormalisableRange().end) << id;
     }
 }
+
+namespace
+{
+/** The framework's block around any text: magic, length, the text, a zero byte. */
+juce::MemoryBlock rawBlock (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.size() + 1));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return block;
+}
+
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+juce::String parametersWith (const juce::String& inside)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Parameters>\r\n" + inside + "</Parameters>\r\n";
+}
+} // namespace
+
+TEST (PluginState, HostileBlocksAreRefusedAndChangeNothing)
+{
+    const auto junk = parametersWith ("<PARAM id=\"Width\" value=\"2.5\"/>" + juce::String (repeated ("<j>", 5000))
+                                      + juce::String (repeated ("</j>", 5000)));
+    const auto hugeConfig = "<ConfigState isAdvanced=\"1\" isDark=\"" + juce::String (repeated ("&amp;", 1200000)) + "\"/>";
+    const auto entity = "<!DOCTYPE a [<!ENTITY e \"" + std::string (100000, 'x') + "\">]><PluginState ConfigState=\""
+                        + repeated ("&e;", 1000) + "\"/>";
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    };
+    const Case cases[] = {
+        { "processing instruction then text", rawBlock ("<a><?x?>b</a>") },
+        { "self-referencing entity", rawBlock ("<!DOCTYPE a [<!ENTITY x \"&&x;\">]><a b=\"&x;\"/>") },
+        { "30,000 nested elements", rawBlock (repeated ("<a>", 30000) + repeated ("</a>", 30000)) },
+        { "6 MB attribute of entities", rawBlock ("<PluginState ProcessorState=\"" + repeated ("&amp;", 1200000) + "\"/>") },
+        { "large entity referenced 1,000 times", rawBlock (entity) },
+        { "5,000 levels of junk among the parameters", makeBlock ("1.10.0", nullptr, &junk) },
+        { "a ConfigState far longer than ours", makeBlock ("1.10.0", &hugeConfig, nullptr) },
+    };
+
+    for (const auto& c : cases)
+    {
+        DodarirAudioProcessor target;
+        setEverything (target);
+        const auto before = save (target);
+        restore (target, c.block);
+        EXPECT_EQ (save (target), before) << c.name;
+    }
+}
+
+TEST (PluginState, UnknownEntriesAndNonNumbersAreDropped)
+{
+    DodarirAudioProcessor target;
+    const auto gainBefore = target.getApvtsManager()->getValue (ParameterIds::masterGain);
+    auto& x = parameter (target, ParameterIds::x);
+    auto& y = parameter (target, ParameterIds::y);
+    x.setValueNotifyingHost (x.convertTo0to1 (1.5f));
+    y.setValueNotifyingHost (y.convertTo0to1 (-1.5f));
+
+    const auto stored = parametersWith ("<PARAM id=\"Width\" value=\"2.5\"/>"
+                                        "<PARAM id=\"Panner3D_X\" value=\"abc\"/>"
+                                        "<PARAM id=\"Panner3D_Y\" value=\"\"/>"
+                                        "<PARAM id=\"MasterGain\" value=\"1e4294967297\"/>"
+                                        "<PARAM id=\"NoSuchParameter\" value=\"1.0\"/>"
+                                        "<Extra junk=\"1\"><PARAM id=\"Depth\" value=\"3.0\"/></Extra>");
+    const auto config = juce::String ("<ConfigState isAdvanced=\"1\" isDark=\"0\" colour=\"red\"><Window w=\"9\"/></ConfigState>");
+    restore (target, makeBlock ("1.10.0", &config, &stored));
+
+    EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::width), 2.5f);
+    EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::x), 1.5f);
+    EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::y), -1.5f);
+    EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::masterGain), gainBefore);
+    EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::depth), 1.0f);
+
+    // Nothing unknown is kept to be saved again.
+    const auto saved = parse (save (target));
+    ASSERT_NE (saved.processorState, nullptr);
+    EXPECT_EQ (saved.processorState->getNumChildElements(), 24);
+    EXPECT_EQ (saved.processorState->getChildByAttribute ("id", "NoSuchParameter"), nullptr);
+    EXPECT_EQ (saved.processorState->getChildByName ("Extra"), nullptr);
+    ASSERT_NE (saved.configState, nullptr);
+    EXPECT_EQ (saved.configState->getNumAttributes(), 2);
+    EXPECT_EQ (saved.configState->getNumChildElements(), 0);
+    EXPECT_TRUE (static_cast<bool> (target.getConfigState()[ConfigStateIds::isAdvanced]));
+}

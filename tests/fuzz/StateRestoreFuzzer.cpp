@@ -1,10 +1,11 @@
 // libFuzzer target: feeds arbitrary bytes to the processor's state restore, the way a host hands
 // back a saved (possibly damaged) block, and lets the message thread run the deferred restore.
-// Build with clang in its own directory and run, for example:
+// Build with clang in its own directory and run with the dictionary, for example:
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDODARIR_BUILD_FUZZERS=ON \
-//       -DDODARIR_SANITIZE=fuzzer-no-link,address,undefined
+//       -DDODARIR_BUILD_TOOLS=OFF -DDODARIR_SANITIZE=fuzzer-no-link,address,undefined
 //   cmake --build build-fuzz --target fuzz_state_restore
-//   build-fuzz/tests/fuzz_state_restore -runs=200000 tests/fuzz/seeds
+//   build-fuzz/tests/fuzz_state_restore -dict=tests/fuzz/state.dict -timeout=1 -max_len=262144 \
+//       -max_total_time=600 -fork=4 fuzz-corpus tests/fuzz/seeds
 
 #include "core/ApvtsManager.h"
 #include "plugin/DodarirAudioProcessor.h"

@@ -312,11 +312,19 @@ int countEntries (const char* folder)
 int openFileDescriptors() { return countEntries ("/proc/self/fd"); }
 int threads() { return countEntries ("/proc/self/task"); }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+
+// The sanitizers keep freed memory resident (in quarantine, or for their shadow), so there the
+// live heap is what a leaking editor would grow.
+juce::int64 residentBytes() { return static_cast<juce::int64> (__sanitizer_get_current_allocated_bytes()); }
+#else
 juce::int64 residentBytes()
 {
     const auto fields = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), false);
     return fields[1].getLargeIntValue() * sysconf (_SC_PAGESIZE);
 }
+#endif
 
 /** A saved state of the instance with other "ConfigState" values, as a project saved elsewhere has. */
 juce::MemoryBlock stateWithConfig (juce::AudioPluginInstance& instance, const juce::NamedValueSet& changes)

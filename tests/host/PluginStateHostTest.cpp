@@ -320,3 +320,163 @@ TEST_F (PluginStateHost, DamagedBlocksChangeNothing)
                                [] (const Saved& s)
                                { return s.value ("Width") == 0.5 && s.value ("MasterGain") == 6.0 && s.config ("isDark") == "0"; }));
 }
+
+namespace
+{
+/** The framework's block around any text: magic, length, the text, a zero byte. */
+juce::MemoryBlock rawBlock (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.size() + 1));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return block;
+}
+
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+const char* const parameterIds[] = { "Panner3D_X", "Panner3D_Y", "Panner3D_Z", "Panner3D_YAW", "Panner3D_PITCH",
+                                     "Panner3D_ROLL", "Width", "Height", "Depth", "WidthHeightLink", "HeightDepthLink",
+                                     "DepthWidthLink", "DistanceGainAttStart", "DistanceGainAttEnd",
+                                     "DistanceGainAttCurve", "DistanceEqGainAttStart", "DistanceEqGainAttEnd",
+                                     "DistanceEqGainAttCurve", "DistanceAttLink", "InputChannelConfig",
+                                     "OutputChannelConfig", "TranscodingOrder", "WChannelGain", "MasterGain" };
+} // namespace
+
+// Each block goes through the bundle as a host hands it back; a restore that only sets
+// "isAdvanced" to a text of its own follows it, so once that shows, the block has been dealt with
+// too. (The marker is no parameter: the framework's controller pushes its cached parameter values
+// back at each restore.)
+TEST_F (PluginStateHost, HostileTruncatedAndBitFlippedBlocksNeverHangOrCorrupt)
+{
+    const auto stateA = ourBlock (PluginHost::getComponentState (*instance));
+    const auto configB = configDocument (true, true);
+    const auto parametersB = parametersDocument ({ { "Width", 2.0 },
+                                                   { "Depth", 2.5 },
+                                                   { "MasterGain", -6.0 },
+                                                   { "Panner3D_X", 1.5 },
+                                                   { "Panner3D_Y", -1.5 },
+                                                   { "WChannelGain", -2.0 } });
+    PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &configB, &parametersB));
+    ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.value ("MasterGain") == -6.0 && s.config ("isDark") == "1"; }));
+    const auto stateB = ourBlock (PluginHost::getComponentState (*instance));
+    const auto savedA = parse (stateA), savedB = parse (stateB);
+    ASSERT_NE (savedA.processorState, nullptr);
+    ASSERT_NE (savedB.processorState, nullptr);
+
+    const auto unchanged = [&] (const Saved& saved)
+    {
+        for (const auto* id : parameterIds)
+            if (saved.value (id) != savedA.value (id))
+                return false;
+        return true;
+    };
+    const auto backToA = [&]
+    {
+        PluginHost::setComponentState (*instance, stateA);
+        return waitForSaved (*instance, unchanged);
+    };
+
+    int markers = 0;
+    const auto deliver = [&] (const juce::MemoryBlock& block) -> std::optional<Saved>
+    {
+        PluginHost::setComponentState (*instance, block);
+        const auto expected = "marker" + juce::String (++markers);
+        const auto marker = "<ConfigState isAdvanced=\"" + expected + "\" isDark=\"0\"/>";
+        PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &marker, nullptr));
+
+        // A restore that spins would never let the marker through. A restore takes milliseconds;
+        // the bound leaves room for a graph rebuild that a changed configuration asks for and for
+        // a loaded machine.
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+        while (juce::Time::getMillisecondCounterHiRes() < deadline)
+        {
+            auto saved = savedState (*instance);
+            if (saved.config ("isAdvanced") == expected)
+                return saved;
+            juce::Thread::yield();
+        }
+        return std::nullopt;
+    };
+
+    // Every value as A or B had it, unless the damage lay among the parameter entries.
+    const auto check = [&] (const Saved& saved, bool parametersMayDiffer, const juce::String& label)
+    {
+        ASSERT_NE (saved.processorState, nullptr) << label;
+        EXPECT_EQ (saved.processorState->getNumChildElements(), 24) << label;
+        for (const auto* id : parameterIds)
+        {
+            const auto value = saved.value (id);
+            EXPECT_TRUE (std::isfinite (value) && value > -1000.0) << label << ": " << id;
+            if (! parametersMayDiffer)
+                EXPECT_TRUE (value == savedA.value (id) || value == savedB.value (id)) << label << ": " << id << " " << value;
+        }
+    };
+
+    ASSERT_TRUE (backToA());
+
+    // The blocks that hung, overflowed or bloated the framework's parser change nothing.
+    const auto junk = juce::String ("<Parameters>") + repeated ("<j>", 5000) + repeated ("</j>", 5000) + "</Parameters>";
+    const juce::MemoryBlock hostile[] = {
+        rawBlock ("<a><?x?>b</a>"),
+        rawBlock ("<!DOCTYPE a [<!ENTITY x \"&&x;\">]><a b=\"&x;\"/>"),
+        rawBlock (repeated ("<a>", 30000) + repeated ("</a>", 30000)),
+        rawBlock ("<PluginState ProcessorState=\"" + repeated ("&amp;", 1200000) + "\"/>"),
+        rawBlock ("<!DOCTYPE a [<!ENTITY e \"" + std::string (100000, 'x') + "\">]><PluginState ConfigState=\""
+                  + repeated ("&e;", 1000) + "\"/>"),
+        makeBlock ("1.10.0", nullptr, &junk),
+    };
+    for (const auto& block : hostile)
+    {
+        const auto saved = deliver (block);
+        ASSERT_TRUE (saved.has_value()) << "hostile block of " << block.getSize() << " bytes hung";
+        EXPECT_TRUE (unchanged (*saved)) << "hostile block of " << block.getSize() << " bytes";
+        check (*saved, false, "hostile block of " + juce::String (block.getSize()) + " bytes");
+    }
+
+    // Every truncation: none but the one that drops only the final zero is a whole state.
+    for (std::size_t size = 0; size < stateB.getSize(); ++size)
+    {
+        const auto saved = deliver ({ stateB.getData(), size });
+        ASSERT_TRUE (saved.has_value()) << "truncation to " << size << " hung";
+        if (size + 1 < stateB.getSize())
+            ASSERT_TRUE (unchanged (*saved)) << "truncation to " << size;
+        check (*saved, false, "truncation to " + juce::String (size));
+        if (! unchanged (*saved))
+            ASSERT_TRUE (backToA());
+    }
+
+    // Every single-bit flip (of every fourth byte under the sanitizers, which slow each restore
+    // down). A flip among the parameter entries may rename or renumber one, so there only
+    // soundness is checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr std::size_t byteStep = 4;
+#else
+    constexpr std::size_t byteStep = 1;
+#endif
+    const std::string text (static_cast<const char*> (stateB.getData()), stateB.getSize());
+    const auto processorStart = text.find ("ProcessorState=\"");
+    ASSERT_NE (processorStart, std::string::npos);
+    for (std::size_t at = 0; at < stateB.getSize(); at += byteStep)
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            auto flipped = stateB;
+            static_cast<juce::uint8*> (flipped.getData())[at] ^= static_cast<juce::uint8> (1 << bit);
+            const auto label = "bit " + juce::String (bit) + " of byte " + juce::String (static_cast<int> (at));
+            const auto saved = deliver (flipped);
+            ASSERT_TRUE (saved.has_value()) << label << " hung";
+            check (*saved, at > processorStart, label);
+            if (::testing::Test::HasFailure())
+                return;
+            if (! unchanged (*saved))
+                ASSERT_TRUE (backToA()) << label;
+        }
+}

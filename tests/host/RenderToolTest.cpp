@@ -8,6 +8,7 @@
 #include "tools/HostParameterView.h"
 #include "tools/RenderCommand.h"
 #include "tools/RenderHost.h"
+#include "tools/RenderInput.h"
 #include "tools/RenderOptions.h"
 #include "tools/TestSignals.h"
 
@@ -18,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace zozavodi;
 
@@ -49,6 +53,37 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     ASSERT_NE (writer, nullptr);
     stream.release();
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+}
+
+/** A 16-bit PCM WAV file written byte by byte, its header free to claim what it likes. */
+void writeRawWav (const juce::File& file, juce::uint32 sampleRate, juce::uint32 claimedDataBytes, int actualDataBytes)
+{
+    juce::MemoryOutputStream out;
+    const auto channels = 1, bits = 16;
+    out.write ("RIFF", 4);
+    out.writeInt (static_cast<int> (36 + static_cast<juce::uint32> (actualDataBytes)));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (channels);
+    out.writeInt (static_cast<int> (sampleRate));
+    out.writeInt (static_cast<int> (sampleRate * channels * bits / 8));
+    out.writeShort (channels * bits / 8);
+    out.writeShort (bits);
+    out.write ("data", 4);
+    out.writeInt (static_cast<int> (claimedDataBytes));
+    out.writeRepeatedByte (0, static_cast<size_t> (actualDataBytes));
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
+std::pair<int, juce::String> render (const juce::String& arguments)
+{
+    juce::String error;
+    const auto options = RenderOptions::parse (split (arguments), error);
+    if (! options)
+        return { 2, error };
+    const auto result = RenderCommand::run (*options, error, [] (const juce::String&) {});
+    return { result, error };
 }
 } // namespace
 
@@ -404,6 +439,127 @@ TEST (RenderCommand, ReportsEachFaultInOneLineAndWritesNothing)
         EXPECT_FALSE (output.exists()) << c.arguments;
     }
     folder.deleteRecursively();
+}
+
+TEST (RenderCommand, HostileInputsAreRefusedInOneLine)
+{
+    const auto folder = scratchFolder();
+    const auto claimsFourGigabytes = folder.getChildFile ("claims-4GB.wav");
+    writeRawWav (claimsFourGigabytes, 48000, 0xfffffff0u, 400);
+    const auto claimsMore = folder.getChildFile ("claims-more.wav");
+    writeRawWav (claimsMore, 48000, 96000, 400);
+    const auto oneHertz = folder.getChildFile ("1Hz.wav");
+    writeRawWav (oneHertz, 1, 200, 200);
+    const auto oneMegahertz = folder.getChildFile ("1MHz.wav");
+    writeRawWav (oneMegahertz, 1000000, 200, 200);
+    const auto pipe = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto unreadable = folder.getChildFile ("unreadable.wav");
+    writeRawWav (unreadable, 48000, 200, 200);
+    ::chmod (unreadable.getFullPathName().toRawUTF8(), 0);
+
+    struct Case
+    {
+        juce::File input;
+        juce::String errorPart;
+    };
+    std::vector<Case> cases = {
+        { claimsFourGigabytes, "longer than the 3600 s a render may be" },
+        { claimsMore, "samples, more than its 444 bytes hold" },
+        { oneHertz, "its rate of 1 Hz is not from 8000 to 768000 Hz" },
+        { oneMegahertz, "its rate of 1000000 Hz is not from 8000 to 768000 Hz" },
+        { pipe, "it is not a regular file" },
+        { folder, "it is not a regular file" },
+    };
+    // Permissions do not bind the superuser.
+    if (::access (unreadable.getFullPathName().toRawUTF8(), R_OK) != 0)
+        cases.push_back ({ unreadable, "cannot read \"" + unreadable.getFullPathName() + "\": " });
+
+    const auto output = folder.getChildFile ("out.wav");
+    for (const auto& c : cases)
+    {
+        const auto [result, error] = render ("--in \"" + c.input.getFullPathName() + "\" --out \"" + output.getFullPathName()
+                                             + "\" --plugin \"" + PluginHost::bundlePath() + "\"");
+        EXPECT_EQ (result, 1) << c.input.getFileName();
+        EXPECT_TRUE (error.contains (c.errorPart)) << c.input.getFileName() << " gave: " << error;
+        EXPECT_FALSE (error.containsChar ('\n')) << error;
+        EXPECT_FALSE (output.exists()) << c.input.getFileName();
+    }
+    folder.deleteRecursively();
+}
+
+TEST (RenderCommand, OutputReplacesOnlyARegularFile)
+{
+    const auto folder = scratchFolder();
+    const auto emptyFolder = folder.getChildFile ("folder.wav");
+    ASSERT_TRUE (emptyFolder.createDirectory());
+    const auto pipe = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto folderLink = folder.getChildFile ("link.wav");
+    ASSERT_EQ (::symlink (emptyFolder.getFullPathName().toRawUTF8(), folderLink.getFullPathName().toRawUTF8()), 0);
+    std::vector<juce::File> others { emptyFolder, pipe, folderLink };
+    // A device node like /dev/full, where the system lets us make one.
+    const auto device = folder.getChildFile ("full.wav");
+    if (::mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 7)) == 0)
+        others.push_back (device);
+
+    const auto renderTo = [] (const juce::File& output)
+    {
+        return render ("--seconds 0.05 --out \"" + output.getFullPathName() + "\" --plugin \"" + PluginHost::bundlePath() + "\"");
+    };
+
+    for (const auto& other : others)
+    {
+        struct stat before {}, after {};
+        ASSERT_EQ (::lstat (other.getFullPathName().toRawUTF8(), &before), 0);
+        const auto [result, error] = renderTo (other);
+        EXPECT_EQ (result, 1) << other.getFileName();
+        EXPECT_TRUE (error.contains ("is not a regular file")) << other.getFileName() << " gave: " << error;
+        EXPECT_FALSE (error.containsChar ('\n')) << error;
+        ASSERT_EQ (::lstat (other.getFullPathName().toRawUTF8(), &after), 0) << other.getFileName() << " was removed";
+        EXPECT_EQ (before.st_mode, after.st_mode) << other.getFileName();
+        EXPECT_EQ (before.st_ino, after.st_ino) << other.getFileName();
+    }
+
+    // An existing file is replaced whole, and nothing is left beside it.
+    const auto existing = folder.getChildFile ("existing.wav");
+    existing.replaceWithText (juce::String::repeatedString ("old ", 100000));
+    const auto [result, error] = renderTo (existing);
+    ASSERT_EQ (result, 0) << error;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (existing));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 2400);
+    EXPECT_LT (existing.getSize(), reader->lengthInSamples * 2 * 4 + 1024); // no trace of the old text
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+               static_cast<int> (others.size()) + 1);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    folder.deleteRecursively();
+}
+
+TEST (RenderInput, AnHourAtTheHighestRateIsCountedIn64BitsAndStreamed)
+{
+    juce::String error;
+    const auto options = RenderOptions::parse (split ("--out x.wav --sample-rate 768000 --seconds 3600"), error);
+    ASSERT_TRUE (options.has_value()) << error;
+    const auto input = RenderInput::open (*options, error);
+    ASSERT_NE (input, nullptr) << error;
+    EXPECT_EQ (input->getLengthInSamples(), 768000LL * 3600);
+
+    // The stream gives what the whole signal would hold.
+    const auto whole = TestSignals::voice (768000.0, 0.01);
+    const auto shortOptions = RenderOptions::parse (split ("--out x.wav --sample-rate 768000 --seconds 0.01"), error);
+    const auto streamed = RenderInput::open (*shortOptions, error);
+    ASSERT_NE (streamed, nullptr) << error;
+    juce::AudioBuffer<float> block (2, 1000);
+    for (int start = 0; start < whole.getNumSamples(); start += 1000)
+    {
+        const auto length = std::min (1000, whole.getNumSamples() - start);
+        ASSERT_TRUE (streamed->read (block, length));
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (block.getSample (0, i), whole.getSample (0, start + i)) << start + i;
+    }
 }
 
 TEST (RenderCommand, RendersAShortFileThroughTheBundle)

@@ -67,9 +67,26 @@ ScopedAllocationCounter::~ScopedAllocationCounter() { armed = previouslyArmed; }
 
 std::size_t ScopedAllocationCounter::getCount() const { return allocationCount - startCount; }
 
-// ThreadSanitizer and AddressSanitizer must see every allocation through their own malloc; in
-// those builds nothing is counted.
-#if ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+
+// ThreadSanitizer and AddressSanitizer must serve every allocation through their own malloc, so
+// the functions are not replaced there: the sanitizer's allocator calls a hook for each one
+// instead, the loaded plug-in's included.
+// Declared here: GCC ships no <sanitizer/allocator_interface.h>.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, std::size_t),
+                                                          void (*freeHook) (const volatile void*));
+
+namespace
+{
+void countSanitizerAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+void ignoreSanitizerFree (const volatile void*) {}
+
+// The runtime takes the pair only when both hooks are given.
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countSanitizerAllocation,
+                                                                                      ignoreSanitizerFree);
+} // namespace
+
+#else
 
 extern "C" void* malloc (std::size_t size)
 {

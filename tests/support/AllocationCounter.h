@@ -4,7 +4,8 @@
 
 /** Counts heap allocations made on the calling thread while a scope is armed. The test
     executable replaces the global allocation functions and exports them, so allocations inside
-    the loaded plug-in are seen as well. */
+    the loaded plug-in are seen as well; under AddressSanitizer or ThreadSanitizer it counts
+    through the sanitizer allocator's malloc hook instead. */
 class ScopedAllocationCounter
 {
 public:

@@ -1,0 +1,142 @@
+#include "RenderInput.h"
+
+#include "HostParameterView.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace zozavodi
+{
+namespace
+{
+    juce::File fileFromArgument (const juce::String& path)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+
+    juce::String rateText (double rate)
+    {
+        return rate == std::floor (rate) && std::abs (rate) < 1.0e15 ? juce::String (static_cast<juce::int64> (rate))
+                                                                      : formatNumber (rate);
+    }
+
+    // Formats that store samples uncompressed, whose headers can be checked against the file size.
+    bool isUncompressed (const juce::AudioFormatReader& reader)
+    {
+        return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+    }
+} // namespace
+
+std::unique_ptr<RenderInput> RenderInput::open (const RenderOptions& options, juce::String& error)
+{
+    std::unique_ptr<RenderInput> input (new RenderInput());
+
+    if (options.inputPath.isEmpty())
+    {
+        input->sampleRate = options.sampleRate > 0.0 ? options.sampleRate : RenderOptions::defaultSampleRate;
+        const auto seconds = options.seconds > 0.0 ? options.seconds : RenderOptions::defaultSeconds;
+        input->length = std::llround (seconds * input->sampleRate);
+        input->voiceGain = VoiceGenerator::gainForPeak (input->sampleRate, input->length, 0.5f);
+        input->voice = std::make_unique<VoiceGenerator> (input->sampleRate);
+        input->description = "the built-in voice-like signal (mono, " + formatNumber (seconds) + " s)";
+        return input;
+    }
+
+    const auto quoted = "\"" + options.inputPath + "\"";
+    const auto file = fileFromArgument (options.inputPath);
+    std::error_code code;
+    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), code);
+    if (status.type() == std::filesystem::file_type::not_found)
+    {
+        error = "cannot read " + quoted + ": no such file";
+        return nullptr;
+    }
+    // A pipe or a device would block or never end.
+    if (code || status.type() != std::filesystem::file_type::regular)
+    {
+        error = "cannot read " + quoted + ": it is not a regular file";
+        return nullptr;
+    }
+    {
+        juce::FileInputStream probe (file);
+        if (probe.failedToOpen())
+        {
+            error = "cannot read " + quoted + ": " + probe.getStatus().getErrorMessage();
+            return nullptr;
+        }
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    input->reader.reset (formats.createReaderFor (file));
+    if (input->reader == nullptr)
+    {
+        error = "cannot read " + quoted + ": not an audio file in a format this tool reads (" +
+                formats.getWildcardForAllFormats() + ")";
+        return nullptr;
+    }
+
+    const auto& reader = *input->reader;
+    if (reader.numChannels < 1 || reader.numChannels > 2)
+    {
+        error = "cannot use " + quoted + ": it has " + juce::String (reader.numChannels) +
+                " channels; the plug-in takes mono or stereo";
+        return nullptr;
+    }
+    if (! (reader.sampleRate >= RenderOptions::minSampleRate && reader.sampleRate <= RenderOptions::maxSampleRate))
+    {
+        error = "cannot use " + quoted + ": its rate of " + rateText (reader.sampleRate) + " Hz is not from " +
+                rateText (RenderOptions::minSampleRate) + " to " + rateText (RenderOptions::maxSampleRate) +
+                " Hz";
+        return nullptr;
+    }
+    if (options.sampleRate > 0.0 && options.sampleRate != reader.sampleRate)
+    {
+        error = "--sample-rate " + formatNumber (options.sampleRate) + " differs from the " +
+                formatNumber (reader.sampleRate) + " Hz of " + quoted + "; the render does not resample";
+        return nullptr;
+    }
+
+    // In 64 bits: a damaged header may claim anything.
+    const auto length = reader.lengthInSamples;
+    if (length < 0 || static_cast<double> (length) / reader.sampleRate > RenderOptions::maxSeconds)
+    {
+        error = "cannot use " + quoted + ": its header claims " + juce::String (length) + " samples, longer than the " +
+                formatNumber (RenderOptions::maxSeconds) + " s a render may be";
+        return nullptr;
+    }
+    const auto bytesPerSample = static_cast<juce::int64> ((reader.bitsPerSample + 7) / 8);
+    if (isUncompressed (reader) && length * reader.numChannels * bytesPerSample > file.getSize())
+    {
+        error = "cannot use " + quoted + ": its header claims " + juce::String (length) + " samples, more than its " +
+                juce::String (file.getSize()) + " bytes hold";
+        return nullptr;
+    }
+
+    input->numChannels = static_cast<int> (reader.numChannels);
+    input->length = length;
+    input->sampleRate = reader.sampleRate;
+    input->description = quoted + " (" + juce::String (input->numChannels) + " ch, " +
+                         formatNumber (static_cast<double> (length) / reader.sampleRate) + " s)";
+    return input;
+}
+
+bool RenderInput::read (juce::AudioBuffer<float>& block, int numSamples)
+{
+    if (voice != nullptr)
+    {
+        auto* out = block.getWritePointer (0);
+        voice->generate (out, numSamples);
+        juce::FloatVectorOperations::multiply (out, voiceGain, numSamples);
+    }
+    else
+    {
+        // Only the input's own channels: the rest of the block is the plug-in's output only.
+        juce::AudioBuffer<float> channels (block.getArrayOfWritePointers(), numChannels, numSamples);
+        if (! reader->read (&channels, 0, numSamples, position, true, true))
+            return false;
+    }
+    position += numSamples;
+    return true;
+}
+} // namespace zozavodi
