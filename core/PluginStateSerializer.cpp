@@ -1,6 +1,6 @@
 #include "core/PluginStateSerializer.h"
 
-#include "core/DodarirAudioProcessor.h"
+#include "core/ConfigStateIds.h"
 #include "core/SavedStateXmlReader.h"
 
 #include <cmath>

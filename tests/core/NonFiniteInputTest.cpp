@@ -1,5 +1,5 @@
 #include "core/ChannelConfigs.h"
-#include "core/DodarirAudioProcessor.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "core/SampleGuard.h"
 #include "engine/MainProcessorGraph.h"
