@@ -225,16 +225,13 @@ void DodarirAudioProcessor::setParameterValues (const juce::ValueTree& processor
 
 void DodarirAudioProcessor::restoreConfigState (const juce::ValueTree& tree)
 {
+    std::uint64_t restore = 0;
     {
         // Supersedes any restore still on its way here.
         const std::lock_guard<std::mutex> lock (pendingConfigStateLock);
-        ++latestConfigStateRestore;
-        configStatePending = false;
-        pendingConfigStateXml.clear();
+        restore = ++latestConfigStateRestore;
     }
-
-    // Assigning redirects the processor's own tree object, so its listeners see the new tree.
-    configState = tree;
+    applyConfigState (tree, restore);
 }
 
 void DodarirAudioProcessor::finishConfigStateRestore (const juce::ValueTree& tree, std::uint64_t restore)
@@ -244,7 +241,22 @@ void DodarirAudioProcessor::finishConfigStateRestore (const juce::ValueTree& tre
         if (restore != latestConfigStateRestore)
             return;
     }
-    restoreConfigState (tree);
+    applyConfigState (tree, restore);
+}
+
+void DodarirAudioProcessor::applyConfigState (const juce::ValueTree& tree, std::uint64_t restore)
+{
+    // Assigning redirects the processor's own tree object, so its listeners see the new tree and
+    // the snapshot holds its text before the pending text goes: a save in between must not fall
+    // back to the tree this restore replaces.
+    configState = tree;
+
+    const std::lock_guard<std::mutex> lock (pendingConfigStateLock);
+    if (restore == latestConfigStateRestore)
+    {
+        configStatePending = false;
+        pendingConfigStateXml.clear();
+    }
 }
 
 bool DodarirAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -89,6 +89,9 @@ private:
     void restoreConfigState (const juce::ValueTree& tree);
     /** Message thread: the half of an off-thread restore that must wait for it. */
     void finishConfigStateRestore (const juce::ValueTree& tree, std::uint64_t restore);
+    /** Message thread: puts a restored tree in place, then drops the pending text if no later
+        restore has come since. */
+    void applyConfigState (const juce::ValueTree& tree, std::uint64_t restore);
 
     juce::ValueTree configState { ConfigStateIds::type };
     ConfigStateSnapshot configStateSnapshot { configState };

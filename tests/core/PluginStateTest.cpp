@@ -273,9 +273,11 @@ TEST (PluginState, RestoreFromAnotherThreadSetsParametersAtOnceAndSavesTheRestor
     for (const auto* id : allParameterIds)
         EXPECT_EQ (copy.getApvtsManager()->getValueText (id), source.getApvtsManager()->getValueText (id)) << id;
 
+    // Nothing the processor queued when it was made, run only now, undoes any of it.
     runPendingMessages();
     EXPECT_TRUE (static_cast<bool> (processor.getConfigState()[ConfigStateIds::isDark]));
     EXPECT_TRUE (static_cast<bool> (processor.getConfigState()[ConfigStateIds::isAdvanced]));
+    EXPECT_EQ (save (processor), block);
 }
 
 TEST (PluginState, LaterRestoreOnTheMessageThreadWinsOverOneStillOnItsWay)
@@ -524,6 +526,65 @@ TEST (PluginState, LengthPastTheDataUsesTheBytesThatAreThere)
         restore (target, withLength (good, length));
         EXPECT_EQ (save (target), good) << length;
     }
+}
+
+TEST (PluginState, SavesDuringTheTreesHandOverKeepTheRestoredTree)
+{
+    // The tree of a restore from a host thread reaches the message thread some time later. Every
+    // save from the moment setStateInformation returns must hold the restored tree: before the
+    // hand-over, while the message thread makes it, and after. Restores alternate between two
+    // trees, so a save that falls back to the previous one is seen.
+    DodarirAudioProcessor dark, light;
+    dark.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
+    const juce::MemoryBlock blocks[] { save (dark), save (light) };
+
+    DodarirAudioProcessor processor;
+    struct HandOverCounter : juce::ValueTree::Listener
+    {
+        std::atomic<int> handOvers { 0 };
+        void valueTreeRedirected (juce::ValueTree&) override { ++handOvers; }
+    } counter;
+    processor.getConfigState().addListener (&counter);
+
+    // Each hand-over leaves a short window, so many are made (fewer under the sanitizers, which
+    // slow each one down).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int restores = 200;
+#else
+    constexpr int restores = 1000;
+#endif
+    std::atomic<bool> done { false }, giveUp { false };
+    std::atomic<int> wrongSaves { 0 };
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; i < restores; ++i)
+            {
+                const auto& block = blocks[i % 2];
+                processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+                const auto expected = i % 2 == 0;
+                // Saves until the message thread has taken the tree over, and a few after.
+                for (int after = 0; after < 3 && ! giveUp;)
+                {
+                    const auto handedOver = counter.handOvers.load() > i;
+                    const auto saved = parse (save (processor));
+                    if (saved.configState == nullptr || saved.configState->getBoolAttribute ("isDark") != expected)
+                        ++wrongSaves;
+                    after += handedOver ? 1 : 0;
+                }
+            }
+            done = true;
+        });
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (! done && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    giveUp = true;
+    host.join();
+    processor.getConfigState().removeListener (&counter);
+
+    EXPECT_EQ (wrongSaves, 0);
+    EXPECT_EQ (counter.handOvers, restores);
 }
 
 TEST (PluginState, RestoreQueuedWhenTheProcessorGoesIsDropped)
