@@ -1,9 +1,8 @@
 #include "EcmascriptEngine.h"
 
-#include <duktape.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <duktape.h>
 #include <exception>
 
 namespace blueprint
@@ -53,7 +52,8 @@ namespace
 } // namespace
 
 EcmascriptEngine::Error::Error (const juce::String& message, const juce::String& stackTrace)
-    : std::runtime_error (message.toStdString()), stack (stackTrace)
+    : std::runtime_error (message.toStdString())
+    , stack (stackTrace)
 {
 }
 
@@ -63,7 +63,11 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
     // Keeps one script function alive in the heap stash until the last var copy goes.
     struct RetainedFunction
     {
-        RetainedFunction (std::weak_ptr<Impl> owner, juce::int64 functionId) : engine (std::move (owner)), id (functionId) {}
+        RetainedFunction (std::weak_ptr<Impl> owner, juce::int64 functionId)
+            : engine (std::move (owner))
+            , id (functionId)
+        {
+        }
         ~RetainedFunction()
         {
             if (auto locked = engine.lock())
@@ -119,19 +123,23 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
 
     void initialise()
     {
-        run ([] (duk_context* c) {
-            duk_push_heap_stash (c);
-            duk_push_object (c);
-            duk_put_prop_string (c, -2, retainedKey);
-            duk_pop (c);
-        });
+        run (
+            [] (duk_context* c)
+            {
+                duk_push_heap_stash (c);
+                duk_push_object (c);
+                duk_put_prop_string (c, -2, retainedKey);
+                duk_pop (c);
+            });
         auto* self = this;
-        run ([self] (duk_context* c) {
-            duk_push_heap_stash (c);
-            duk_push_pointer (c, self);
-            duk_put_prop_string (c, -2, implKey);
-            duk_pop (c);
-        });
+        run (
+            [self] (duk_context* c)
+            {
+                duk_push_heap_stash (c);
+                duk_push_pointer (c, self);
+                duk_put_prop_string (c, -2, implKey);
+                duk_pop (c);
+            });
         installConsole();
     }
 
@@ -148,8 +156,7 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
     //==============================================================================
     // Runs body inside a protected call. Script errors come out as Error; a C++ exception thrown
     // by body is carried past Duktape and rethrown here.
-    template <typename Body>
-    void run (Body&& body)
+    template <typename Body> void run (Body&& body)
     {
         if (broken)
             throw Error ("the script engine stopped after a fatal error", {});
@@ -158,9 +165,10 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
         {
             Body* body;
             std::exception_ptr failure;
-        } call { &body, nullptr };
+        } call{&body, nullptr};
 
-        auto trampoline = [] (duk_context* c, void* data) -> duk_ret_t {
+        auto trampoline = [] (duk_context* c, void* data) -> duk_ret_t
+        {
             auto* current = static_cast<Call*> (data);
             // Duktape's own error type is no std::exception, so script errors pass on to Duktape.
             try
@@ -309,7 +317,8 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
 
             try
             {
-                const auto result = (*function) (juce::var::NativeFunctionArgs (juce::var(), args.begin(), args.size()));
+                const auto result =
+                    (*function) (juce::var::NativeFunctionArgs (juce::var(), args.begin(), args.size()));
                 impl.push (c, result);
                 return 1;
             }
@@ -319,7 +328,7 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
             }
         }
         // Raised outside the handler, so that nothing of ours is in flight when Duktape unwinds.
-        (void) duk_error (c, DUK_ERR_ERROR, "%s", failure.toRawUTF8());
+        (void)duk_error (c, DUK_ERR_ERROR, "%s", failure.toRawUTF8());
         return 0;
     }
 
@@ -339,58 +348,58 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
         index = duk_normalize_index (c, index);
         switch (duk_get_type (c, index))
         {
-            case DUK_TYPE_BOOLEAN:
-                return duk_get_boolean (c, index) != 0;
-            case DUK_TYPE_NUMBER:
-            {
-                const auto number = duk_get_number (c, index);
-                const auto asInt = static_cast<int> (number);
-                if (std::abs (number) < 2147483647.0 && static_cast<double> (asInt) == number)
-                    return asInt;
-                return number;
-            }
-            case DUK_TYPE_STRING:
-                return utf8At (c, index);
-            case DUK_TYPE_OBJECT:
-            case DUK_TYPE_LIGHTFUNC:
-                if (depth > maxConversionDepth)
-                    return juce::var::undefined();
-                if (duk_is_function (c, index))
-                    return retain (c, index);
-                if (duk_is_array (c, index))
-                {
-                    juce::Array<juce::var> array;
-                    const auto length = duk_get_length (c, index);
-                    for (duk_size_t i = 0; i < length; ++i)
-                    {
-                        duk_get_prop_index (c, index, static_cast<duk_uarridx_t> (i));
-                        array.add (toVar (c, -1, depth + 1));
-                        duk_pop (c);
-                    }
-                    return array;
-                }
-                if (duk_is_buffer_data (c, index))
-                    return juce::var::undefined();
-                {
-                    auto object = new juce::DynamicObject();
-                    juce::var result (object);
-                    duk_enum (c, index, DUK_ENUM_OWN_PROPERTIES_ONLY);
-                    while (duk_next (c, -1, 1) != 0)
-                    {
-                        const auto key = utf8At (c, -2);
-                        object->setProperty (key, toVar (c, -1, depth + 1));
-                        duk_pop_2 (c);
-                    }
-                    duk_pop (c);
-                    return result;
-                }
-            case DUK_TYPE_NONE:
-            case DUK_TYPE_UNDEFINED:
-            case DUK_TYPE_NULL:
-            case DUK_TYPE_BUFFER:
-            case DUK_TYPE_POINTER:
-            default:
+        case DUK_TYPE_BOOLEAN:
+            return duk_get_boolean (c, index) != 0;
+        case DUK_TYPE_NUMBER:
+        {
+            const auto number = duk_get_number (c, index);
+            const auto asInt = static_cast<int> (number);
+            if (std::abs (number) < 2147483647.0 && static_cast<double> (asInt) == number)
+                return asInt;
+            return number;
+        }
+        case DUK_TYPE_STRING:
+            return utf8At (c, index);
+        case DUK_TYPE_OBJECT:
+        case DUK_TYPE_LIGHTFUNC:
+            if (depth > maxConversionDepth)
                 return juce::var::undefined();
+            if (duk_is_function (c, index))
+                return retain (c, index);
+            if (duk_is_array (c, index))
+            {
+                juce::Array<juce::var> array;
+                const auto length = duk_get_length (c, index);
+                for (duk_size_t i = 0; i < length; ++i)
+                {
+                    duk_get_prop_index (c, index, static_cast<duk_uarridx_t> (i));
+                    array.add (toVar (c, -1, depth + 1));
+                    duk_pop (c);
+                }
+                return array;
+            }
+            if (duk_is_buffer_data (c, index))
+                return juce::var::undefined();
+            {
+                auto object = new juce::DynamicObject();
+                juce::var result (object);
+                duk_enum (c, index, DUK_ENUM_OWN_PROPERTIES_ONLY);
+                while (duk_next (c, -1, 1) != 0)
+                {
+                    const auto key = utf8At (c, -2);
+                    object->setProperty (key, toVar (c, -1, depth + 1));
+                    duk_pop_2 (c);
+                }
+                duk_pop (c);
+                return result;
+            }
+        case DUK_TYPE_NONE:
+        case DUK_TYPE_UNDEFINED:
+        case DUK_TYPE_NULL:
+        case DUK_TYPE_BUFFER:
+        case DUK_TYPE_POINTER:
+        default:
+            return juce::var::undefined();
         }
     }
 
@@ -404,7 +413,8 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
         duk_put_prop_index (c, -2, static_cast<duk_uarridx_t> (id));
         duk_pop_2 (c);
         ++numRetained;
-        return juce::var::NativeFunction (ScriptFunctionCaller { std::make_shared<RetainedFunction> (weak_from_this(), id) });
+        return juce::var::NativeFunction (
+            ScriptFunctionCaller{std::make_shared<RetainedFunction> (weak_from_this(), id)});
     }
 
     void pushRetained (duk_context* c, juce::int64 id)
@@ -421,12 +431,14 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
         --numRetained;
         try
         {
-            run ([id] (duk_context* c) {
-                duk_push_heap_stash (c);
-                duk_get_prop_string (c, -1, retainedKey);
-                duk_del_prop_index (c, -1, static_cast<duk_uarridx_t> (id));
-                duk_pop_2 (c);
-            });
+            run (
+                [id] (duk_context* c)
+                {
+                    duk_push_heap_stash (c);
+                    duk_get_prop_string (c, -1, retainedKey);
+                    duk_del_prop_index (c, -1, static_cast<duk_uarridx_t> (id));
+                    duk_pop_2 (c);
+                });
         }
         catch (const std::exception&)
         {
@@ -437,15 +449,17 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
     juce::var callRetained (juce::int64 id, const juce::var::NativeFunctionArgs& args)
     {
         juce::var result;
-        run ([&] (duk_context* c) {
-            pushRetained (c, id);
-            duk_push_undefined (c);
-            for (int i = 0; i < args.numArguments; ++i)
-                push (c, args.arguments[i]);
-            duk_call_method (c, args.numArguments);
-            result = toVar (c, -1);
-            duk_pop (c);
-        });
+        run (
+            [&] (duk_context* c)
+            {
+                pushRetained (c, id);
+                duk_push_undefined (c);
+                for (int i = 0; i < args.numArguments; ++i)
+                    push (c, args.arguments[i]);
+                duk_call_method (c, args.numArguments);
+                result = toVar (c, -1);
+                duk_pop (c);
+            });
         return result;
     }
 
@@ -476,11 +490,12 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
 
     void installConsole()
     {
-        for (const auto* level : { "log", "info", "warn", "error", "debug" })
+        for (const auto* level : {"log", "info", "warn", "error", "debug"})
         {
             const juce::String levelName (level);
             std::weak_ptr<Impl> weak = weak_from_this();
-            auto function = [weak, levelName] (const juce::var::NativeFunctionArgs& args) -> juce::var {
+            auto function = [weak, levelName] (const juce::var::NativeFunctionArgs& args) -> juce::var
+            {
                 juce::StringArray parts;
                 for (int i = 0; i < args.numArguments; ++i)
                     parts.add (formatForConsole (args.arguments[i]));
@@ -490,12 +505,14 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
                     juce::Logger::writeToLog ("[" + levelName + "] " + parts.joinIntoString (" "));
                 return juce::var::undefined();
             };
-            run ([this, levelName, &function] (duk_context* c) {
-                pushTarget (c, "console");
-                pushFunction (c, function);
-                duk_put_prop_string (c, -2, levelName.toRawUTF8());
-                duk_pop (c);
-            });
+            run (
+                [this, levelName, &function] (duk_context* c)
+                {
+                    pushTarget (c, "console");
+                    pushFunction (c, function);
+                    duk_put_prop_string (c, -2, levelName.toRawUTF8());
+                    duk_pop (c);
+                });
         }
     }
 
@@ -508,7 +525,8 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
 };
 
 //==============================================================================
-EcmascriptEngine::EcmascriptEngine() : impl (std::make_shared<Impl>())
+EcmascriptEngine::EcmascriptEngine()
+    : impl (std::make_shared<Impl>())
 {
     impl->initialise();
 }
@@ -518,14 +536,16 @@ EcmascriptEngine::~EcmascriptEngine() = default;
 juce::var EcmascriptEngine::evaluate (const juce::String& code, const juce::String& sourceName)
 {
     juce::var result;
-    impl->run ([&] (duk_context* c) {
-        pushUtf8 (c, code);
-        pushUtf8 (c, sourceName);
-        duk_compile (c, DUK_COMPILE_EVAL);
-        duk_call (c, 0);
-        result = impl->toVar (c, -1);
-        duk_pop (c);
-    });
+    impl->run (
+        [&] (duk_context* c)
+        {
+            pushUtf8 (c, code);
+            pushUtf8 (c, sourceName);
+            duk_compile (c, DUK_COMPILE_EVAL);
+            duk_call (c, 0);
+            result = impl->toVar (c, -1);
+            duk_pop (c);
+        });
     return result;
 }
 
@@ -541,7 +561,9 @@ void EcmascriptEngine::registerNativeMethod (const juce::String& name, juce::var
     registerNativeProperty ({}, name, juce::var (std::move (function)));
 }
 
-void EcmascriptEngine::registerNativeMethod (const juce::String& target, const juce::String& name, juce::var::NativeFunction function)
+void EcmascriptEngine::registerNativeMethod (const juce::String& target,
+                                             const juce::String& name,
+                                             juce::var::NativeFunction function)
 {
     registerNativeProperty (target, name, juce::var (std::move (function)));
 }
@@ -551,44 +573,50 @@ void EcmascriptEngine::registerNativeProperty (const juce::String& name, const j
     registerNativeProperty ({}, name, value);
 }
 
-void EcmascriptEngine::registerNativeProperty (const juce::String& target, const juce::String& name, const juce::var& value)
+void EcmascriptEngine::registerNativeProperty (const juce::String& target,
+                                               const juce::String& name,
+                                               const juce::var& value)
 {
-    impl->run ([&] (duk_context* c) {
-        impl->pushTarget (c, target);
-        impl->push (c, value);
-        duk_put_prop_lstring (c, -2, name.toRawUTF8(), name.getNumBytesAsUTF8());
-        duk_pop (c);
-    });
+    impl->run (
+        [&] (duk_context* c)
+        {
+            impl->pushTarget (c, target);
+            impl->push (c, value);
+            duk_put_prop_lstring (c, -2, name.toRawUTF8(), name.getNumBytesAsUTF8());
+            duk_pop (c);
+        });
 }
 
 juce::var EcmascriptEngine::invoke (const juce::String& path, const juce::Array<juce::var>& args)
 {
     juce::var result;
-    impl->run ([&] (duk_context* c) {
-        auto parts = juce::StringArray::fromTokens (path, ".", {});
-        const auto functionName = parts[parts.size() - 1];
-        parts.removeRange (parts.size() - 1, 1);
-
-        duk_push_global_object (c);
-        for (const auto& part : parts)
+    impl->run (
+        [&] (duk_context* c)
         {
+            auto parts = juce::StringArray::fromTokens (path, ".", {});
+            const auto functionName = parts[parts.size() - 1];
+            parts.removeRange (parts.size() - 1, 1);
+
+            duk_push_global_object (c);
+            for (const auto& part : parts)
+            {
+                if (! duk_is_object (c, -1))
+                    (void)duk_type_error (c, "%s is not a function", path.toRawUTF8());
+                duk_get_prop_string (c, -1, part.toRawUTF8());
+                duk_remove (c, -2);
+            }
             if (! duk_is_object (c, -1))
-                (void) duk_type_error (c, "%s is not a function", path.toRawUTF8());
-            duk_get_prop_string (c, -1, part.toRawUTF8());
-            duk_remove (c, -2);
-        }
-        if (! duk_is_object (c, -1))
-            (void) duk_type_error (c, "%s is not a function", path.toRawUTF8());
-        duk_get_prop_string (c, -1, functionName.toRawUTF8());
-        if (! duk_is_function (c, -1))
-            (void) duk_type_error (c, "%s is not a function", path.toRawUTF8());
-        duk_swap (c, -1, -2); // the function, then its receiver
-        for (const auto& argument : args)
-            impl->push (c, argument);
-        duk_call_method (c, static_cast<duk_idx_t> (args.size()));
-        result = impl->toVar (c, -1);
-        duk_pop (c);
-    });
+                (void)duk_type_error (c, "%s is not a function", path.toRawUTF8());
+            duk_get_prop_string (c, -1, functionName.toRawUTF8());
+            if (! duk_is_function (c, -1))
+                (void)duk_type_error (c, "%s is not a function", path.toRawUTF8());
+            duk_swap (c, -1, -2); // the function, then its receiver
+            for (const auto& argument : args)
+                impl->push (c, argument);
+            duk_call_method (c, static_cast<duk_idx_t> (args.size()));
+            result = impl->toVar (c, -1);
+            duk_pop (c);
+        });
     return result;
 }
 
@@ -609,10 +637,12 @@ int EcmascriptEngine::getNumRetainedFunctions() const
 
 void EcmascriptEngine::collectGarbage()
 {
-    impl->run ([] (duk_context* c) {
-        duk_gc (c, 0);
-        duk_gc (c, 0);
-    });
+    impl->run (
+        [] (duk_context* c)
+        {
+            duk_gc (c, 0);
+            duk_gc (c, 0);
+        });
 }
 
 } // namespace blueprint

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <functional>
+#include <juce_core/juce_core.h>
 #include <memory>
 #include <stdexcept>
 
@@ -41,7 +40,8 @@ public:
     // Installs a native function on the global object, or on the global object named target
     // (created as an empty object when missing).
     void registerNativeMethod (const juce::String& name, juce::var::NativeFunction function);
-    void registerNativeMethod (const juce::String& target, const juce::String& name, juce::var::NativeFunction function);
+    void
+    registerNativeMethod (const juce::String& target, const juce::String& name, juce::var::NativeFunction function);
 
     // Installs a value (objects and arrays are copied) on the global object or on target.
     void registerNativeProperty (const juce::String& name, const juce::var& value);
@@ -51,10 +51,9 @@ public:
     // "__BlueprintNative__.dispatchEvent". Throws Error when it is not a function or it throws.
     juce::var invoke (const juce::String& path, const juce::Array<juce::var>& args = {});
 
-    template <typename... Args>
-    juce::var invokeWith (const juce::String& path, Args&&... args)
+    template <typename... Args> juce::var invokeWith (const juce::String& path, Args&&... args)
     {
-        return invoke (path, juce::Array<juce::var> { juce::var (std::forward<Args> (args))... });
+        return invoke (path, juce::Array<juce::var>{juce::var (std::forward<Args> (args))...});
     }
 
     // Where errors of script functions called from native code go (those calls never throw:

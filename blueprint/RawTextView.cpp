@@ -3,7 +3,8 @@
 namespace blueprint
 {
 
-RawTextView::RawTextView (const juce::String& initialText) : text (initialText)
+RawTextView::RawTextView (const juce::String& initialText)
+    : text (initialText)
 {
     setInterceptsMouseClicks (false, false);
 }

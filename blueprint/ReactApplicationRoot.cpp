@@ -31,16 +31,20 @@ ReactApplicationRoot::ReactApplicationRoot()
 {
     engine.setErrorHandler ([this] (const EcmascriptEngine::Error& error) { reportError (error); });
 
-    registerViewType ("View", [] {
-        auto view = std::make_unique<View>();
-        auto shadow = std::make_unique<ShadowView> (view.get());
-        return ViewManager::ViewPair { std::move (view), std::move (shadow) };
-    });
-    registerViewType ("Text", [] {
-        auto view = std::make_unique<TextView>();
-        auto shadow = std::make_unique<TextShadowView> (view.get());
-        return ViewManager::ViewPair { std::move (view), std::move (shadow) };
-    });
+    registerViewType ("View",
+                      []
+                      {
+                          auto view = std::make_unique<View>();
+                          auto shadow = std::make_unique<ShadowView> (view.get());
+                          return ViewManager::ViewPair{std::move (view), std::move (shadow)};
+                      });
+    registerViewType ("Text",
+                      []
+                      {
+                          auto view = std::make_unique<TextView>();
+                          auto shadow = std::make_unique<TextShadowView> (view.get());
+                          return ViewManager::ViewPair{std::move (view), std::move (shadow)};
+                      });
 
     installBindings();
 }
@@ -54,49 +58,61 @@ ReactApplicationRoot::~ReactApplicationRoot()
 void ReactApplicationRoot::installBindings()
 {
     using Args = juce::var::NativeFunctionArgs;
-    auto bind = [this] (const char* name, juce::var::NativeFunction function) {
-        engine.registerNativeMethod (bindingsName, name, std::move (function));
-    };
+    auto bind = [this] (const char* name, juce::var::NativeFunction function)
+    { engine.registerNativeMethod (bindingsName, name, std::move (function)); };
 
-    bind ("createViewInstance", [this] (const Args& args) -> juce::var {
-        return viewManager.createViewInstance (argument (args, 0).toString());
-    });
-    bind ("createTextViewInstance", [this] (const Args& args) -> juce::var {
-        return viewManager.createTextViewInstance (argument (args, 0).toString());
-    });
-    bind ("setViewProperty", [this] (const Args& args) -> juce::var {
-        const auto name = argument (args, 1).toString();
-        if (name.isEmpty())
-            throw std::invalid_argument ("a view property needs a name");
-        viewManager.setViewProperty (idArgument (args, 0), name, argument (args, 2));
-        return juce::var::undefined();
-    });
-    bind ("setRawTextValue", [this] (const Args& args) -> juce::var {
-        viewManager.setRawTextValue (idArgument (args, 0), argument (args, 1).toString());
-        return juce::var::undefined();
-    });
-    bind ("insertChild", [this] (const Args& args) -> juce::var {
-        const auto& index = argument (args, 2);
-        viewManager.insertChild (idArgument (args, 0), idArgument (args, 1), index.isUndefined() || index.isVoid() ? -1 : static_cast<int> (index));
-        return juce::var::undefined();
-    });
-    bind ("removeChild", [this] (const Args& args) -> juce::var {
-        viewManager.removeChild (idArgument (args, 0), idArgument (args, 1));
-        return juce::var::undefined();
-    });
-    bind ("getRootInstanceId", [this] (const Args&) -> juce::var {
-        return getViewId();
-    });
-    bind ("resetAfterCommit", [this] (const Args&) -> juce::var {
-        performLayout();
-        return juce::var::undefined();
-    });
-    bind ("invokeViewMethod", [this] (const Args& args) -> juce::var {
-        const auto id = idArgument (args, 0);
-        const auto method = argument (args, 1).toString();
-        const auto numRest = juce::jmax (0, args.numArguments - 2);
-        return viewManager.invokeViewMethod (id, method, Args (juce::var(), numRest > 0 ? args.arguments + 2 : nullptr, numRest));
-    });
+    bind ("createViewInstance",
+          [this] (const Args& args) -> juce::var
+          { return viewManager.createViewInstance (argument (args, 0).toString()); });
+    bind ("createTextViewInstance",
+          [this] (const Args& args) -> juce::var
+          { return viewManager.createTextViewInstance (argument (args, 0).toString()); });
+    bind ("setViewProperty",
+          [this] (const Args& args) -> juce::var
+          {
+              const auto name = argument (args, 1).toString();
+              if (name.isEmpty())
+                  throw std::invalid_argument ("a view property needs a name");
+              viewManager.setViewProperty (idArgument (args, 0), name, argument (args, 2));
+              return juce::var::undefined();
+          });
+    bind ("setRawTextValue",
+          [this] (const Args& args) -> juce::var
+          {
+              viewManager.setRawTextValue (idArgument (args, 0), argument (args, 1).toString());
+              return juce::var::undefined();
+          });
+    bind ("insertChild",
+          [this] (const Args& args) -> juce::var
+          {
+              const auto& index = argument (args, 2);
+              viewManager.insertChild (idArgument (args, 0),
+                                       idArgument (args, 1),
+                                       index.isUndefined() || index.isVoid() ? -1 : static_cast<int> (index));
+              return juce::var::undefined();
+          });
+    bind ("removeChild",
+          [this] (const Args& args) -> juce::var
+          {
+              viewManager.removeChild (idArgument (args, 0), idArgument (args, 1));
+              return juce::var::undefined();
+          });
+    bind ("getRootInstanceId", [this] (const Args&) -> juce::var { return getViewId(); });
+    bind ("resetAfterCommit",
+          [this] (const Args&) -> juce::var
+          {
+              performLayout();
+              return juce::var::undefined();
+          });
+    bind ("invokeViewMethod",
+          [this] (const Args& args) -> juce::var
+          {
+              const auto id = idArgument (args, 0);
+              const auto method = argument (args, 1).toString();
+              const auto numRest = juce::jmax (0, args.numArguments - 2);
+              return viewManager.invokeViewMethod (
+                  id, method, Args (juce::var(), numRest > 0 ? args.arguments + 2 : nullptr, numRest));
+          });
 
     // Until the script installs its own, events go nowhere.
     auto ignore = [] (const Args&) -> juce::var { return juce::var::undefined(); };
@@ -124,7 +140,8 @@ juce::var ReactApplicationRoot::evaluate (const juce::String& bundleText, const 
     return evaluateBetweenCallbacks (bundle, [&] { return engine.evaluate (bundleText, bundle.getFileName()); });
 }
 
-juce::var ReactApplicationRoot::evaluateBetweenCallbacks (const juce::File& bundle, const std::function<juce::var()>& run)
+juce::var ReactApplicationRoot::evaluateBetweenCallbacks (const juce::File& bundle,
+                                                          const std::function<juce::var()>& run)
 {
     if (beforeBundleEvaluated)
         beforeBundleEvaluated (bundle);
@@ -181,19 +198,21 @@ void ReactApplicationRoot::callScript (const juce::String& path, const juce::Arr
 
 void ReactApplicationRoot::dispatchEvent (const juce::String& eventType, const juce::Array<juce::var>& args)
 {
-    juce::Array<juce::var> callArgs { juce::var (eventType) };
+    juce::Array<juce::var> callArgs{juce::var (eventType)};
     callArgs.addArray (args);
     callScript ("__BlueprintNative__.dispatchEvent", callArgs);
 }
 
-void ReactApplicationRoot::dispatchViewEvent (ViewId targetViewId, const juce::String& eventType, const juce::var& event)
+void ReactApplicationRoot::dispatchViewEvent (ViewId targetViewId,
+                                              const juce::String& eventType,
+                                              const juce::var& event)
 {
     if (layingOut)
     {
-        pendingViewEvents.push_back ({ targetViewId, eventType, event });
+        pendingViewEvents.push_back ({targetViewId, eventType, event});
         return;
     }
-    callScript ("__BlueprintNative__.dispatchViewEvent", { juce::var (targetViewId), juce::var (eventType), event });
+    callScript ("__BlueprintNative__.dispatchViewEvent", {juce::var (targetViewId), juce::var (eventType), event});
 }
 
 void ReactApplicationRoot::performLayout()

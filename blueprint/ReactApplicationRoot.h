@@ -53,10 +53,9 @@ public:
     // Calls the script's __BlueprintNative__.dispatchEvent (event name, then the arguments).
     void dispatchEvent (const juce::String& eventType, const juce::Array<juce::var>& args = {});
 
-    template <typename... Args>
-    void dispatchEventWith (const juce::String& eventType, Args&&... args)
+    template <typename... Args> void dispatchEventWith (const juce::String& eventType, Args&&... args)
     {
-        dispatchEvent (eventType, juce::Array<juce::var> { juce::var (std::forward<Args> (args))... });
+        dispatchEvent (eventType, juce::Array<juce::var>{juce::var (std::forward<Args> (args))...});
     }
 
     // Calls the script's __BlueprintNative__.dispatchViewEvent. Events raised while the root lays
@@ -86,8 +85,8 @@ private:
     void callScript (const juce::String& path, const juce::Array<juce::var>& args);
 
     EcmascriptEngine engine;
-    ViewManager viewManager { this };
-    ScriptTimers timers { engine };
+    ViewManager viewManager{this};
+    ScriptTimers timers{engine};
 
     bool layingOut = false;
     bool layoutRequested = false;

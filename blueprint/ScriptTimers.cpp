@@ -9,7 +9,11 @@ struct ScriptTimers::Registry
 {
     struct Entry : juce::Timer
     {
-        Entry (Registry& ownerToUse, int timerId) : owner (ownerToUse), id (timerId) {}
+        Entry (Registry& ownerToUse, int timerId)
+            : owner (ownerToUse)
+            , id (timerId)
+        {
+        }
         void timerCallback() override { owner.fire (id); } // may delete this
 
         Registry& owner;
@@ -63,18 +67,22 @@ struct ScriptTimers::Registry
     int nextId = 1;
 };
 
-ScriptTimers::ScriptTimers (EcmascriptEngine& engine) : registry (std::make_shared<Registry>())
+ScriptTimers::ScriptTimers (EcmascriptEngine& engine)
+    : registry (std::make_shared<Registry>())
 {
     std::weak_ptr<Registry> weak = registry;
 
-    auto adder = [weak] (bool repeating) {
-        return [weak, repeating] (const juce::var::NativeFunctionArgs& args) -> juce::var {
+    auto adder = [weak] (bool repeating)
+    {
+        return [weak, repeating] (const juce::var::NativeFunctionArgs& args) -> juce::var
+        {
             if (auto locked = weak.lock())
                 return locked->add (args, repeating);
             return juce::var::undefined();
         };
     };
-    auto remover = [weak] (const juce::var::NativeFunctionArgs& args) -> juce::var {
+    auto remover = [weak] (const juce::var::NativeFunctionArgs& args) -> juce::var
+    {
         if (auto locked = weak.lock(); locked != nullptr && args.numArguments > 0)
             locked->remove (args.arguments[0]);
         return juce::var::undefined();

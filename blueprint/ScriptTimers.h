@@ -3,7 +3,6 @@
 #include "EcmascriptEngine.h"
 
 #include <juce_events/juce_events.h>
-
 #include <map>
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "ShadowView.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <unordered_map>
@@ -18,14 +18,15 @@ namespace
     {
         if (level != YGLogLevelFatal)
             return 0;
-        char message[512] {};
+        char message[512]{};
         std::vsnprintf (message, sizeof (message), format, args);
         throw std::logic_error (message);
     }
 
     YGConfigRef webDefaults()
     {
-        static const auto config = [] {
+        static const auto config = []
+        {
             YGConfigSetLogger (YGConfigGetDefault(), throwOnFatal);
             auto* created = YGConfigNew();
             YGConfigSetUseWebDefaults (created, true);
@@ -37,7 +38,13 @@ namespace
 
     struct Length
     {
-        enum class Kind { points, percent, automatic, undefined };
+        enum class Kind
+        {
+            points,
+            percent,
+            automatic,
+            undefined
+        };
         Kind kind = Kind::undefined;
         float value = YGUndefined;
     };
@@ -45,20 +52,20 @@ namespace
     Length parseLength (const juce::var& value)
     {
         if (value.isInt() || value.isInt64() || value.isDouble())
-            return { Length::Kind::points, static_cast<float> (value) };
+            return {Length::Kind::points, static_cast<float> (value)};
 
         if (! value.isString())
             return {};
 
         auto text = value.toString().trim();
         if (text == "auto")
-            return { Length::Kind::automatic, YGUndefined };
+            return {Length::Kind::automatic, YGUndefined};
         if (text.endsWithChar ('%'))
-            return { Length::Kind::percent, text.dropLastCharacters (1).trim().getFloatValue() };
+            return {Length::Kind::percent, text.dropLastCharacters (1).trim().getFloatValue()};
         if (text.endsWithIgnoreCase ("px"))
             text = text.dropLastCharacters (2).trim();
         if (text.isNotEmpty() && text.containsOnly ("0123456789.-+eE"))
-            return { Length::Kind::points, text.getFloatValue() };
+            return {Length::Kind::points, text.getFloatValue()};
         return {};
     }
 
@@ -84,35 +91,43 @@ namespace
     YGAlign parseAlign (const juce::var& value, YGAlign fallback)
     {
         return parseEnum<YGAlign> (value,
-                                   { { "auto", YGAlignAuto },
-                                     { "flex-start", YGAlignFlexStart },
-                                     { "center", YGAlignCenter },
-                                     { "flex-end", YGAlignFlexEnd },
-                                     { "stretch", YGAlignStretch },
-                                     { "baseline", YGAlignBaseline },
-                                     { "space-between", YGAlignSpaceBetween },
-                                     { "space-around", YGAlignSpaceAround } },
+                                   {{"auto", YGAlignAuto},
+                                    {"flex-start", YGAlignFlexStart},
+                                    {"center", YGAlignCenter},
+                                    {"flex-end", YGAlignFlexEnd},
+                                    {"stretch", YGAlignStretch},
+                                    {"baseline", YGAlignBaseline},
+                                    {"space-between", YGAlignSpaceBetween},
+                                    {"space-around", YGAlignSpaceAround}},
                                    fallback);
     }
 
     using Setter = std::function<void (YGNodeRef, const juce::var&)>;
 
     // A length with pixels, percentages and (where Yoga has it) auto.
-    Setter lengthSetter (void (*points) (YGNodeRef, float), void (*percent) (YGNodeRef, float), void (*automatic) (YGNodeRef))
+    Setter
+    lengthSetter (void (*points) (YGNodeRef, float), void (*percent) (YGNodeRef, float), void (*automatic) (YGNodeRef))
     {
-        return [=] (YGNodeRef node, const juce::var& value) {
+        return [=] (YGNodeRef node, const juce::var& value)
+        {
             const auto length = parseLength (value);
             switch (length.kind)
             {
-                case Length::Kind::points: points (node, length.value); break;
-                case Length::Kind::percent: percent (node, length.value); break;
-                case Length::Kind::automatic:
-                    if (automatic != nullptr)
-                        automatic (node);
-                    else
-                        points (node, YGUndefined);
-                    break;
-                case Length::Kind::undefined: points (node, YGUndefined); break;
+            case Length::Kind::points:
+                points (node, length.value);
+                break;
+            case Length::Kind::percent:
+                percent (node, length.value);
+                break;
+            case Length::Kind::automatic:
+                if (automatic != nullptr)
+                    automatic (node);
+                else
+                    points (node, YGUndefined);
+                break;
+            case Length::Kind::undefined:
+                points (node, YGUndefined);
+                break;
             }
         };
     }
@@ -123,21 +138,28 @@ namespace
                        void (*automatic) (YGNodeRef, YGEdge))
     {
         const std::vector<YGEdge> edgeList (edges);
-        return [=] (YGNodeRef node, const juce::var& value) {
+        return [=] (YGNodeRef node, const juce::var& value)
+        {
             const auto length = parseLength (value);
             for (auto edge : edgeList)
             {
                 switch (length.kind)
                 {
-                    case Length::Kind::points: points (node, edge, length.value); break;
-                    case Length::Kind::percent: percent (node, edge, length.value); break;
-                    case Length::Kind::automatic:
-                        if (automatic != nullptr)
-                            automatic (node, edge);
-                        else
-                            points (node, edge, YGUndefined);
-                        break;
-                    case Length::Kind::undefined: points (node, edge, YGUndefined); break;
+                case Length::Kind::points:
+                    points (node, edge, length.value);
+                    break;
+                case Length::Kind::percent:
+                    percent (node, edge, length.value);
+                    break;
+                case Length::Kind::automatic:
+                    if (automatic != nullptr)
+                        automatic (node, edge);
+                    else
+                        points (node, edge, YGUndefined);
+                    break;
+                case Length::Kind::undefined:
+                    points (node, edge, YGUndefined);
+                    break;
                 }
             }
         };
@@ -149,20 +171,21 @@ namespace
                         void (*percent) (YGNodeRef, YGEdge, float),
                         void (*automatic) (YGNodeRef, YGEdge))
     {
-        setters[prefix] = edgeSetter ({ YGEdgeAll }, points, percent, automatic);
-        setters[prefix + "-top"] = edgeSetter ({ YGEdgeTop }, points, percent, automatic);
-        setters[prefix + "-right"] = edgeSetter ({ YGEdgeRight }, points, percent, automatic);
-        setters[prefix + "-bottom"] = edgeSetter ({ YGEdgeBottom }, points, percent, automatic);
-        setters[prefix + "-left"] = edgeSetter ({ YGEdgeLeft }, points, percent, automatic);
-        setters[prefix + "-start"] = edgeSetter ({ YGEdgeStart }, points, percent, automatic);
-        setters[prefix + "-end"] = edgeSetter ({ YGEdgeEnd }, points, percent, automatic);
-        setters[prefix + "-horizontal"] = edgeSetter ({ YGEdgeHorizontal }, points, percent, automatic);
-        setters[prefix + "-vertical"] = edgeSetter ({ YGEdgeVertical }, points, percent, automatic);
+        setters[prefix] = edgeSetter ({YGEdgeAll}, points, percent, automatic);
+        setters[prefix + "-top"] = edgeSetter ({YGEdgeTop}, points, percent, automatic);
+        setters[prefix + "-right"] = edgeSetter ({YGEdgeRight}, points, percent, automatic);
+        setters[prefix + "-bottom"] = edgeSetter ({YGEdgeBottom}, points, percent, automatic);
+        setters[prefix + "-left"] = edgeSetter ({YGEdgeLeft}, points, percent, automatic);
+        setters[prefix + "-start"] = edgeSetter ({YGEdgeStart}, points, percent, automatic);
+        setters[prefix + "-end"] = edgeSetter ({YGEdgeEnd}, points, percent, automatic);
+        setters[prefix + "-horizontal"] = edgeSetter ({YGEdgeHorizontal}, points, percent, automatic);
+        setters[prefix + "-vertical"] = edgeSetter ({YGEdgeVertical}, points, percent, automatic);
     }
 
     const std::unordered_map<juce::String, Setter>& layoutSetters()
     {
-        static const auto setters = [] {
+        static const auto setters = []
+        {
             std::unordered_map<juce::String, Setter> map;
             map["width"] = lengthSetter (YGNodeStyleSetWidth, YGNodeStyleSetWidthPercent, YGNodeStyleSetWidthAuto);
             map["height"] = lengthSetter (YGNodeStyleSetHeight, YGNodeStyleSetHeightPercent, YGNodeStyleSetHeightAuto);
@@ -170,42 +193,96 @@ namespace
             map["min-height"] = lengthSetter (YGNodeStyleSetMinHeight, YGNodeStyleSetMinHeightPercent, nullptr);
             map["max-width"] = lengthSetter (YGNodeStyleSetMaxWidth, YGNodeStyleSetMaxWidthPercent, nullptr);
             map["max-height"] = lengthSetter (YGNodeStyleSetMaxHeight, YGNodeStyleSetMaxHeightPercent, nullptr);
-            map["flex-basis"] = lengthSetter (YGNodeStyleSetFlexBasis, YGNodeStyleSetFlexBasisPercent, YGNodeStyleSetFlexBasisAuto);
+            map["flex-basis"] =
+                lengthSetter (YGNodeStyleSetFlexBasis, YGNodeStyleSetFlexBasisPercent, YGNodeStyleSetFlexBasisAuto);
 
             addEdgeFamily (map, "margin", YGNodeStyleSetMargin, YGNodeStyleSetMarginPercent, YGNodeStyleSetMarginAuto);
             addEdgeFamily (map, "padding", YGNodeStyleSetPadding, YGNodeStyleSetPaddingPercent, nullptr);
-            for (const auto& [name, edge] : std::initializer_list<std::pair<const char*, YGEdge>> {
-                     { "top", YGEdgeTop }, { "right", YGEdgeRight }, { "bottom", YGEdgeBottom }, { "left", YGEdgeLeft }, })
-                map[name] = edgeSetter ({ edge }, YGNodeStyleSetPosition, YGNodeStyleSetPositionPercent, nullptr);
+            for (const auto& [name, edge] : std::initializer_list<std::pair<const char*, YGEdge>>{
+                     {"top", YGEdgeTop},
+                     {"right", YGEdgeRight},
+                     {"bottom", YGEdgeBottom},
+                     {"left", YGEdgeLeft},
+                 })
+                map[name] = edgeSetter ({edge}, YGNodeStyleSetPosition, YGNodeStyleSetPositionPercent, nullptr);
 
-            map["flex"] = [] (YGNodeRef node, const juce::var& value) { YGNodeStyleSetFlex (node, parseNumber (value)); };
-            map["flex-grow"] = [] (YGNodeRef node, const juce::var& value) { YGNodeStyleSetFlexGrow (node, parseNumber (value)); };
-            map["flex-shrink"] = [] (YGNodeRef node, const juce::var& value) { YGNodeStyleSetFlexShrink (node, parseNumber (value)); };
-            map["aspect-ratio"] = [] (YGNodeRef node, const juce::var& value) { YGNodeStyleSetAspectRatio (node, parseNumber (value)); };
+            map["flex"] = [] (YGNodeRef node, const juce::var& value)
+            { YGNodeStyleSetFlex (node, parseNumber (value)); };
+            map["flex-grow"] = [] (YGNodeRef node, const juce::var& value)
+            { YGNodeStyleSetFlexGrow (node, parseNumber (value)); };
+            map["flex-shrink"] = [] (YGNodeRef node, const juce::var& value)
+            { YGNodeStyleSetFlexShrink (node, parseNumber (value)); };
+            map["aspect-ratio"] = [] (YGNodeRef node, const juce::var& value)
+            { YGNodeStyleSetAspectRatio (node, parseNumber (value)); };
 
-            map["flex-direction"] = [] (YGNodeRef node, const juce::var& value) {
-                YGNodeStyleSetFlexDirection (node, parseEnum<YGFlexDirection> (value, { { "row", YGFlexDirectionRow }, { "row-reverse", YGFlexDirectionRowReverse }, { "column", YGFlexDirectionColumn }, { "column-reverse", YGFlexDirectionColumnReverse } }, YGFlexDirectionRow));
+            map["flex-direction"] = [] (YGNodeRef node, const juce::var& value)
+            {
+                YGNodeStyleSetFlexDirection (
+                    node,
+                    parseEnum<YGFlexDirection> (value,
+                                                {{"row", YGFlexDirectionRow},
+                                                 {"row-reverse", YGFlexDirectionRowReverse},
+                                                 {"column", YGFlexDirectionColumn},
+                                                 {"column-reverse", YGFlexDirectionColumnReverse}},
+                                                YGFlexDirectionRow));
             };
-            map["flex-wrap"] = [] (YGNodeRef node, const juce::var& value) {
-                YGNodeStyleSetFlexWrap (node, parseEnum<YGWrap> (value, { { "nowrap", YGWrapNoWrap }, { "wrap", YGWrapWrap }, { "wrap-reverse", YGWrapWrapReverse } }, YGWrapNoWrap));
+            map["flex-wrap"] = [] (YGNodeRef node, const juce::var& value)
+            {
+                YGNodeStyleSetFlexWrap (
+                    node,
+                    parseEnum<YGWrap> (
+                        value,
+                        {{"nowrap", YGWrapNoWrap}, {"wrap", YGWrapWrap}, {"wrap-reverse", YGWrapWrapReverse}},
+                        YGWrapNoWrap));
             };
-            map["justify-content"] = [] (YGNodeRef node, const juce::var& value) {
-                YGNodeStyleSetJustifyContent (node, parseEnum<YGJustify> (value, { { "flex-start", YGJustifyFlexStart }, { "center", YGJustifyCenter }, { "flex-end", YGJustifyFlexEnd }, { "space-between", YGJustifySpaceBetween }, { "space-around", YGJustifySpaceAround } }, YGJustifyFlexStart));
+            map["justify-content"] = [] (YGNodeRef node, const juce::var& value)
+            {
+                YGNodeStyleSetJustifyContent (node,
+                                              parseEnum<YGJustify> (value,
+                                                                    {{"flex-start", YGJustifyFlexStart},
+                                                                     {"center", YGJustifyCenter},
+                                                                     {"flex-end", YGJustifyFlexEnd},
+                                                                     {"space-between", YGJustifySpaceBetween},
+                                                                     {"space-around", YGJustifySpaceAround}},
+                                                                    YGJustifyFlexStart));
             };
-            map["align-items"] = [] (YGNodeRef node, const juce::var& value) { YGNodeStyleSetAlignItems (node, parseAlign (value, YGAlignStretch)); };
-            map["align-self"] = [] (YGNodeRef node, const juce::var& value) { YGNodeStyleSetAlignSelf (node, parseAlign (value, YGAlignAuto)); };
-            map["align-content"] = [] (YGNodeRef node, const juce::var& value) { YGNodeStyleSetAlignContent (node, parseAlign (value, YGAlignStretch)); };
-            map["position"] = [] (YGNodeRef node, const juce::var& value) {
-                YGNodeStyleSetPositionType (node, parseEnum<YGPositionType> (value, { { "relative", YGPositionTypeRelative }, { "absolute", YGPositionTypeAbsolute } }, YGPositionTypeRelative));
+            map["align-items"] = [] (YGNodeRef node, const juce::var& value)
+            { YGNodeStyleSetAlignItems (node, parseAlign (value, YGAlignStretch)); };
+            map["align-self"] = [] (YGNodeRef node, const juce::var& value)
+            { YGNodeStyleSetAlignSelf (node, parseAlign (value, YGAlignAuto)); };
+            map["align-content"] = [] (YGNodeRef node, const juce::var& value)
+            { YGNodeStyleSetAlignContent (node, parseAlign (value, YGAlignStretch)); };
+            map["position"] = [] (YGNodeRef node, const juce::var& value)
+            {
+                YGNodeStyleSetPositionType (node,
+                                            parseEnum<YGPositionType> (value,
+                                                                       {{"relative", YGPositionTypeRelative},
+                                                                        {"absolute", YGPositionTypeAbsolute}},
+                                                                       YGPositionTypeRelative));
             };
-            map["direction"] = [] (YGNodeRef node, const juce::var& value) {
-                YGNodeStyleSetDirection (node, parseEnum<YGDirection> (value, { { "inherit", YGDirectionInherit }, { "ltr", YGDirectionLTR }, { "rtl", YGDirectionRTL } }, YGDirectionInherit));
+            map["direction"] = [] (YGNodeRef node, const juce::var& value)
+            {
+                YGNodeStyleSetDirection (
+                    node,
+                    parseEnum<YGDirection> (
+                        value,
+                        {{"inherit", YGDirectionInherit}, {"ltr", YGDirectionLTR}, {"rtl", YGDirectionRTL}},
+                        YGDirectionInherit));
             };
-            map["display"] = [] (YGNodeRef node, const juce::var& value) {
-                YGNodeStyleSetDisplay (node, parseEnum<YGDisplay> (value, { { "flex", YGDisplayFlex }, { "none", YGDisplayNone } }, YGDisplayFlex));
+            map["display"] = [] (YGNodeRef node, const juce::var& value)
+            {
+                YGNodeStyleSetDisplay (
+                    node,
+                    parseEnum<YGDisplay> (value, {{"flex", YGDisplayFlex}, {"none", YGDisplayNone}}, YGDisplayFlex));
             };
-            map["overflow"] = [] (YGNodeRef node, const juce::var& value) {
-                YGNodeStyleSetOverflow (node, parseEnum<YGOverflow> (value, { { "visible", YGOverflowVisible }, { "hidden", YGOverflowHidden }, { "scroll", YGOverflowScroll } }, YGOverflowVisible));
+            map["overflow"] = [] (YGNodeRef node, const juce::var& value)
+            {
+                YGNodeStyleSetOverflow (
+                    node,
+                    parseEnum<YGOverflow> (
+                        value,
+                        {{"visible", YGOverflowVisible}, {"hidden", YGOverflowHidden}, {"scroll", YGOverflowScroll}},
+                        YGOverflowVisible));
             };
             return map;
         }();
@@ -213,7 +290,9 @@ namespace
     }
 } // namespace
 
-ShadowView::ShadowView (View* viewToLayOut) : node (YGNodeNewWithConfig (webDefaults())), view (viewToLayOut)
+ShadowView::ShadowView (View* viewToLayOut)
+    : node (YGNodeNewWithConfig (webDefaults()))
+    , view (viewToLayOut)
 {
 }
 
@@ -279,7 +358,10 @@ void ShadowView::computeLayout (float width, float height)
 
 juce::Rectangle<float> ShadowView::getCachedLayoutBounds() const
 {
-    return { YGNodeLayoutGetLeft (node), YGNodeLayoutGetTop (node), YGNodeLayoutGetWidth (node), YGNodeLayoutGetHeight (node) };
+    return {YGNodeLayoutGetLeft (node),
+            YGNodeLayoutGetTop (node),
+            YGNodeLayoutGetWidth (node),
+            YGNodeLayoutGetHeight (node)};
 }
 
 void ShadowView::flushViewLayout()
@@ -288,8 +370,10 @@ void ShadowView::flushViewLayout()
     {
         const auto bounds = getCachedLayoutBounds();
         if (bounds.isFinite())
-            view->setBounds (juce::roundToInt (bounds.getX()), juce::roundToInt (bounds.getY()),
-                             juce::roundToInt (bounds.getWidth()), juce::roundToInt (bounds.getHeight()));
+            view->setBounds (juce::roundToInt (bounds.getX()),
+                             juce::roundToInt (bounds.getY()),
+                             juce::roundToInt (bounds.getWidth()),
+                             juce::roundToInt (bounds.getHeight()));
     }
 
     for (auto* child : children)

@@ -2,9 +2,8 @@
 
 #include "View.h"
 
-#include <yoga/Yoga.h>
-
 #include <vector>
+#include <yoga/Yoga.h>
 
 namespace blueprint
 {

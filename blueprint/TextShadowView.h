@@ -15,7 +15,8 @@ public:
     explicit TextShadowView (TextView* textView);
 
 private:
-    static YGSize measure (YGNodeRef node, float width, YGMeasureMode widthMode, float height, YGMeasureMode heightMode);
+    static YGSize
+    measure (YGNodeRef node, float width, YGMeasureMode widthMode, float height, YGMeasureMode heightMode);
 };
 
 } // namespace blueprint

@@ -32,8 +32,10 @@ juce::String TextView::getText() const
 
 juce::Font TextView::getFont() const
 {
-    const auto size = props.contains (fontSizeProperty) ? static_cast<float> (props[fontSizeProperty]) : defaultFontSize;
-    const auto style = props.contains (fontStyleProperty) ? static_cast<int> (props[fontStyleProperty]) : juce::Font::plain;
+    const auto size =
+        props.contains (fontSizeProperty) ? static_cast<float> (props[fontSizeProperty]) : defaultFontSize;
+    const auto style =
+        props.contains (fontStyleProperty) ? static_cast<int> (props[fontStyleProperty]) : juce::Font::plain;
     if (props.contains (fontFamilyProperty))
         return juce::Font (props[fontFamilyProperty].toString(), size, style);
     return juce::Font (size, style);
@@ -44,9 +46,11 @@ juce::TextLayout TextView::createLayout (float maxWidth) const
     juce::AttributedString text;
     text.setText (getText());
     text.setFont (getFont());
-    text.setColour (props.contains (colourProperty) ? juce::Colour::fromString (props[colourProperty].toString()) : juce::Colours::black);
-    text.setJustification (props.contains (justificationProperty) ? juce::Justification (static_cast<int> (props[justificationProperty]))
-                                                                   : juce::Justification (juce::Justification::topLeft));
+    text.setColour (props.contains (colourProperty) ? juce::Colour::fromString (props[colourProperty].toString())
+                                                    : juce::Colours::black);
+    text.setJustification (props.contains (justificationProperty)
+                               ? juce::Justification (static_cast<int> (props[justificationProperty]))
+                               : juce::Justification (juce::Justification::topLeft));
     if (props.contains (lineSpacingProperty))
         text.setLineSpacing (static_cast<float> (props[lineSpacingProperty]));
     if (props.contains (wordWrapProperty) && static_cast<int> (props[wordWrapProperty]) == 0)
@@ -60,7 +64,7 @@ juce::TextLayout TextView::createLayout (float maxWidth) const
 juce::Rectangle<float> TextView::measureText (float maxWidth) const
 {
     const auto layout = createLayout (maxWidth);
-    return { std::ceil (layout.getWidth()), std::ceil (layout.getHeight()) };
+    return {std::ceil (layout.getWidth()), std::ceil (layout.getHeight())};
 }
 
 void TextView::paint (juce::Graphics& g)

@@ -12,7 +12,7 @@ namespace
 {
     ViewId makeViewId()
     {
-        static std::atomic<ViewId> next { 1 };
+        static std::atomic<ViewId> next{1};
         return next++;
     }
 
@@ -32,7 +32,8 @@ namespace
     }
 } // namespace
 
-View::View() : viewId (makeViewId())
+View::View()
+    : viewId (makeViewId())
 {
 }
 

@@ -17,7 +17,9 @@ namespace
     }
 } // namespace
 
-ViewManager::ViewManager (View* rootView) : root (rootView), rootShadow (std::make_unique<ShadowView> (rootView))
+ViewManager::ViewManager (View* rootView)
+    : root (rootView)
+    , rootShadow (std::make_unique<ShadowView> (rootView))
 {
 }
 
@@ -43,7 +45,7 @@ ViewId ViewManager::adopt (ViewPair pair)
         fail ("a view factory returned no view, no layout node, or a node of another view");
 
     const auto id = view->getViewId();
-    entries[id] = Entry { std::move (view), std::move (shadow) };
+    entries[id] = Entry{std::move (view), std::move (shadow)};
     return id;
 }
 
@@ -59,7 +61,7 @@ ViewId ViewManager::createTextViewInstance (const juce::String& text)
 {
     auto view = std::make_unique<RawTextView> (text);
     auto shadow = std::make_unique<ShadowView> (view.get());
-    return adopt ({ std::move (view), std::move (shadow) });
+    return adopt ({std::move (view), std::move (shadow)});
 }
 
 View& ViewManager::viewAt (ViewId id) const
@@ -130,7 +132,8 @@ void ViewManager::insertChild (ViewId parentId, ViewId childId, int index)
         if (oldParent == &parentShadow && index >= 0)
         {
             const auto& siblings = oldParent->getChildren();
-            const auto oldIndex = static_cast<int> (std::find (siblings.begin(), siblings.end(), &childShadow) - siblings.begin());
+            const auto oldIndex =
+                static_cast<int> (std::find (siblings.begin(), siblings.end(), &childShadow) - siblings.begin());
             if (oldIndex < index)
                 --index;
         }
@@ -171,7 +174,7 @@ void ViewManager::removeChild (ViewId parentId, ViewId childId)
 void ViewManager::destroySubtree (ShadowView& top)
 {
     std::vector<ViewId> doomed;
-    std::vector<ShadowView*> pending { &top };
+    std::vector<ShadowView*> pending{&top};
     while (! pending.empty())
     {
         auto* shadow = pending.back();
@@ -187,7 +190,8 @@ void ViewManager::destroySubtree (ShadowView& top)
         entries.erase (id);
 }
 
-juce::var ViewManager::invokeViewMethod (ViewId id, const juce::String& method, const juce::var::NativeFunctionArgs& args)
+juce::var
+ViewManager::invokeViewMethod (ViewId id, const juce::String& method, const juce::var::NativeFunctionArgs& args)
 {
     return viewAt (id).invokeNativeMethod (method, args);
 }

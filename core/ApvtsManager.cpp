@@ -78,7 +78,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParamete
         [] (float value, int)
         { return juce::String (juce::roundToInt (static_cast<double> (value) * 360.0 / 6.283185307179586)); });
     const auto range = [] (float start, float end) { return juce::NormalisableRange<float> (start, end); };
-    const auto id = [] (const char* name) { return juce::ParameterID { name, 0 }; };
+    const auto id = [] (const char* name) { return juce::ParameterID{name, 0}; };
 
     const auto namesOf = [] (const std::set<int>& ids)
     {
@@ -94,60 +94,99 @@ juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParamete
 
     auto group = std::make_unique<juce::AudioProcessorParameterGroup> ("Gropup", "Global", "|");
 
-    group->addChild (std::make_unique<Float> (id (ParameterIds::wChannelGain), "Density", range (-3.0f, 0.0f), 0.0f,
-                                              FloatAttributes().withStringFromValueFunction (
-                                                  [] (float value, int) { return juce::String (value, 1); })));
-    group->addChild (std::make_unique<Float> (id (ParameterIds::masterGain), "Master Gain", range (-20.0f, 12.0f), 0.0f,
-                                              FloatAttributes().withStringFromValueFunction (
-                                                  [] (float value, int)
-                                                  { return juce::String::formatted ("%0.1f", value) + "dB"; })));
+    group->addChild (std::make_unique<Float> (
+        id (ParameterIds::wChannelGain),
+        "Density",
+        range (-3.0f, 0.0f),
+        0.0f,
+        FloatAttributes().withStringFromValueFunction ([] (float value, int) { return juce::String (value, 1); })));
+    group->addChild (std::make_unique<Float> (
+        id (ParameterIds::masterGain),
+        "Master Gain",
+        range (-20.0f, 12.0f),
+        0.0f,
+        FloatAttributes().withStringFromValueFunction ([] (float value, int)
+                                                       { return juce::String::formatted ("%0.1f", value) + "dB"; })));
     group->addChild (std::make_unique<juce::AudioParameterInt> (
-        id (ParameterIds::transcodingOrder), "Transcoding Ambisonic Order", 1, 7, 7,
+        id (ParameterIds::transcodingOrder),
+        "Transcoding Ambisonic Order",
+        1,
+        7,
+        7,
         juce::AudioParameterIntAttributes().withStringFromValueFunction (
             [] (int value, int) { return juce::String (static_cast<float> (value), 0); })));
 
-    group->addChild (std::make_unique<Float> (id (ParameterIds::x), "X", range (-3.0f, 3.0f), 0.0f, formatted ("%0.2f")));
-    group->addChild (std::make_unique<Float> (id (ParameterIds::y), "Y", range (-3.0f, 3.0f), 0.0f, formatted ("%0.2f")));
-    group->addChild (std::make_unique<Float> (id (ParameterIds::z), "Z", range (-3.0f, 3.0f), 0.0f, formatted ("%0.2f")));
+    group->addChild (
+        std::make_unique<Float> (id (ParameterIds::x), "X", range (-3.0f, 3.0f), 0.0f, formatted ("%0.2f")));
+    group->addChild (
+        std::make_unique<Float> (id (ParameterIds::y), "Y", range (-3.0f, 3.0f), 0.0f, formatted ("%0.2f")));
+    group->addChild (
+        std::make_unique<Float> (id (ParameterIds::z), "Z", range (-3.0f, 3.0f), 0.0f, formatted ("%0.2f")));
     group->addChild (std::make_unique<Float> (id (ParameterIds::yaw), "Yaw", range (-pi, pi), 0.0f, degrees));
     group->addChild (std::make_unique<Float> (id (ParameterIds::pitch), "Pitch", range (-pi, pi), 0.0f, degrees));
     group->addChild (std::make_unique<Float> (id (ParameterIds::roll), "Roll", range (-pi, pi), 0.0f, degrees));
-    group->addChild (std::make_unique<Float> (id (ParameterIds::width), "Width", range (0.0f, 3.0f), 1.0f, formatted ("%0.1f")));
-    group->addChild (std::make_unique<Float> (id (ParameterIds::height), "Height", range (0.0f, 3.0f), 1.0f, formatted ("%0.1f")));
-    group->addChild (std::make_unique<Float> (id (ParameterIds::depth), "Depth", range (0.0f, 3.0f), 1.0f, formatted ("%0.1f")));
-    group->addChild (std::make_unique<juce::AudioParameterBool> (id (ParameterIds::widthHeightLink), "Width Height Link", false));
-    group->addChild (std::make_unique<juce::AudioParameterBool> (id (ParameterIds::heightDepthLink), "Height Depth Link", false));
-    group->addChild (std::make_unique<juce::AudioParameterBool> (id (ParameterIds::depthWidthLink), "Depth Width Link", false));
+    group->addChild (
+        std::make_unique<Float> (id (ParameterIds::width), "Width", range (0.0f, 3.0f), 1.0f, formatted ("%0.1f")));
+    group->addChild (
+        std::make_unique<Float> (id (ParameterIds::height), "Height", range (0.0f, 3.0f), 1.0f, formatted ("%0.1f")));
+    group->addChild (
+        std::make_unique<Float> (id (ParameterIds::depth), "Depth", range (0.0f, 3.0f), 1.0f, formatted ("%0.1f")));
+    group->addChild (
+        std::make_unique<juce::AudioParameterBool> (id (ParameterIds::widthHeightLink), "Width Height Link", false));
+    group->addChild (
+        std::make_unique<juce::AudioParameterBool> (id (ParameterIds::heightDepthLink), "Height Depth Link", false));
+    group->addChild (
+        std::make_unique<juce::AudioParameterBool> (id (ParameterIds::depthWidthLink), "Depth Width Link", false));
 
-    group->addChild (std::make_unique<UnautomatableParameter<Float>> (id (ParameterIds::distanceGainAttStart), "Gain Attenuation Start",
-                                                                      range (0.0f, maxStartDistance), 1.0f, formatted ("%0.2f")));
-    group->addChild (std::make_unique<UnautomatableParameter<Float>> (id (ParameterIds::distanceGainAttEnd), "Gain Attenuation End",
-                                                                      range (0.0f, 20.0f), defaultEndDistance, formatted ("%0.2f")));
-    group->addChild (std::make_unique<UnautomatableParameter<Choice>> (id (ParameterIds::distanceGainAttCurve), "Gain Attenuation Curve",
-                                                                       curveNames, defaultCurve));
-    group->addChild (std::make_unique<UnautomatableParameter<Float>> (id (ParameterIds::distanceEqGainAttStart), "EQ Attenuation Start",
-                                                                      range (0.0f, maxStartDistance), 1.0f, formatted ("%0.2f")));
-    group->addChild (std::make_unique<UnautomatableParameter<Float>> (id (ParameterIds::distanceEqGainAttEnd), "EQ Attenuation End",
-                                                                      range (0.0f, 20.0f), defaultEndDistance, formatted ("%0.2f")));
-    group->addChild (std::make_unique<UnautomatableParameter<Choice>> (id (ParameterIds::distanceEqGainAttCurve), "EQ Attenuation Curve",
-                                                                       curveNames, defaultCurve));
-    group->addChild (std::make_unique<juce::AudioParameterBool> (id (ParameterIds::distanceAttLink), "Distance Attenuation Link", false));
+    group->addChild (std::make_unique<UnautomatableParameter<Float>> (id (ParameterIds::distanceGainAttStart),
+                                                                      "Gain Attenuation Start",
+                                                                      range (0.0f, maxStartDistance),
+                                                                      1.0f,
+                                                                      formatted ("%0.2f")));
+    group->addChild (std::make_unique<UnautomatableParameter<Float>> (id (ParameterIds::distanceGainAttEnd),
+                                                                      "Gain Attenuation End",
+                                                                      range (0.0f, 20.0f),
+                                                                      defaultEndDistance,
+                                                                      formatted ("%0.2f")));
+    group->addChild (std::make_unique<UnautomatableParameter<Choice>> (
+        id (ParameterIds::distanceGainAttCurve), "Gain Attenuation Curve", curveNames, defaultCurve));
+    group->addChild (std::make_unique<UnautomatableParameter<Float>> (id (ParameterIds::distanceEqGainAttStart),
+                                                                      "EQ Attenuation Start",
+                                                                      range (0.0f, maxStartDistance),
+                                                                      1.0f,
+                                                                      formatted ("%0.2f")));
+    group->addChild (std::make_unique<UnautomatableParameter<Float>> (id (ParameterIds::distanceEqGainAttEnd),
+                                                                      "EQ Attenuation End",
+                                                                      range (0.0f, 20.0f),
+                                                                      defaultEndDistance,
+                                                                      formatted ("%0.2f")));
+    group->addChild (std::make_unique<UnautomatableParameter<Choice>> (
+        id (ParameterIds::distanceEqGainAttCurve), "EQ Attenuation Curve", curveNames, defaultCurve));
+    group->addChild (std::make_unique<juce::AudioParameterBool> (
+        id (ParameterIds::distanceAttLink), "Distance Attenuation Link", false));
 
     const auto inputs = getSupportedInputChannelConfigs();
     const auto outputs = getSupportedOutputChannelConfigs();
-    group->addChild (std::make_unique<UnautomatableParameter<Choice>> (id (ParameterIds::inputChannelConfig), "Input Channel Config",
-                                                                       namesOf (inputs),
-                                                                       getChannelConfigIndex (ChannelConfigId::monoInput, 0)));
-    group->addChild (std::make_unique<UnautomatableParameter<Choice>> (id (ParameterIds::outputChannelConfig), "Output Channel Config",
-                                                                       namesOf (outputs),
-                                                                       getChannelConfigIndex (ChannelConfigId::binaural, 1)));
+    group->addChild (
+        std::make_unique<UnautomatableParameter<Choice>> (id (ParameterIds::inputChannelConfig),
+                                                          "Input Channel Config",
+                                                          namesOf (inputs),
+                                                          getChannelConfigIndex (ChannelConfigId::monoInput, 0)));
+    group->addChild (
+        std::make_unique<UnautomatableParameter<Choice>> (id (ParameterIds::outputChannelConfig),
+                                                          "Output Channel Config",
+                                                          namesOf (outputs),
+                                                          getChannelConfigIndex (ChannelConfigId::binaural, 1)));
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::move (group));
     return layout;
 }
 
-juce::RangedAudioParameter* ApvtsManager::getParameter (const juce::String& id) { return parameters.getParameter (id); }
+juce::RangedAudioParameter* ApvtsManager::getParameter (const juce::String& id)
+{
+    return parameters.getParameter (id);
+}
 
 //==============================================================================
 float ApvtsManager::getValue (const juce::String& id)
@@ -157,7 +196,10 @@ float ApvtsManager::getValue (const juce::String& id)
     return 0.0f;
 }
 
-int ApvtsManager::getIntValue (const juce::String& id) { return juce::roundToInt (getValue (id)); }
+int ApvtsManager::getIntValue (const juce::String& id)
+{
+    return juce::roundToInt (getValue (id));
+}
 
 float ApvtsManager::getNormalisedValue (const juce::String& id)
 {
@@ -180,23 +222,39 @@ float ApvtsManager::getDefaultValue (const juce::String& id)
     return 0.0f;
 }
 
-bool ApvtsManager::getBoolValue (const juce::String& id) { return getNormalisedValue (id) != 0.0f; }
+bool ApvtsManager::getBoolValue (const juce::String& id)
+{
+    return getNormalisedValue (id) != 0.0f;
+}
 
 void ApvtsManager::addParameterListener (const juce::String& id, juce::AudioProcessorValueTreeState::Listener* listener)
 {
     parameters.addParameterListener (id, listener);
 }
 
-void ApvtsManager::removeParameterListener (const juce::String& id, juce::AudioProcessorValueTreeState::Listener* listener)
+void ApvtsManager::removeParameterListener (const juce::String& id,
+                                            juce::AudioProcessorValueTreeState::Listener* listener)
 {
     parameters.removeParameterListener (id, listener);
 }
 
 //==============================================================================
-Position3D ApvtsManager::getPosition() { return { getX(), getY(), getZ() }; }
-float ApvtsManager::getX() { return getValue (ParameterIds::x); }
-float ApvtsManager::getY() { return getValue (ParameterIds::y); }
-float ApvtsManager::getZ() { return getValue (ParameterIds::z); }
+Position3D ApvtsManager::getPosition()
+{
+    return {getX(), getY(), getZ()};
+}
+float ApvtsManager::getX()
+{
+    return getValue (ParameterIds::x);
+}
+float ApvtsManager::getY()
+{
+    return getValue (ParameterIds::y);
+}
+float ApvtsManager::getZ()
+{
+    return getValue (ParameterIds::z);
+}
 
 int ApvtsManager::getCurrentChannelConfig (int io)
 {
@@ -206,28 +264,73 @@ int ApvtsManager::getCurrentChannelConfig (int io)
 }
 
 //==============================================================================
-float ApvtsManager::getAzimuth() { return static_cast<float> (sphericalManager->getAzimuth()); }
-float ApvtsManager::getElevation() { return static_cast<float> (sphericalManager->getElevation()); }
-float ApvtsManager::getRadius() { return static_cast<float> (sphericalManager->getRadius()); }
-juce::String ApvtsManager::getAzimuthText() { return degreesText (getAzimuth()); }
-juce::String ApvtsManager::getElevationText() { return degreesText (getElevation()); }
-juce::String ApvtsManager::getRadiusText() { return juce::String::formatted ("%0.2f", static_cast<double> (getRadius())); }
-void ApvtsManager::setAzimuth (float angle) { sphericalManager->setAzimuth (angle); }
-void ApvtsManager::setElevation (float angle) { sphericalManager->setElevation (angle); }
-void ApvtsManager::setRadius (float radius) { sphericalManager->setRadius (radius); }
+float ApvtsManager::getAzimuth()
+{
+    return static_cast<float> (sphericalManager->getAzimuth());
+}
+float ApvtsManager::getElevation()
+{
+    return static_cast<float> (sphericalManager->getElevation());
+}
+float ApvtsManager::getRadius()
+{
+    return static_cast<float> (sphericalManager->getRadius());
+}
+juce::String ApvtsManager::getAzimuthText()
+{
+    return degreesText (getAzimuth());
+}
+juce::String ApvtsManager::getElevationText()
+{
+    return degreesText (getElevation());
+}
+juce::String ApvtsManager::getRadiusText()
+{
+    return juce::String::formatted ("%0.2f", static_cast<double> (getRadius()));
+}
+void ApvtsManager::setAzimuth (float angle)
+{
+    sphericalManager->setAzimuth (angle);
+}
+void ApvtsManager::setElevation (float angle)
+{
+    sphericalManager->setElevation (angle);
+}
+void ApvtsManager::setRadius (float radius)
+{
+    sphericalManager->setRadius (radius);
+}
 
 void ApvtsManager::getSourcePositionsLockFree (std::vector<Position3D>& positions)
 {
     sourceGroupManager->getSourcePositionsLockFree (positions);
 }
 
-void ApvtsManager::getSourcePositions (std::vector<Position3D>& positions) { sourceGroupManager->getSourcePositions (positions); }
+void ApvtsManager::getSourcePositions (std::vector<Position3D>& positions)
+{
+    sourceGroupManager->getSourcePositions (positions);
+}
 
-std::vector<SourceAttenuation>& ApvtsManager::getSourceAttenuations() { return distanceManager->getSourceAttenuations(); }
-float ApvtsManager::getGainAttenuationAt (const Position3D& position) { return distanceManager->getGainAttenuationAt (position); }
-float ApvtsManager::getEqAttenuationAt (const Position3D& position) { return distanceManager->getEqAttenuationAt (position); }
-DistanceMode ApvtsManager::getGainAttenuationDistanceMode() { return distanceManager->getGainAttenuationDistanceMode(); }
-DistanceMode ApvtsManager::getEqAttenuationDistanceMode() { return distanceManager->getEqAttenuationDistanceMode(); }
+std::vector<SourceAttenuation>& ApvtsManager::getSourceAttenuations()
+{
+    return distanceManager->getSourceAttenuations();
+}
+float ApvtsManager::getGainAttenuationAt (const Position3D& position)
+{
+    return distanceManager->getGainAttenuationAt (position);
+}
+float ApvtsManager::getEqAttenuationAt (const Position3D& position)
+{
+    return distanceManager->getEqAttenuationAt (position);
+}
+DistanceMode ApvtsManager::getGainAttenuationDistanceMode()
+{
+    return distanceManager->getGainAttenuationDistanceMode();
+}
+DistanceMode ApvtsManager::getEqAttenuationDistanceMode()
+{
+    return distanceManager->getEqAttenuationDistanceMode();
+}
 
 //==============================================================================
 void ApvtsManager::beginChangeGesture (const juce::String& id)
@@ -248,7 +351,10 @@ void ApvtsManager::setValueNotifyingHost (const juce::String& id, float normalis
         setClampedNotifyingHost (*parameter, normalisedValue);
 }
 
-void ApvtsManager::setBoolValue (const juce::String& id, bool value) { setValueNotifyingHost (id, value ? 1.0f : 0.0f); }
+void ApvtsManager::setBoolValue (const juce::String& id, bool value)
+{
+    setValueNotifyingHost (id, value ? 1.0f : 0.0f);
+}
 
 void ApvtsManager::setValue (const juce::String& id, float value)
 {
@@ -287,13 +393,13 @@ void ApvtsManager::setCurveChoice (const juce::String& id, AttenuationCurve curv
 //==============================================================================
 void ApvtsManager::beginPositionChangeGesture()
 {
-    for (const auto* id : { ParameterIds::x, ParameterIds::y, ParameterIds::z })
+    for (const auto* id : {ParameterIds::x, ParameterIds::y, ParameterIds::z})
         beginChangeGesture (id);
 }
 
 void ApvtsManager::endPositionChangeGesture()
 {
-    for (const auto* id : { ParameterIds::x, ParameterIds::y, ParameterIds::z })
+    for (const auto* id : {ParameterIds::x, ParameterIds::y, ParameterIds::z})
         endChangeGesture (id);
 }
 
@@ -329,7 +435,7 @@ void ApvtsManager::setChannelConfig (int io, int configId)
 void ApvtsManager::setAttenuationStart (const juce::String& id, float value)
 {
     const auto* partner = id == ParameterIds::distanceGainAttStart ? ParameterIds::distanceGainAttEnd
-                                                                    : ParameterIds::distanceEqGainAttEnd;
+                                                                   : ParameterIds::distanceEqGainAttEnd;
     const auto end = getValue (partner);
     const auto start = value < end ? value : end - attenuationSeparation;
 
@@ -347,7 +453,7 @@ void ApvtsManager::setAttenuationStart (const juce::String& id, float value)
 void ApvtsManager::setAttenuationEnd (const juce::String& id, float value)
 {
     const auto* partner = id == ParameterIds::distanceGainAttEnd ? ParameterIds::distanceGainAttStart
-                                                                  : ParameterIds::distanceEqGainAttStart;
+                                                                 : ParameterIds::distanceEqGainAttStart;
     const auto start = getValue (partner);
     const auto end = value > start ? value : start + attenuationSeparation;
 
@@ -378,20 +484,20 @@ void ApvtsManager::setAttenuationCurve (const juce::String& id, AttenuationCurve
 //==============================================================================
 void ApvtsManager::beginScaleChangeGesture()
 {
-    for (const auto* id : { ParameterIds::width, ParameterIds::height, ParameterIds::depth })
+    for (const auto* id : {ParameterIds::width, ParameterIds::height, ParameterIds::depth})
         beginChangeGesture (id);
 }
 
 void ApvtsManager::endScaleChangeGesture()
 {
-    for (const auto* id : { ParameterIds::width, ParameterIds::height, ParameterIds::depth })
+    for (const auto* id : {ParameterIds::width, ParameterIds::height, ParameterIds::depth})
         endChangeGesture (id);
 }
 
 int ApvtsManager::getNumScaleLinks()
 {
     int count = 0;
-    for (const auto* id : { ParameterIds::widthHeightLink, ParameterIds::heightDepthLink, ParameterIds::depthWidthLink })
+    for (const auto* id : {ParameterIds::widthHeightLink, ParameterIds::heightDepthLink, ParameterIds::depthWidthLink})
         count += getBoolValue (id) ? 1 : 0;
     return count;
 }
@@ -406,13 +512,13 @@ void ApvtsManager::setScale (const juce::String& id, float normalisedValue)
     };
 
     if (getNumScaleLinks() >= 2)
-        set ({ ParameterIds::width, ParameterIds::height, ParameterIds::depth });
+        set ({ParameterIds::width, ParameterIds::height, ParameterIds::depth});
     else if (getBoolValue (ParameterIds::widthHeightLink) && id != ParameterIds::depth)
-        set ({ ParameterIds::width, ParameterIds::height });
+        set ({ParameterIds::width, ParameterIds::height});
     else if (getBoolValue (ParameterIds::heightDepthLink) && id != ParameterIds::width)
-        set ({ ParameterIds::height, ParameterIds::depth });
+        set ({ParameterIds::height, ParameterIds::depth});
     else if (getBoolValue (ParameterIds::depthWidthLink) && id != ParameterIds::height)
-        set ({ ParameterIds::width, ParameterIds::depth });
+        set ({ParameterIds::width, ParameterIds::depth});
     else
         setValueNotifyingHost (id, normalisedValue);
 }
@@ -422,7 +528,8 @@ bool ApvtsManager::isParameterActive (const juce::String& id)
 {
     const auto in = getCurrentChannelConfig (0);
     const auto out = getCurrentChannelConfig (1);
-    const auto outsideTable = [] (int config, int last) { return config < ChannelConfigId::monoInput || config > last; };
+    const auto outsideTable = [] (int config, int last)
+    { return config < ChannelConfigId::monoInput || config > last; };
 
     if (id == ParameterIds::x || id == ParameterIds::y || id == ParameterIds::z)
         return ! isAmbisonic (in);
@@ -431,12 +538,13 @@ bool ApvtsManager::isParameterActive (const juce::String& id)
         return in != ChannelConfigId::monoInput && ! isAmbisonic (in);
 
     if (id == ParameterIds::height)
-        return in == ChannelConfigId::binaural || (in >= ChannelConfigId::cube && in <= ChannelConfigId::lastLoudspeakerLayout)
-               || outsideTable (in, ChannelConfigId::lastAmbisonic);
+        return in == ChannelConfigId::binaural ||
+               (in >= ChannelConfigId::cube && in <= ChannelConfigId::lastLoudspeakerLayout) ||
+               outsideTable (in, ChannelConfigId::lastAmbisonic);
 
     if (id == ParameterIds::transcodingOrder)
-        return ! isAmbisonic (in)
-               && ! (out == ChannelConfigId::binaural || out == ChannelConfigId::cube || isAmbisonic (out));
+        return ! isAmbisonic (in) &&
+               ! (out == ChannelConfigId::binaural || out == ChannelConfigId::cube || isAmbisonic (out));
 
     if (id == ParameterIds::wChannelGain)
     {
@@ -453,11 +561,18 @@ bool ApvtsManager::isParameterActive (const juce::String& id)
     return true;
 }
 
-bool ApvtsManager::isPositionXYActive() { return isParameterActive (ParameterIds::x) && isParameterActive (ParameterIds::y); }
-bool ApvtsManager::isPositionYZActive() { return isParameterActive (ParameterIds::y) && isParameterActive (ParameterIds::z); }
+bool ApvtsManager::isPositionXYActive()
+{
+    return isParameterActive (ParameterIds::x) && isParameterActive (ParameterIds::y);
+}
+bool ApvtsManager::isPositionYZActive()
+{
+    return isParameterActive (ParameterIds::y) && isParameterActive (ParameterIds::z);
+}
 
 bool ApvtsManager::isPositionXYZActive()
 {
-    return isParameterActive (ParameterIds::x) && isParameterActive (ParameterIds::y) && isParameterActive (ParameterIds::z);
+    return isParameterActive (ParameterIds::x) && isParameterActive (ParameterIds::y) &&
+           isParameterActive (ParameterIds::z);
 }
 } // namespace zozavodi

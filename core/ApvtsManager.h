@@ -5,7 +5,6 @@
 #include "core/IProcessorStateController.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
 #include <memory>
 #include <vector>
 
@@ -13,8 +12,7 @@ namespace zozavodi
 {
 class RotationMatrixManager;
 class SourceGroupPositionManager;
-template <typename FloatType>
-class SphericalPositionManager;
+template <typename FloatType> class SphericalPositionManager;
 class DistanceAttenuationManager;
 
 /** The one object through which the system reads and writes the host parameters and the spatial
@@ -37,7 +35,8 @@ public:
     float getDefaultValue (const juce::String& id) override;
     bool getBoolValue (const juce::String& id) override;
     void addParameterListener (const juce::String& id, juce::AudioProcessorValueTreeState::Listener* listener) override;
-    void removeParameterListener (const juce::String& id, juce::AudioProcessorValueTreeState::Listener* listener) override;
+    void removeParameterListener (const juce::String& id,
+                                  juce::AudioProcessorValueTreeState::Listener* listener) override;
 
     // ICartesianPositionProvider
     Position3D getPosition() override;

@@ -8,10 +8,10 @@ namespace
 {
     const std::map<AttenuationCurve, juce::String>& curveNames()
     {
-        static const std::map<AttenuationCurve, juce::String> names {
-            { AttenuationCurve::Cosine, "Cosine" },
-            { AttenuationCurve::Linear, "Linear" },
-            { AttenuationCurve::Off, "Off" },
+        static const std::map<AttenuationCurve, juce::String> names{
+            {AttenuationCurve::Cosine, "Cosine"},
+            {AttenuationCurve::Linear, "Linear"},
+            {AttenuationCurve::Off, "Off"},
         };
         return names;
     }

@@ -3,7 +3,6 @@
 #include "core/Position3D.h"
 
 #include <juce_core/juce_core.h>
-
 #include <set>
 #include <unordered_map>
 #include <vector>

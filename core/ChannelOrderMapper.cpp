@@ -24,7 +24,7 @@ juce::AudioBuffer<float> ChannelOrderMapper::map (juce::AudioBuffer<float>& buff
     // Not prepared for this width (a block before prepareToPlay, or a host that sends more
     // channels than it announced): present the host's own order rather than write out of bounds.
     if (static_cast<size_t> (numChannels) > pointers.size())
-        return { hostPointers, numChannels, buffer.getNumSamples() };
+        return {hostPointers, numChannels, buffer.getNumSamples()};
 
     for (int i = 0; i < numChannels; ++i)
     {
@@ -35,7 +35,7 @@ juce::AudioBuffer<float> ChannelOrderMapper::map (juce::AudioBuffer<float>& buff
         pointers[target] = hostPointers[i];
     }
 
-    return { pointers.data(), numChannels, buffer.getNumSamples() };
+    return {pointers.data(), numChannels, buffer.getNumSamples()};
 }
 
 void ChannelOrderMapper::clear()

@@ -11,7 +11,10 @@ ConfigStateSnapshot::ConfigStateSnapshot (juce::ValueTree& treeToWatch)
     refresh();
 }
 
-ConfigStateSnapshot::~ConfigStateSnapshot() { tree.removeListener (this); }
+ConfigStateSnapshot::~ConfigStateSnapshot()
+{
+    tree.removeListener (this);
+}
 
 juce::String ConfigStateSnapshot::getXmlText() const
 {

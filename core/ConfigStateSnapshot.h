@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
-
 #include <mutex>
 
 namespace zozavodi

@@ -8,20 +8,23 @@ namespace zozavodi
 {
 namespace
 {
-    const char* const attenuationIds[] = { ParameterIds::distanceGainAttStart,   ParameterIds::distanceGainAttEnd,
-                                           ParameterIds::distanceGainAttCurve,   ParameterIds::distanceEqGainAttStart,
-                                           ParameterIds::distanceEqGainAttEnd,   ParameterIds::distanceEqGainAttCurve };
+    const char* const attenuationIds[] = {ParameterIds::distanceGainAttStart,
+                                          ParameterIds::distanceGainAttEnd,
+                                          ParameterIds::distanceGainAttCurve,
+                                          ParameterIds::distanceEqGainAttStart,
+                                          ParameterIds::distanceEqGainAttEnd,
+                                          ParameterIds::distanceEqGainAttCurve};
 } // namespace
 
 DistanceAttenuationManager::DistanceAttenuationManager (SourceGroupPositionManager& sourceGroupManager,
                                                         IParameterValueProvider& parameterProvider,
                                                         IAudioStateProvider* audioStateProvider)
-    : slots (numSlots),
-      sourceGroup (sourceGroupManager),
-      parameters (parameterProvider),
-      audioState (audioStateProvider),
-      gainAttenuation (parameterProvider),
-      eqAttenuation (parameterProvider)
+    : slots (numSlots)
+    , sourceGroup (sourceGroupManager)
+    , parameters (parameterProvider)
+    , audioState (audioStateProvider)
+    , gainAttenuation (parameterProvider)
+    , eqAttenuation (parameterProvider)
 {
     for (const auto* id : attenuationIds)
         parameters.addParameterListener (id, this);
@@ -60,7 +63,8 @@ void DistanceAttenuationManager::parameterChanged (const juce::String& id, float
         }
 }
 
-SourceAttenuation::Coefficients::Ptr DistanceAttenuationManager::makeShelfCoefficients (double sampleRate, float gainFactor)
+SourceAttenuation::Coefficients::Ptr DistanceAttenuationManager::makeShelfCoefficients (double sampleRate,
+                                                                                        float gainFactor)
 {
     ShelfCoefficients shelf;
     if (! computeDistanceShelf (sampleRate, gainFactor, shelf))

@@ -17,8 +17,7 @@ namespace zozavodi
     them in 24 slots for the views and other readers; the panner computes the same values itself,
     through the same functions, from each block's parameters. Recomputes on the six attenuation
     parameters, on every republication of the source positions and after every prepareToPlay. */
-class DistanceAttenuationManager : public juce::ChangeListener,
-                                   public juce::AudioProcessorValueTreeState::Listener
+class DistanceAttenuationManager : public juce::ChangeListener, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     static constexpr int numSlots = 24;
@@ -62,7 +61,7 @@ private:
     SpatialGainAttenuation gainAttenuation;
     SpatialEqGainAttenuation eqAttenuation;
     // Last, so that it stops before anything it updates goes.
-    StaleUpdate staleUpdate { [this] { update(); } };
+    StaleUpdate staleUpdate{[this] { update(); }};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DistanceAttenuationManager)
     JUCE_DECLARE_NON_COPYABLE (DistanceAttenuationManager)

@@ -10,8 +10,7 @@ namespace zozavodi
 /** The processor as its editor sees it: the framework processor the window belongs to, the
     "ConfigState" tree, the levels and the configurations its buses allow. The editor lives in a
     layer below the processor, so it reaches the processor only through this. */
-class IEditorProcessor : public IOLevelProviderInterface,
-                         public IPreferredChannelConfigProvider
+class IEditorProcessor : public IOLevelProviderInterface, public IPreferredChannelConfigProvider
 {
 public:
     ~IEditorProcessor() override = default;

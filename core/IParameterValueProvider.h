@@ -24,8 +24,10 @@ public:
     virtual bool getBoolValue (const juce::String& id) = 0;
 
     /** Message thread. The listener is called on whichever thread sets the value. */
-    virtual void addParameterListener (const juce::String& id, juce::AudioProcessorValueTreeState::Listener* listener) = 0;
+    virtual void addParameterListener (const juce::String& id,
+                                       juce::AudioProcessorValueTreeState::Listener* listener) = 0;
     /** Message thread. */
-    virtual void removeParameterListener (const juce::String& id, juce::AudioProcessorValueTreeState::Listener* listener) = 0;
+    virtual void removeParameterListener (const juce::String& id,
+                                          juce::AudioProcessorValueTreeState::Listener* listener) = 0;
 };
 } // namespace zozavodi

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
-
 #include <set>
 
 namespace zozavodi

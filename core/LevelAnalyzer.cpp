@@ -3,7 +3,8 @@
 namespace zozavodi
 {
 LevelAnalyzer::ChannelBuffer::ChannelBuffer (int size)
-    : buffer (1, size), fifo (size)
+    : buffer (1, size)
+    , fifo (size)
 {
     buffer.clear();
 }

@@ -45,8 +45,8 @@ private:
 
     void calculateLevels (int count);
 
-    juce::Array<float> peakLevels { 0.0f };
-    juce::Array<float> rmsLevels { 0.0f };
+    juce::Array<float> peakLevels{0.0f};
+    juce::Array<float> rmsLevels{0.0f};
     juce::OwnedArray<ChannelBuffer> channelBuffers;
     int windowSize = 4096;
     juce::int64 holdTimeMs = 60;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
-
 #include <atomic>
 #include <functional>
+#include <juce_events/juce_events.h>
 
 namespace zozavodi
 {
@@ -23,11 +22,12 @@ void callOnMessageThread (const WeakPointer& target, Function function)
         return;
     }
 
-    juce::MessageManager::callAsync ([target, function]
-                                     {
-                                         if (auto* live = target.operator->())
-                                             function (*live);
-                                     });
+    juce::MessageManager::callAsync (
+        [target, function]
+        {
+            if (auto* live = target.operator->())
+                function (*live);
+        });
 }
 
 /** Runs an update on the message thread for notifications that may come from any thread. On the
@@ -74,7 +74,7 @@ private:
     void timerCallback() override { flush(); }
 
     std::function<void()> update;
-    std::atomic<bool> stale { false };
+    std::atomic<bool> stale{false};
 
     JUCE_DECLARE_NON_COPYABLE (StaleUpdate)
 };

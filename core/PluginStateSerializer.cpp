@@ -8,22 +8,22 @@
 
 namespace zozavodi
 {
-const juce::String PluginStateSerializer::currentVersion { JucePlugin_VersionString };
+const juce::String PluginStateSerializer::currentVersion{JucePlugin_VersionString};
 
 namespace
 {
-    const juce::Identifier pluginStateTag { "PluginState" };
-    const juce::Identifier versionAttribute { "Zozavodi_Dodarir_Version" };
-    const juce::Identifier configStateAttribute { "ConfigState" };
-    const juce::Identifier processorStateAttribute { "ProcessorState" };
+    const juce::Identifier pluginStateTag{"PluginState"};
+    const juce::Identifier versionAttribute{"Zozavodi_Dodarir_Version"};
+    const juce::Identifier configStateAttribute{"ConfigState"};
+    const juce::Identifier processorStateAttribute{"ProcessorState"};
 
     // The framework's names for one parameter entry of its value-tree state.
-    const juce::Identifier parameterEntryType { "PARAM" };
-    const juce::Identifier parameterIdProperty { "id" };
-    const juce::Identifier parameterValueProperty { "value" };
+    const juce::Identifier parameterEntryType{"PARAM"};
+    const juce::Identifier parameterIdProperty{"id"};
+    const juce::Identifier parameterValueProperty{"value"};
 
     // What a "ConfigState" document may hold; anything else is dropped rather than kept and saved again.
-    const juce::Identifier* const configStateProperties[] { &ConfigStateIds::isAdvanced, &ConfigStateIds::isDark };
+    const juce::Identifier* const configStateProperties[]{&ConfigStateIds::isAdvanced, &ConfigStateIds::isDark};
 
     juce::ValueTree parseTree (const juce::String& text, const juce::Identifier& expectedType)
     {
@@ -92,10 +92,11 @@ void PluginStateSerializer::write (const juce::String& configStateXml,
     juce::AudioProcessor::copyXmlToBinary (element, dest);
 }
 
-std::optional<PluginStateSerializer::StoredState> PluginStateSerializer::read (const void* data,
-                                                                                int sizeInBytes,
-                                                                                const juce::Identifier& configStateType,
-                                                                                const juce::Identifier& processorStateType)
+std::optional<PluginStateSerializer::StoredState>
+PluginStateSerializer::read (const void* data,
+                             int sizeInBytes,
+                             const juce::Identifier& configStateType,
+                             const juce::Identifier& processorStateType)
 {
     // The framework's block: magic, text length, text. Its own reader would hand the text to its
     // XML parser, which hostile text can hang or overflow, so the header is read here.
@@ -110,7 +111,8 @@ std::optional<PluginStateSerializer::StoredState> PluginStateSerializer::read (c
 
     // As the framework does: the bytes there are, up to a zero byte.
     const auto* text = bytes + 8;
-    const auto available = juce::jmin (static_cast<std::size_t> (declaredLength), static_cast<std::size_t> (sizeInBytes - 8));
+    const auto available =
+        juce::jmin (static_cast<std::size_t> (declaredLength), static_cast<std::size_t> (sizeInBytes - 8));
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
     const auto textLength = zero != nullptr ? static_cast<std::size_t> (zero - text) : available;
 
@@ -126,7 +128,7 @@ std::optional<PluginStateSerializer::StoredState> PluginStateSerializer::read (c
 }
 
 juce::ValueTree PluginStateSerializer::completeParameterTree (const juce::ValueTree& stored,
-                                                             juce::AudioProcessorValueTreeState& parameters)
+                                                              juce::AudioProcessorValueTreeState& parameters)
 {
     // Only the entries of parameters we have, each once, with a finite value; anything else would
     // be kept by the framework and saved again.
@@ -139,8 +141,8 @@ juce::ValueTree PluginStateSerializer::completeParameterTree (const juce::ValueT
         const auto value = entry[parameterValueProperty];
         const auto number = value.isDouble() ? std::optional<double> (static_cast<double> (value))
                                              : SavedStateXmlReader::readNumber (value.toString());
-        if (parameters.getParameter (id) == nullptr || ! number || ! std::isfinite (*number)
-            || result.getChildWithProperty (parameterIdProperty, id).isValid())
+        if (parameters.getParameter (id) == nullptr || ! number || ! std::isfinite (*number) ||
+            result.getChildWithProperty (parameterIdProperty, id).isValid())
             continue;
 
         juce::ValueTree kept (parameterEntryType);
@@ -153,8 +155,8 @@ juce::ValueTree PluginStateSerializer::completeParameterTree (const juce::ValueT
     for (auto* parameter : parameters.processor.getParameters())
     {
         const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || parameters.getParameter (ranged->paramID) != ranged
-            || result.getChildWithProperty (parameterIdProperty, ranged->paramID).isValid())
+        if (ranged == nullptr || parameters.getParameter (ranged->paramID) != ranged ||
+            result.getChildWithProperty (parameterIdProperty, ranged->paramID).isValid())
             continue;
 
         juce::ValueTree entry (parameterEntryType);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
 #include <optional>
 
 namespace zozavodi
@@ -27,7 +26,8 @@ public:
     static juce::String toXmlText (const juce::ValueTree& tree);
 
     /** Replaces dest with the block. */
-    static void write (const juce::String& configStateXml, const juce::String& processorStateXml, juce::MemoryBlock& dest);
+    static void
+    write (const juce::String& configStateXml, const juce::String& processorStateXml, juce::MemoryBlock& dest);
 
     /** Reads a block; nothing when it holds no element (too short, wrong magic, bad length, not
         the narrow XML that `SavedStateXmlReader` reads). A nested tree whose root is not of the

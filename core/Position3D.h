@@ -15,5 +15,8 @@ inline bool operator== (const Position3D& a, const Position3D& b) noexcept
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-inline bool operator!= (const Position3D& a, const Position3D& b) noexcept { return ! (a == b); }
+inline bool operator!= (const Position3D& a, const Position3D& b) noexcept
+{
+    return ! (a == b);
+}
 } // namespace zozavodi

@@ -7,7 +7,7 @@ namespace zozavodi
 {
 namespace
 {
-    const char* const angleIds[] = { ParameterIds::yaw, ParameterIds::pitch, ParameterIds::roll };
+    const char* const angleIds[] = {ParameterIds::yaw, ParameterIds::pitch, ParameterIds::roll};
 }
 
 RotationMatrixManager::RotationMatrixManager (IParameterValueProvider& parameterProvider)

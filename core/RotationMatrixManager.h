@@ -10,8 +10,7 @@ namespace zozavodi
 {
 /** Turns "Panner3D_YAW", "Panner3D_PITCH" and "Panner3D_ROLL" into the rotation of the source
     group, and broadcasts after every recomputation. */
-class RotationMatrixManager : public juce::AudioProcessorValueTreeState::Listener,
-                              public juce::ChangeBroadcaster
+class RotationMatrixManager : public juce::AudioProcessorValueTreeState::Listener, public juce::ChangeBroadcaster
 {
 public:
     explicit RotationMatrixManager (IParameterValueProvider& parameters);
@@ -34,9 +33,9 @@ public:
 
 private:
     IParameterValueProvider& parameters;
-    juce::dsp::Matrix<double> matrix { 3, 3 };
+    juce::dsp::Matrix<double> matrix{3, 3};
     // Last, so that it stops before anything it updates goes.
-    StaleUpdate staleUpdate { [this] { update(); } };
+    StaleUpdate staleUpdate{[this] { update(); }};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RotationMatrixManager)
     JUCE_DECLARE_NON_COPYABLE (RotationMatrixManager)

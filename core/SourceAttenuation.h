@@ -1,10 +1,9 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <juce_dsp/juce_dsp.h>
 
 namespace zozavodi
 {
@@ -24,7 +23,7 @@ struct SourceAttenuation
         a freed one's address for the one it already has. */
     std::uint32_t eqVersion = 0;
     /** Linear distance gain. */
-    std::atomic<float> gain { 1.0f };
+    std::atomic<float> gain{1.0f};
 
     /** Message thread. The previous coefficients are released here, after the lock is left. */
     void setEqCoefficients (Coefficients::Ptr newCoefficients);
@@ -32,6 +31,8 @@ struct SourceAttenuation
     /** Audio thread. If the coefficients changed since seenVersion, copies their raw values
         (b0, b1, b2, a1, a2, normalised by a0) into destination, at most destinationSize of them,
         updates seenVersion and returns true. Never allocates. */
-    bool copyEqCoefficientsIfChanged (std::uint32_t& seenVersion, float* destination, std::size_t destinationSize) const noexcept;
+    bool copyEqCoefficientsIfChanged (std::uint32_t& seenVersion,
+                                      float* destination,
+                                      std::size_t destinationSize) const noexcept;
 };
 } // namespace zozavodi

@@ -10,12 +10,17 @@ namespace zozavodi
 {
 namespace
 {
-    const char* const listenedIds[] = { ParameterIds::x,     ParameterIds::y,      ParameterIds::z,    ParameterIds::width,
-                                        ParameterIds::height, ParameterIds::depth, ParameterIds::inputChannelConfig };
+    const char* const listenedIds[] = {ParameterIds::x,
+                                       ParameterIds::y,
+                                       ParameterIds::z,
+                                       ParameterIds::width,
+                                       ParameterIds::height,
+                                       ParameterIds::depth,
+                                       ParameterIds::inputChannelConfig};
 
     RotationMatrix3 toRotation3 (const juce::dsp::Matrix<double>& m)
     {
-        RotationMatrix3 result {};
+        RotationMatrix3 result{};
         for (size_t row = 0; row < 3; ++row)
             for (size_t column = 0; column < 3; ++column)
                 result[row][column] = m (row, column);
@@ -27,11 +32,11 @@ SourceGroupPositionManager::SourceGroupPositionManager (RotationMatrixManager& r
                                                         ICartesianPositionProvider& offsetProvider,
                                                         ICurrentChannelConfigProvider& configProvider,
                                                         IParameterValueProvider& parameterProvider)
-    : rotation (rotationManager),
-      offset (offsetProvider),
-      configs (configProvider),
-      parameters (parameterProvider),
-      published (std::make_unique<PositionList>())
+    : rotation (rotationManager)
+    , offset (offsetProvider)
+    , configs (configProvider)
+    , parameters (parameterProvider)
+    , published (std::make_unique<PositionList>())
 {
     slot.store (published.get());
 
@@ -89,9 +94,9 @@ bool SourceGroupPositionManager::computeAndPublish()
         return false;
 
     const auto groupOffset = offset.getPosition();
-    const Position3D scale { static_cast<double> (parameters.getValue (ParameterIds::width)),
-                             static_cast<double> (parameters.getValue (ParameterIds::depth)),
-                             static_cast<double> (parameters.getValue (ParameterIds::height)) };
+    const Position3D scale{static_cast<double> (parameters.getValue (ParameterIds::width)),
+                           static_cast<double> (parameters.getValue (ParameterIds::depth)),
+                           static_cast<double> (parameters.getValue (ParameterIds::height))};
     const auto matrix = toRotation3 (rotation.getRotationMatrix());
 
     auto next = std::make_unique<PositionList>();
@@ -135,7 +140,7 @@ void SourceGroupPositionManager::getSourcePositionsLockFree (std::vector<Positio
         std::atomic<PositionList*>& slot;
         PositionList* list;
         ~HandBack() { slot.store (list, std::memory_order_release); }
-    } handBack { slot, borrowed };
+    } handBack{slot, borrowed};
 
     if (borrowed != &positions)
         positions = *borrowed;

@@ -63,12 +63,12 @@ private:
 
     std::unique_ptr<PositionList> published;
     // Holds the published list while no reader has it, null while the reader borrows it.
-    std::atomic<PositionList*> slot { nullptr };
+    std::atomic<PositionList*> slot{nullptr};
     // Serialises publishers and locking readers; never taken on the audio thread.
     std::mutex mutex;
 
     // Last, so that it stops before anything it updates goes.
-    StaleUpdate staleUpdate { [this] { update(); } };
+    StaleUpdate staleUpdate{[this] { update(); }};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SourceGroupPositionManager)
     JUCE_DECLARE_NON_COPYABLE (SourceGroupPositionManager)

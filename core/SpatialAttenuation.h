@@ -11,11 +11,13 @@ namespace zozavodi
 {
 /** Reads one distance attenuation's start, end and curve from the parameters and evaluates it at
     a position. Message thread. */
-template <typename FloatType>
-class SpatialAttenuation
+template <typename FloatType> class SpatialAttenuation
 {
 public:
-    explicit SpatialAttenuation (IParameterValueProvider& parameterProvider) : parameters (parameterProvider) {}
+    explicit SpatialAttenuation (IParameterValueProvider& parameterProvider)
+        : parameters (parameterProvider)
+    {
+    }
     virtual ~SpatialAttenuation() = default;
 
     virtual FloatType getMinimumValue() const { return minimumValue; }
@@ -27,9 +29,8 @@ public:
 
     FloatType getLinearRatio (FloatType distance)
     {
-        return static_cast<FloatType> (getLinearAttenuationRatio (static_cast<float> (distance),
-                                                                  static_cast<float> (getStart()),
-                                                                  static_cast<float> (getEnd())));
+        return static_cast<FloatType> (getLinearAttenuationRatio (
+            static_cast<float> (distance), static_cast<float> (getStart()), static_cast<float> (getEnd())));
     }
 
     FloatType getAttenuation (const Position3D& p)
@@ -38,8 +39,8 @@ public:
         if (getDistanceMode() == DistanceMode::Spherical)
             ratio = getLinearRatio (static_cast<FloatType> (std::sqrt (p.x * p.x + p.y * p.y + p.z * p.z)));
         else
-            ratio = getLinearRatio (static_cast<FloatType> (p.x)) * getLinearRatio (static_cast<FloatType> (p.y))
-                    * getLinearRatio (static_cast<FloatType> (p.z));
+            ratio = getLinearRatio (static_cast<FloatType> (p.x)) * getLinearRatio (static_cast<FloatType> (p.y)) *
+                    getLinearRatio (static_cast<FloatType> (p.z));
 
         const auto curveValue = static_cast<FloatType> (applyAttenuationCurve (getCurve(), static_cast<float> (ratio)));
         return (getMaximumValue() - getMinimumValue()) * curveValue + getMinimumValue();

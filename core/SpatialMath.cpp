@@ -21,12 +21,12 @@ RotationMatrix3 computeRotation (float yaw, float pitch, float roll) noexcept
     const auto cr = std::cos (-roll), sr = std::sin (-roll);
 
     const float entries[3][3] = {
-        { sr * sp * sy + cr * cy, cp * sy, cr * sp * sy - sr * cy },
-        { sr * sp * cy - cr * sy, cp * cy, sr * sy + cr * sp * cy },
-        { sr * cp, -sp, cr * cp },
+        {sr * sp * sy + cr * cy, cp * sy, cr * sp * sy - sr * cy},
+        {sr * sp * cy - cr * sy, cp * cy, sr * sy + cr * sp * cy},
+        {sr * cp, -sp, cr * cp},
     };
 
-    RotationMatrix3 result {};
+    RotationMatrix3 result{};
     for (size_t row = 0; row < 3; ++row)
         for (size_t column = 0; column < 3; ++column)
             result[row][column] = static_cast<double> (entries[row][column]);
@@ -38,12 +38,12 @@ Position3D placeSource (const Position3D& speaker,
                         const RotationMatrix3& m,
                         const Position3D& offset) noexcept
 {
-    const Position3D s { scale.x * speaker.x, scale.y * speaker.y, scale.z * speaker.z };
+    const Position3D s{scale.x * speaker.x, scale.y * speaker.y, scale.z * speaker.z};
     const auto clamp = [] (double c) { return std::clamp (c, -maxSourceCoordinate, maxSourceCoordinate); };
 
-    return { clamp (m[0][0] * s.x + m[0][1] * s.y + m[0][2] * s.z + offset.x),
+    return {clamp (m[0][0] * s.x + m[0][1] * s.y + m[0][2] * s.z + offset.x),
             clamp (m[1][0] * s.x + m[1][1] * s.y + m[1][2] * s.z + offset.y),
-            clamp (m[2][0] * s.x + m[2][1] * s.y + m[2][2] * s.z + offset.z) };
+            clamp (m[2][0] * s.x + m[2][1] * s.y + m[2][2] * s.z + offset.z)};
 }
 
 float computeDistanceAttenuation (const Position3D& p, float start, float end, AttenuationCurve curve) noexcept
@@ -70,7 +70,7 @@ bool computeDistanceShelf (double sampleRate, float gainFactor, ShelfCoefficient
     // Normalised by a0 exactly as the framework's coefficient objects are.
     const auto a0 = raw[3];
     const auto a0Inverse = a0 != 0.0f ? 1.0f / a0 : 0.0f;
-    coefficients = { raw[0] * a0Inverse, raw[1] * a0Inverse, raw[2] * a0Inverse, raw[4] * a0Inverse, raw[5] * a0Inverse };
+    coefficients = {raw[0] * a0Inverse, raw[1] * a0Inverse, raw[2] * a0Inverse, raw[4] * a0Inverse, raw[5] * a0Inverse};
     return true;
 }
 } // namespace zozavodi

@@ -16,7 +16,7 @@ namespace
     // Below this the offset has no usable direction.
     constexpr double minDirectionRadius = 0.0001;
 
-    const char* const positionIds[] = { ParameterIds::x, ParameterIds::y, ParameterIds::z };
+    const char* const positionIds[] = {ParameterIds::x, ParameterIds::y, ParameterIds::z};
 } // namespace
 
 double wrapAngle (double angle)
@@ -40,23 +40,23 @@ template <typename FloatType>
 SphericalPositionManager<FloatType>::SphericalPositionManager (IParameterValueProvider& parameterProvider,
                                                                ICartesianPositionProvider& provider,
                                                                ICartesianPositionController& controller)
-    : parameters (parameterProvider), positionProvider (provider), positionController (controller)
+    : parameters (parameterProvider)
+    , positionProvider (provider)
+    , positionController (controller)
 {
     for (const auto* id : positionIds)
         parameters.addParameterListener (id, this);
     update();
 }
 
-template <typename FloatType>
-SphericalPositionManager<FloatType>::~SphericalPositionManager()
+template <typename FloatType> SphericalPositionManager<FloatType>::~SphericalPositionManager()
 {
     for (const auto* id : positionIds)
         parameters.removeParameterListener (id, this);
     masterReference.clear();
 }
 
-template <typename FloatType>
-void SphericalPositionManager<FloatType>::parameterChanged (const juce::String& id, float)
+template <typename FloatType> void SphericalPositionManager<FloatType>::parameterChanged (const juce::String& id, float)
 {
     if (id != ParameterIds::x && id != ParameterIds::y && id != ParameterIds::z)
         return;
@@ -66,14 +66,12 @@ void SphericalPositionManager<FloatType>::parameterChanged (const juce::String& 
     staleUpdate.request();
 }
 
-template <typename FloatType>
-void SphericalPositionManager<FloatType>::update()
+template <typename FloatType> void SphericalPositionManager<FloatType>::update()
 {
     update (positionProvider.getPosition());
 }
 
-template <typename FloatType>
-void SphericalPositionManager<FloatType>::update (const Position3D& p)
+template <typename FloatType> void SphericalPositionManager<FloatType>::update (const Position3D& p)
 {
     radius = static_cast<FloatType> (std::sqrt (p.x * p.x + p.y * p.y + p.z * p.z));
     // Passing through the listener's position keeps the direction.
@@ -97,30 +95,26 @@ void SphericalPositionManager<FloatType>::update (const Position3D& p)
     }
 }
 
-template <typename FloatType>
-void SphericalPositionManager<FloatType>::setAzimuth (float angle)
+template <typename FloatType> void SphericalPositionManager<FloatType>::setAzimuth (float angle)
 {
     azimuth = static_cast<FloatType> (wrapAngle (angle));
     writePosition();
 }
 
-template <typename FloatType>
-void SphericalPositionManager<FloatType>::setElevation (float angle)
+template <typename FloatType> void SphericalPositionManager<FloatType>::setElevation (float angle)
 {
     elevation = static_cast<FloatType> (wrapAngle (angle));
     overThePole = ! (-poleLimit < elevation && elevation < poleLimit);
     writePosition();
 }
 
-template <typename FloatType>
-void SphericalPositionManager<FloatType>::setRadius (float newRadius)
+template <typename FloatType> void SphericalPositionManager<FloatType>::setRadius (float newRadius)
 {
     radius = juce::jmin (static_cast<FloatType> (newRadius), static_cast<FloatType> (maxRadius));
     writePosition();
 }
 
-template <typename FloatType>
-void SphericalPositionManager<FloatType>::writePosition()
+template <typename FloatType> void SphericalPositionManager<FloatType>::writePosition()
 {
     {
         const juce::ScopedValueSetter<bool> guard (writingPosition, true);

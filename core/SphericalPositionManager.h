@@ -18,8 +18,7 @@ double calculateElevation (const Position3D& position);
 /** The group offset seen as azimuth (atan2(x, y), positive to the right), elevation and radius.
     Remembers what X, Y and Z cannot: the direction of a zero offset, and whether the user took
     the elevation over a pole. Edits are written back as X, Y and Z. */
-template <typename FloatType>
-class SphericalPositionManager : public juce::AudioProcessorValueTreeState::Listener
+template <typename FloatType> class SphericalPositionManager : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     SphericalPositionManager (IParameterValueProvider& parameters,
@@ -67,7 +66,7 @@ private:
     bool writingPosition = false;
 
     // Last, so that it stops before anything it updates goes.
-    StaleUpdate staleUpdate { [this] { update(); } };
+    StaleUpdate staleUpdate{[this] { update(); }};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SphericalPositionManager)
     JUCE_DECLARE_NON_COPYABLE (SphericalPositionManager)

@@ -6,8 +6,7 @@ namespace zozavodi
 {
 /** A parameter that hosts may show and store but not automate (configuration and distance
     settings, whose change rebuilds or recomputes heavy state). */
-template <typename ParameterType>
-class UnautomatableParameter : public ParameterType
+template <typename ParameterType> class UnautomatableParameter : public ParameterType
 {
 public:
     template <typename... Args>

@@ -22,9 +22,9 @@ DecoderMatrixView AmbisonicDecoder::getDecoderMatrix (int configId, int forOrder
     const auto rows =
         static_cast<std::uint64_t> (getNumAmbisonicChannels (juce::jlimit (0, maxAmbisonicOrder, forOrder)));
     if (configId == ChannelConfigId::monoOutput)
-        return { monoDecoderMatrix.data(), 1, rows };
+        return {monoDecoderMatrix.data(), 1, rows};
     if (configId == ChannelConfigId::stereo)
-        return { stereoDecoderMatrix.data(), 2, rows };
+        return {stereoDecoderMatrix.data(), 2, rows};
     return matrixSet == 0 ? getComputedDecoderMatrix (configId, forOrder) : getStoredDecoderMatrix (configId, forOrder);
 }
 

@@ -40,10 +40,10 @@ private:
     ApvtsManager* parameters;
     const int outputConfig;
     const int matrixSet;
-    std::atomic<int> order{ 0 };
+    std::atomic<int> order{0};
     DecoderMatrixView matrixView;
     // Never given a ramp length: each block's gain applies from its first sample.
-    juce::SmoothedValue<float> wGainSmoother{ 1.0f };
+    juce::SmoothedValue<float> wGainSmoother{1.0f};
     juce::AudioBuffer<float> scratchBuffer;
     // Held once, so that reading the parameter does not build a string on the audio thread.
     const juce::String wChannelGainId;

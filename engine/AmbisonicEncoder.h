@@ -14,7 +14,6 @@ namespace zozavodi
 class AmbisonicEncoder : public ProcessorBase
 {
 public:
-
     AmbisonicEncoder();
 
     const juce::String getName() const override { return "AmbisonicEncoder"; }
@@ -39,7 +38,7 @@ protected:
     bool applyBusLayouts (const BusesLayout& layouts) override;
 
 private:
-    std::atomic<int> order{ 0 };
+    std::atomic<int> order{0};
     int layoutOrder = 0;
     int numEncodedChannels = maxAmbisonicChannels;
     // Sized for the layout's own order, so that a raised order is heard at once.

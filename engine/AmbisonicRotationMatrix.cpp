@@ -1,9 +1,8 @@
 #include "engine/AmbisonicRotationMatrix.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <juce_dsp/juce_dsp.h>
 #include <utility>
 
 namespace zozavodi
@@ -83,8 +82,7 @@ namespace
 
             if (w != 0.0)
             {
-                const double wTerm = m > 0 ? p (1, m + 1, n) + p (-1, -m - 1, n)
-                                           : p (1, m - 1, n) - p (-1, -m + 1, n);
+                const double wTerm = m > 0 ? p (1, m + 1, n) + p (-1, -m - 1, n) : p (1, m - 1, n) - p (-1, -m + 1, n);
                 value += w * wTerm;
             }
             return value;
@@ -99,9 +97,15 @@ FirstOrderRotation computeFirstOrderRotation (float yawRadians, float pitchRadia
     const float sp = Fast::sin (pitchRadians), cp = Fast::cos (pitchRadians);
     const float sr = Fast::sin (-rollRadians), cr = Fast::cos (-rollRadians);
 
-    return { sp * sy * sr + cy * cr, cp * sr, sp * cy * sr - sy * cr, //
-             sp * sy * cr - cy * sr, cp * cr, sy * sr + sp * cy * cr, //
-             cp * sy,                -sp,     cp * cy };
+    return {sp * sy * sr + cy * cr,
+            cp * sr,
+            sp * cy * sr - sy * cr, //
+            sp * sy * cr - cy * sr,
+            cp * cr,
+            sy * sr + sp * cy * cr, //
+            cp * sy,
+            -sp,
+            cp * cy};
 }
 
 void computeAmbisonicRotationMatrix (const FirstOrderRotation& rotation,
@@ -113,7 +117,7 @@ void computeAmbisonicRotationMatrix (const FirstOrderRotation& rotation,
     matrix.fill (0.0f);
     matrix[0] = 1.0f;
 
-    BandMatrix below {}, current {};
+    BandMatrix below{}, current{};
     for (int m = -1; m <= 1; ++m)
         for (int n = -1; n <= 1; ++n)
         {
@@ -124,7 +128,7 @@ void computeAmbisonicRotationMatrix (const FirstOrderRotation& rotation,
 
     for (int l = 2; l <= lastBand; ++l)
     {
-        const BandStep step { rotation, below, l };
+        const BandStep step{rotation, below, l};
         for (int m = -l; m <= l; ++m)
             for (int n = -l; n <= l; ++n)
             {

@@ -12,10 +12,14 @@ namespace
     // As ApvtsManager::getValue reads a parameter.
     float valueOf (const juce::RangedAudioParameter* parameter) noexcept
     {
-        return parameter != nullptr ? parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue())) : 0.0f;
+        return parameter != nullptr ? parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()))
+                                    : 0.0f;
     }
 
-    int channelsOfOrder (int order) noexcept { return order < 0 ? 0 : (order + 1) * (order + 1); }
+    int channelsOfOrder (int order) noexcept
+    {
+        return order < 0 ? 0 : (order + 1) * (order + 1);
+    }
 
     // True from four channels up: first-order ambisonics has four.
     bool carriesFirstOrderAmbisonics (int numChannels)
@@ -53,8 +57,8 @@ void AmbisonicSceneRotator::prepareToPlay (double, int maximumBlockSize)
 
 bool AmbisonicSceneRotator::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    return carriesFirstOrderAmbisonics (layouts.getMainInputChannels())
-        && carriesFirstOrderAmbisonics (layouts.getMainOutputChannels());
+    return carriesFirstOrderAmbisonics (layouts.getMainInputChannels()) &&
+           carriesFirstOrderAmbisonics (layouts.getMainOutputChannels());
 }
 
 void AmbisonicSceneRotator::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -109,8 +113,8 @@ void AmbisonicSceneRotator::updateRotationMatrix() noexcept
     const int inputConfig = juce::roundToInt (valueOf (inputConfigParameter));
     const int outputConfig = juce::roundToInt (valueOf (outputConfigParameter));
 
-    if (yaw == lastYaw && pitch == lastPitch && roll == lastRoll && inputConfig == lastInputConfig
-        && outputConfig == lastOutputConfig)
+    if (yaw == lastYaw && pitch == lastPitch && roll == lastRoll && inputConfig == lastInputConfig &&
+        outputConfig == lastOutputConfig)
         return;
 
     lastYaw = yaw;

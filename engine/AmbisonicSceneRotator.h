@@ -41,8 +41,8 @@ private:
     const juce::RangedAudioParameter *yawParameter, *pitchParameter, *rollParameter;
     const juce::RangedAudioParameter *inputConfigParameter, *outputConfigParameter;
 
-    FirstOrderRotation rotation {};
-    AmbisonicRotationMatrix shMatrix {};
+    FirstOrderRotation rotation{};
+    AmbisonicRotationMatrix shMatrix{};
     juce::AudioBuffer<float> scratch;
 
     // NaN never compares equal, so the first block always computes the matrix.

@@ -13,8 +13,8 @@ namespace
     bool approximatelyEqualGain (float a, float b) noexcept
     {
         const auto difference = std::abs (a - b);
-        return difference <= std::numeric_limits<float>::min()
-               || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+        return difference <= std::numeric_limits<float>::min() ||
+               difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
     }
 } // namespace
 
@@ -31,11 +31,13 @@ void ChannelSourceRenderer::prepare (double newSampleRate)
     jumpToNextSource = true;
 }
 
-void ChannelSourceRenderer::setSource (const Position3D& newPosition, float distanceGain, const ShelfCoefficients& shelf) noexcept
+void ChannelSourceRenderer::setSource (const Position3D& newPosition,
+                                       float distanceGain,
+                                       const ShelfCoefficients& shelf) noexcept
 {
     // The corner gains have always been computed from single-precision coordinates.
-    const Position3D position { static_cast<float> (newPosition.x), static_cast<float> (newPosition.y),
-                                static_cast<float> (newPosition.z) };
+    const Position3D position{
+        static_cast<float> (newPosition.x), static_cast<float> (newPosition.y), static_cast<float> (newPosition.z)};
     const auto gains = computeCubeCornerGains (position);
 
     for (size_t corner = 0; corner < numCorners; ++corner)
@@ -64,19 +66,19 @@ void ChannelSourceRenderer::process (const juce::dsp::ProcessContextNonReplacing
     const auto* in = input.getChannelPointer (0);
 
     // Corners without an output channel keep their glide and filter state, as if not processed.
-    std::array<std::array<float, 2>, numCorners> unusedStates {};
+    std::array<std::array<float, 2>, numCorners> unusedStates{};
     for (auto corner = numOutputs; corner < numCorners; ++corner)
         unusedStates[corner] = filters.getLaneState (corner);
 
     for (size_t start = 0; start < numSamples; start += chunkFrames)
     {
         const auto frames = juce::jmin (chunkFrames, numSamples - start);
-        std::array<float*, numCorners> outputs {};
+        std::array<float*, numCorners> outputs{};
         for (size_t corner = 0; corner < numCorners; ++corner)
             outputs[corner] = corner < numOutputs ? output.getChannelPointer (corner) + start : unusedOutput.data();
 
         auto anyGliding = false;
-        std::array<bool, numCorners> glides {};
+        std::array<bool, numCorners> glides{};
         for (size_t corner = 0; corner < numCorners; ++corner)
         {
             const auto used = corner < numOutputs;

@@ -5,9 +5,8 @@
 #include "engine/EightLaneBiquad.h"
 #include "engine/EightLaneGlide.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <array>
+#include <juce_dsp/juce_dsp.h>
 
 namespace zozavodi
 {
@@ -41,10 +40,10 @@ private:
     bool jumpToNextSource = true;
     EightLaneGlide speakerGains;
     EightLaneBiquad filters;
-    alignas (16) std::array<float, numCorners> heldGains {};
-    alignas (16) std::array<float, chunkFrames * numCorners> gainFrames {};
+    alignas (16) std::array<float, numCorners> heldGains{};
+    alignas (16) std::array<float, chunkFrames * numCorners> gainFrames{};
     // Where corners without an output channel go.
-    std::array<float, chunkFrames> unusedOutput {};
+    std::array<float, chunkFrames> unusedOutput{};
 
     JUCE_DECLARE_NON_COPYABLE (ChannelSourceRenderer)
 };

@@ -32,9 +32,9 @@ namespace
 
     template <int ConfigId, std::size_t N> DecoderMatrixTable computedTable()
     {
-        static float entries[tableRows * N] {};
+        static float entries[tableRows * N]{};
         buildDecoderMatrix<N> (entries, ConfigId);
-        return { ConfigId, N, entries };
+        return {ConfigId, N, entries};
     }
 
     DecoderMatrixView lookUp (const DecoderMatrixSet& set, int configId, int order)
@@ -48,7 +48,7 @@ namespace
         jassert (table.configId == configId);
         // The tables have 64 rows: an order above 7 must not read past them.
         const auto rows = getNumAmbisonicChannels (juce::jlimit (0, maxAmbisonicOrder, order));
-        return { table.entries, table.numSpeakers, static_cast<std::uint64_t> (rows) };
+        return {table.entries, table.numSpeakers, static_cast<std::uint64_t> (rows)};
     }
 } // namespace
 
@@ -97,17 +97,16 @@ const std::array<float, 128> stereoDecoderMatrix = makeStereoMatrix();
 // Built during static initialisation; the channel tables are reached through their accessors,
 // which build them on first use whatever the order of initialisation.
 const DecoderMatrixSet computedDecoderMatrices{
-    { computedTable<8, 4>(),   computedTable<9, 5>(),   computedTable<10, 5>(),  computedTable<11, 6>(),
-      computedTable<12, 6>(),  computedTable<13, 6>(),  computedTable<14, 6>(),  computedTable<15, 7>(),
-      computedTable<16, 7>(),  computedTable<17, 7>(),  computedTable<18, 7>(),  computedTable<19, 8>(),
-      computedTable<20, 8>(),  computedTable<21, 8>(),  computedTable<22, 8>(),  computedTable<23, 9>(),
-      computedTable<24, 10>(), computedTable<25, 11>(), computedTable<26, 12>(), computedTable<27, 9>(),
-      computedTable<28, 10>(), computedTable<29, 10>(), computedTable<30, 11>(), computedTable<31, 12>(),
-      computedTable<32, 13>(), computedTable<33, 13>(), computedTable<34, 14>(), computedTable<35, 9>(),
-      computedTable<36, 10>(), computedTable<37, 13>(), computedTable<38, 14>(), computedTable<39, 15>(),
-      computedTable<40, 16>(), computedTable<41, 10>(), computedTable<42, 11>(), computedTable<43, 12>(),
-      computedTable<44, 12>(), computedTable<45, 13>(), computedTable<46, 14>(), computedTable<47, 24>() }
-};
+    {computedTable<8, 4>(),   computedTable<9, 5>(),   computedTable<10, 5>(),  computedTable<11, 6>(),
+     computedTable<12, 6>(),  computedTable<13, 6>(),  computedTable<14, 6>(),  computedTable<15, 7>(),
+     computedTable<16, 7>(),  computedTable<17, 7>(),  computedTable<18, 7>(),  computedTable<19, 8>(),
+     computedTable<20, 8>(),  computedTable<21, 8>(),  computedTable<22, 8>(),  computedTable<23, 9>(),
+     computedTable<24, 10>(), computedTable<25, 11>(), computedTable<26, 12>(), computedTable<27, 9>(),
+     computedTable<28, 10>(), computedTable<29, 10>(), computedTable<30, 11>(), computedTable<31, 12>(),
+     computedTable<32, 13>(), computedTable<33, 13>(), computedTable<34, 14>(), computedTable<35, 9>(),
+     computedTable<36, 10>(), computedTable<37, 13>(), computedTable<38, 14>(), computedTable<39, 15>(),
+     computedTable<40, 16>(), computedTable<41, 10>(), computedTable<42, 11>(), computedTable<43, 12>(),
+     computedTable<44, 12>(), computedTable<45, 13>(), computedTable<46, 14>(), computedTable<47, 24>()}};
 
 DecoderMatrixView getComputedDecoderMatrix (int configId, int order)
 {

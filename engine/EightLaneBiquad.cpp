@@ -3,7 +3,7 @@
 #include <cstring>
 
 #if defined(__SSE__)
- #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace zozavodi
@@ -29,17 +29,17 @@ namespace
     // Rows become columns; moves only, no arithmetic.
     inline void transpose (std::array<Quad, 4>& rows) noexcept
     {
-       #if defined(__SSE__)
+#if defined(__SSE__)
         auto r0 = static_cast<__m128> (rows[0]), r1 = static_cast<__m128> (rows[1]);
         auto r2 = static_cast<__m128> (rows[2]), r3 = static_cast<__m128> (rows[3]);
         _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        rows = { static_cast<Quad> (r0), static_cast<Quad> (r1), static_cast<Quad> (r2), static_cast<Quad> (r3) };
-       #else
+        rows = {static_cast<Quad> (r0), static_cast<Quad> (r1), static_cast<Quad> (r2), static_cast<Quad> (r3)};
+#else
         const auto original = rows;
         for (size_t row = 0; row < 4; ++row)
             for (size_t column = 0; column < 4; ++column)
                 rows[row][column] = original[column][row];
-       #endif
+#endif
     }
 
     // The framework's snap: anything not clearly beyond +-1e-8, NaN included, becomes zero.

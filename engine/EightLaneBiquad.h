@@ -37,18 +37,18 @@ public:
 
     /** Addends that change nothing: x + -0 is x for every x, zeros of either sign included.
         A +0 addend instead turns -0 into +0, as adding into a cleared buffer does. */
-    static constexpr LaneValues unchangedOutputs { -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f };
+    static constexpr LaneValues unchangedOutputs{-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f};
 
     /** At the end of each block, as the framework's filter does after every block. */
     void snapToZero() noexcept;
 
     /** The two state values of a lane, for lanes that must not move. */
-    std::array<float, 2> getLaneState (size_t lane) const noexcept { return { state1[lane], state2[lane] }; }
+    std::array<float, 2> getLaneState (size_t lane) const noexcept { return {state1[lane], state2[lane]}; }
     void setLaneState (size_t lane, const std::array<float, 2>& values) noexcept;
 
 private:
-    Coefficients coefficients { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-    alignas (16) LaneValues state1 {};
-    alignas (16) LaneValues state2 {};
+    Coefficients coefficients{1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    alignas (16) LaneValues state1{};
+    alignas (16) LaneValues state2{};
 };
 } // namespace zozavodi

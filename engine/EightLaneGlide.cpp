@@ -10,16 +10,14 @@ namespace
     using Mask = int32_t __attribute__ ((vector_size (16)));
 
     // Also the bit-for-bit view of one vector type as another.
-    template <typename Vector, typename Element>
-    inline Vector load (const Element* source) noexcept
+    template <typename Vector, typename Element> inline Vector load (const Element* source) noexcept
     {
         Vector value;
         std::memcpy (&value, source, sizeof (value));
         return value;
     }
 
-    template <typename Vector, typename Element>
-    inline void store (Element* destination, Vector value) noexcept
+    template <typename Vector, typename Element> inline void store (Element* destination, Vector value) noexcept
     {
         std::memcpy (destination, &value, sizeof (value));
     }
@@ -62,9 +60,11 @@ void EightLaneGlide::setTargetValue (size_t lane, float value) noexcept
     step[lane] = (target[lane] - current[lane]) / static_cast<float> (countdown[lane]);
 }
 
-void EightLaneGlide::advance (float* frames, size_t numFrames, const std::array<bool, numLanes>& lanesToAdvance) noexcept
+void EightLaneGlide::advance (float* frames,
+                              size_t numFrames,
+                              const std::array<bool, numLanes>& lanesToAdvance) noexcept
 {
-    std::array<int32_t, numLanes> flags {};
+    std::array<int32_t, numLanes> flags{};
     for (size_t lane = 0; lane < numLanes; ++lane)
         flags[lane] = lanesToAdvance[lane] ? -1 : 0;
 
@@ -75,7 +75,7 @@ void EightLaneGlide::advance (float* frames, size_t numFrames, const std::array<
         const auto laneStep = load<Quad> (step.data() + half);
         auto laneCurrent = load<Quad> (current.data() + half);
         auto laneCountdown = load<Mask> (countdown.data() + half);
-        const Mask zero {};
+        const Mask zero{};
 
         for (size_t i = 0; i < numFrames; ++i)
         {

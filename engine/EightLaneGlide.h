@@ -32,9 +32,9 @@ public:
 
 private:
     int stepsToTarget = 0;
-    alignas (16) std::array<float, numLanes> current {};
-    alignas (16) std::array<float, numLanes> target {};
-    alignas (16) std::array<float, numLanes> step {};
-    alignas (16) std::array<int32_t, numLanes> countdown {};
+    alignas (16) std::array<float, numLanes> current{};
+    alignas (16) std::array<float, numLanes> target{};
+    alignas (16) std::array<float, numLanes> step{};
+    alignas (16) std::array<int32_t, numLanes> countdown{};
 };
 } // namespace zozavodi

@@ -9,23 +9,23 @@ namespace
 {
     // FuMa channel letters by index: W X Y Z R S T U V K L M N O P Q. The gains undo MaxN (and the
     // -3 dB on W) into SN3D, each the single-precision square root of its fraction.
-    const std::array<ChannelRoute, FormatConverter::maxRoutes> fumaToAcnSn3dRoutes {
-        ChannelRoute { 0, std::sqrt (2.0f) },        // W
-        ChannelRoute { 2, 1.0f },                    // Y
-        ChannelRoute { 3, 1.0f },                    // Z
-        ChannelRoute { 1, 1.0f },                    // X
-        ChannelRoute { 8, std::sqrt (0.75f) },       // V
-        ChannelRoute { 6, std::sqrt (0.75f) },       // T
-        ChannelRoute { 4, 1.0f },                    // R
-        ChannelRoute { 5, std::sqrt (0.75f) },       // S
-        ChannelRoute { 7, std::sqrt (0.75f) },       // U
-        ChannelRoute { 15, std::sqrt (0.625f) },     // Q
-        ChannelRoute { 13, std::sqrt (0.5555556f) }, // O
-        ChannelRoute { 11, std::sqrt (0.7111111f) }, // M
-        ChannelRoute { 9, 1.0f },                    // K
-        ChannelRoute { 10, std::sqrt (0.7111111f) }, // L
-        ChannelRoute { 12, std::sqrt (0.5555556f) }, // N
-        ChannelRoute { 14, std::sqrt (0.625f) },     // P
+    const std::array<ChannelRoute, FormatConverter::maxRoutes> fumaToAcnSn3dRoutes{
+        ChannelRoute{0, std::sqrt (2.0f)},        // W
+        ChannelRoute{2, 1.0f},                    // Y
+        ChannelRoute{3, 1.0f},                    // Z
+        ChannelRoute{1, 1.0f},                    // X
+        ChannelRoute{8, std::sqrt (0.75f)},       // V
+        ChannelRoute{6, std::sqrt (0.75f)},       // T
+        ChannelRoute{4, 1.0f},                    // R
+        ChannelRoute{5, std::sqrt (0.75f)},       // S
+        ChannelRoute{7, std::sqrt (0.75f)},       // U
+        ChannelRoute{15, std::sqrt (0.625f)},     // Q
+        ChannelRoute{13, std::sqrt (0.5555556f)}, // O
+        ChannelRoute{11, std::sqrt (0.7111111f)}, // M
+        ChannelRoute{9, 1.0f},                    // K
+        ChannelRoute{10, std::sqrt (0.7111111f)}, // L
+        ChannelRoute{12, std::sqrt (0.5555556f)}, // N
+        ChannelRoute{14, std::sqrt (0.625f)},     // P
     };
 } // namespace
 
@@ -33,7 +33,7 @@ juce::Array<ChannelRoute> FormatConverter::getChannelRouting (int routingMode)
 {
     if (routingMode != fumaToAcnSn3d)
         return {};
-    return { fumaToAcnSn3dRoutes.data(), static_cast<int> (fumaToAcnSn3dRoutes.size()) };
+    return {fumaToAcnSn3dRoutes.data(), static_cast<int> (fumaToAcnSn3dRoutes.size())};
 }
 
 void FormatConverter::prepareToPlay (double, int maximumBlockSize)

@@ -44,7 +44,7 @@ public:
     using ProcessorBase::processBlock;
 
 private:
-    std::atomic<int> mode { 0 };
+    std::atomic<int> mode{0};
     juce::AudioBuffer<float> scratch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FormatConverter)

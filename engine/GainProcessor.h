@@ -28,7 +28,7 @@ public:
 private:
     // Atomic because the framework may re-prepare the node on the message thread while the
     // audio thread keeps writing the target.
-    std::atomic<float> targetGain { 0.0f };
+    std::atomic<float> targetGain{0.0f};
     float currentGain = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainProcessor)

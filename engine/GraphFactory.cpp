@@ -8,8 +8,8 @@
 #include "engine/AmbisonicTranscoder.h"
 #include "engine/BinauralProcessor.h"
 #include "engine/FormatConverter.h"
-#include "engine/Panner3D.h"
 #include "engine/GainProcessor.h"
+#include "engine/Panner3D.h"
 
 namespace zozavodi
 {
@@ -27,10 +27,16 @@ namespace
         return channelConfigTable.count (configId) != 0 ? getNumChannels (configId) : 0;
     }
 
-    juce::AudioChannelSet discrete (int count) { return juce::AudioChannelSet::discreteChannels (count); }
+    juce::AudioChannelSet discrete (int count)
+    {
+        return juce::AudioChannelSet::discreteChannels (count);
+    }
 
     template <typename Processor>
-    Node* addNamedNode (GraphInstance& instance, Processor*& slot, std::unique_ptr<Processor> processor, const BusesLayout& layout)
+    Node* addNamedNode (GraphInstance& instance,
+                        Processor*& slot,
+                        std::unique_ptr<Processor> processor,
+                        const BusesLayout& layout)
     {
         auto* raw = processor.get();
         auto* node = GraphFactory::addProcessorWithLayout (instance.graph, std::move (processor), layout);
@@ -58,22 +64,29 @@ namespace
         return addNamedNode (instance, instance.encoder, std::make_unique<AmbisonicEncoder>(), layout);
     }
 
-    Node* addTranscoder (GraphInstance& instance, ApvtsManager* apvtsManager, int outputConfig, const BusesLayout& layout)
+    Node*
+    addTranscoder (GraphInstance& instance, ApvtsManager* apvtsManager, int outputConfig, const BusesLayout& layout)
     {
-        return addNamedNode (instance, instance.transcoder,
-                             std::make_unique<AmbisonicTranscoder> (apvtsManager, outputConfig), layout);
+        return addNamedNode (
+            instance, instance.transcoder, std::make_unique<AmbisonicTranscoder> (apvtsManager, outputConfig), layout);
     }
 
     /** The rotator takes its orders from the pair being built, which is the pair the parameters name
         whenever the updater builds. */
-    Node* addRotator (GraphInstance& instance, ApvtsManager* apvtsManager, ChannelConfigPair configs, const BusesLayout& layout)
+    Node* addRotator (GraphInstance& instance,
+                      ApvtsManager* apvtsManager,
+                      ChannelConfigPair configs,
+                      const BusesLayout& layout)
     {
-        return addNamedNode (instance, instance.rotator,
-                             std::make_unique<AmbisonicSceneRotator> (apvtsManager, configs.input, configs.output), layout);
+        return addNamedNode (instance,
+                             instance.rotator,
+                             std::make_unique<AmbisonicSceneRotator> (apvtsManager, configs.input, configs.output),
+                             layout);
     }
 
     /** Matrix set 0 (computed) for first-order input, 1 (stored) for higher orders. */
-    Node* addDecoder (GraphInstance& instance, ApvtsManager* apvtsManager, int outputConfig, int order, const BusesLayout& layout)
+    Node* addDecoder (
+        GraphInstance& instance, ApvtsManager* apvtsManager, int outputConfig, int order, const BusesLayout& layout)
     {
         auto decoder = std::make_unique<AmbisonicDecoder> (apvtsManager, outputConfig, order != 1);
         decoder->setOrder (order);
@@ -111,68 +124,92 @@ namespace
 
     Node* addPannerFor (Chain& chain)
     {
-        return addPanner (chain.instance, chain.apvtsManager, GraphFactory::makeBusesLayout (discrete (chain.nIn), discrete (cubeChannels)));
+        return addPanner (chain.instance,
+                          chain.apvtsManager,
+                          GraphFactory::makeBusesLayout (discrete (chain.nIn), discrete (cubeChannels)));
     }
 
     bool addPannerBinauralChain (Chain& chain)
     {
         auto* panner = addPannerFor (chain);
-        auto* binaural = addBinauralRenderer (chain.instance, GraphFactory::makeBusesLayout (discrete (cubeChannels), juce::AudioChannelSet::stereo()));
-        return connect (chain, { chain.input, panner, binaural, chain.gain });
+        auto* binaural = addBinauralRenderer (
+            chain.instance, GraphFactory::makeBusesLayout (discrete (cubeChannels), juce::AudioChannelSet::stereo()));
+        return connect (chain, {chain.input, panner, binaural, chain.gain});
     }
 
     bool addPannerEncoderChain (Chain& chain)
     {
         auto* panner = addPannerFor (chain);
-        auto* encoder = addEncoder (chain.instance, GraphFactory::makeBusesLayout (discrete (cubeChannels), channelSetForConfig (chain.configs.output)));
-        return connect (chain, { chain.input, panner, encoder, chain.gain });
+        auto* encoder = addEncoder (
+            chain.instance,
+            GraphFactory::makeBusesLayout (discrete (cubeChannels), channelSetForConfig (chain.configs.output)));
+        return connect (chain, {chain.input, panner, encoder, chain.gain});
     }
 
     bool addPannerTranscoderChain (Chain& chain)
     {
         auto* panner = addPannerFor (chain);
-        auto* transcoder = addTranscoder (chain.instance, chain.apvtsManager, chain.configs.output,
-                                          GraphFactory::makeBusesLayout (discrete (cubeChannels), discrete (chain.nOut)));
-        return connect (chain, { chain.input, panner, transcoder, chain.gain });
+        auto* transcoder =
+            addTranscoder (chain.instance,
+                           chain.apvtsManager,
+                           chain.configs.output,
+                           GraphFactory::makeBusesLayout (discrete (cubeChannels), discrete (chain.nOut)));
+        return connect (chain, {chain.input, panner, transcoder, chain.gain});
     }
 
     bool addRotatorDecoderChain (Chain& chain)
     {
         const auto order = getAmbisonicOrder (chain.configs.input);
-        auto* rotator = addRotator (chain.instance, chain.apvtsManager, chain.configs,
-                                    GraphFactory::makeBusesLayout (channelSetForConfig (chain.configs.input), ambisonicChannelSet (order)));
-        auto* decoder = addDecoder (chain.instance, chain.apvtsManager, chain.configs.output, order,
+        auto* rotator = addRotator (
+            chain.instance,
+            chain.apvtsManager,
+            chain.configs,
+            GraphFactory::makeBusesLayout (channelSetForConfig (chain.configs.input), ambisonicChannelSet (order)));
+        auto* decoder = addDecoder (chain.instance,
+                                    chain.apvtsManager,
+                                    chain.configs.output,
+                                    order,
                                     GraphFactory::makeBusesLayout (ambisonicChannelSet (order), discrete (chain.nOut)));
-        return connect (chain, { chain.start, rotator, decoder, chain.gain });
+        return connect (chain, {chain.start, rotator, decoder, chain.gain});
     }
 
     bool addRotatorBinauralChain (Chain& chain)
     {
         const auto order = getAmbisonicOrder (chain.configs.input);
-        auto* rotator = addRotator (chain.instance, chain.apvtsManager, chain.configs,
-                                    GraphFactory::makeBusesLayout (channelSetForConfig (chain.configs.input), ambisonicChannelSet (order)));
-        auto* decoder = addDecoder (chain.instance, chain.apvtsManager, ChannelConfigId::cube, order,
-                                    GraphFactory::makeBusesLayout (ambisonicChannelSet (order), discrete (cubeChannels)));
-        auto* binaural = addBinauralRenderer (chain.instance, GraphFactory::makeBusesLayout (discrete (cubeChannels), juce::AudioChannelSet::stereo()));
-        return connect (chain, { chain.start, rotator, decoder, binaural, chain.gain });
+        auto* rotator = addRotator (
+            chain.instance,
+            chain.apvtsManager,
+            chain.configs,
+            GraphFactory::makeBusesLayout (channelSetForConfig (chain.configs.input), ambisonicChannelSet (order)));
+        auto* decoder =
+            addDecoder (chain.instance,
+                        chain.apvtsManager,
+                        ChannelConfigId::cube,
+                        order,
+                        GraphFactory::makeBusesLayout (ambisonicChannelSet (order), discrete (cubeChannels)));
+        auto* binaural = addBinauralRenderer (
+            chain.instance, GraphFactory::makeBusesLayout (discrete (cubeChannels), juce::AudioChannelSet::stereo()));
+        return connect (chain, {chain.start, rotator, decoder, binaural, chain.gain});
     }
 
     bool isLoudspeakerInput (int id)
     {
-        return id == ChannelConfigId::monoInput || id == ChannelConfigId::stereo || (id >= 5 && id <= ChannelConfigId::lastLoudspeakerLayout);
+        return id == ChannelConfigId::monoInput || id == ChannelConfigId::stereo ||
+               (id >= 5 && id <= ChannelConfigId::lastLoudspeakerLayout);
     }
 
     /** The chain from the start node to the gain node that the pair needs; true when none is needed. */
     bool addChain (Chain& chain)
     {
         const auto [in, out] = chain.configs;
-        if (out < ChannelConfigId::monoOutput || out > ChannelConfigId::lastAmbisonic || out == ChannelConfigId::monoInput)
+        if (out < ChannelConfigId::monoOutput || out > ChannelConfigId::lastAmbisonic ||
+            out == ChannelConfigId::monoInput)
             return true;
 
         if (isLoudspeakerInput (in))
         {
             if (out == ChannelConfigId::cube)
-                return connect (chain, { chain.input, addPannerFor (chain), chain.gain });
+                return connect (chain, {chain.input, addPannerFor (chain), chain.gain});
             if (out == ChannelConfigId::binaural)
                 return addPannerBinauralChain (chain);
             if (isAmbisonic (out))
@@ -184,9 +221,12 @@ namespace
         {
             if (isAmbisonic (out))
             {
-                auto* rotator = addRotator (chain.instance, chain.apvtsManager, chain.configs,
-                                            GraphFactory::makeBusesLayout (channelSetForConfig (in), channelSetForConfig (out)));
-                return connect (chain, { chain.start, rotator, chain.gain });
+                auto* rotator =
+                    addRotator (chain.instance,
+                                chain.apvtsManager,
+                                chain.configs,
+                                GraphFactory::makeBusesLayout (channelSetForConfig (in), channelSetForConfig (out)));
+                return connect (chain, {chain.start, rotator, chain.gain});
             }
             if (out == ChannelConfigId::binaural)
                 return addRotatorBinauralChain (chain);
@@ -198,9 +238,9 @@ namespace
 
     void reportUnbuildable (ChannelConfigPair configs)
     {
-        juce::Logger::writeToLog ("Dodarir Zuza: no processing graph for input configuration " + juce::String (configs.input)
-                                  + " and output configuration " + juce::String (configs.output)
-                                  + ": a node refused its layout or connection");
+        juce::Logger::writeToLog ("Dodarir Zuza: no processing graph for input configuration " +
+                                  juce::String (configs.input) + " and output configuration " +
+                                  juce::String (configs.output) + ": a node refused its layout or connection");
         jassertfalse;
     }
 } // namespace
@@ -225,7 +265,8 @@ std::unique_ptr<GraphInstance> GraphFactory::createGraph (ApvtsManager* apvtsMan
     // The framework's input and output nodes take their widths from the graph.
     auto* inputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioInputNode)).get();
     auto* outputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioOutputNode)).get();
-    auto* gainNode = addNamedNode (*instance, instance->gain, std::make_unique<GainProcessor>(), makeBusesLayout (nOut, nOut));
+    auto* gainNode =
+        addNamedNode (*instance, instance->gain, std::make_unique<GainProcessor>(), makeBusesLayout (nOut, nOut));
 
     auto built = inputNode != nullptr && outputNode != nullptr && gainNode != nullptr;
     if (built)
@@ -237,7 +278,7 @@ std::unique_ptr<GraphInstance> GraphFactory::createGraph (ApvtsManager* apvtsMan
 
     if (built)
     {
-        Chain chain { *instance, apvtsManager, inputNode, inputNode, gainNode, channelConfigs, nIn, nOut };
+        Chain chain{*instance, apvtsManager, inputNode, inputNode, gainNode, channelConfigs, nIn, nOut};
         if (isFuMa (channelConfigs.input))
         {
             chain.start = addFormatConverter (*instance, makeBusesLayout (nIn, nIn));
@@ -254,7 +295,8 @@ std::unique_ptr<GraphInstance> GraphFactory::createGraph (ApvtsManager* apvtsMan
     return instance;
 }
 
-GraphFactory::Node* GraphFactory::addProcessorWithLayout (Graph& graph, std::unique_ptr<ProcessorBase> processor, const BusesLayout& layout)
+GraphFactory::Node*
+GraphFactory::addProcessorWithLayout (Graph& graph, std::unique_ptr<ProcessorBase> processor, const BusesLayout& layout)
 {
     processor->enableAllBuses();
     if (! processor->setBusesLayout (layout))
@@ -268,7 +310,8 @@ GraphFactory::BusesLayout GraphFactory::makeBusesLayout (int inputCount, int out
                             juce::AudioChannelSet::canonicalChannelSet (outputCount));
 }
 
-GraphFactory::BusesLayout GraphFactory::makeBusesLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+GraphFactory::BusesLayout GraphFactory::makeBusesLayout (const juce::AudioChannelSet& input,
+                                                         const juce::AudioChannelSet& output)
 {
     BusesLayout layout;
     layout.inputBuses.add (input);
@@ -279,7 +322,7 @@ GraphFactory::BusesLayout GraphFactory::makeBusesLayout (const juce::AudioChanne
 bool GraphFactory::connectChannels (Graph& graph, const Node& source, const Node& destination, int count)
 {
     for (int channel = 0; channel < count; ++channel)
-        if (! graph.addConnection ({ { source.nodeID, channel }, { destination.nodeID, channel } }))
+        if (! graph.addConnection ({{source.nodeID, channel}, {destination.nodeID, channel}}))
             return false;
     return true;
 }

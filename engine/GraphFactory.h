@@ -26,7 +26,8 @@ public:
 
     /** Enables the processor's buses, sets the layout and adds it to the graph. Null, and the
         processor deleted, if the processor refuses the layout. */
-    static Node* addProcessorWithLayout (Graph& graph, std::unique_ptr<ProcessorBase> processor, const BusesLayout& layout);
+    static Node*
+    addProcessorWithLayout (Graph& graph, std::unique_ptr<ProcessorBase> processor, const BusesLayout& layout);
     /** One main input bus and one main output bus of canonical sets of these widths. */
     static BusesLayout makeBusesLayout (int inputCount, int outputCount);
     static BusesLayout makeBusesLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output);

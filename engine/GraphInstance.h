@@ -22,7 +22,7 @@ struct GraphInstance
     using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
 
     juce::AudioProcessorGraph graph;
-    ChannelConfigPair channelConfigs { -1, -1 };
+    ChannelConfigPair channelConfigs{-1, -1};
 
     IOProcessor* inputNode = nullptr;
     AmbisonicDecoder* decoder = nullptr;

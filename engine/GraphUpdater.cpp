@@ -5,8 +5,8 @@
 namespace zozavodi
 {
 GraphUpdater::GraphUpdater (IGraphClient& graphClient, std::unique_ptr<IGraphFactory> graphFactory)
-    : client (graphClient),
-      factory (std::move (graphFactory))
+    : client (graphClient)
+    , factory (std::move (graphFactory))
 {
     startTimer (intervalMs);
 }
@@ -18,9 +18,15 @@ GraphUpdater::~GraphUpdater()
     factory.reset();
 }
 
-void GraphUpdater::timerCallback() { update(); }
+void GraphUpdater::timerCallback()
+{
+    update();
+}
 
-void GraphUpdater::buildNow() { update(); }
+void GraphUpdater::buildNow()
+{
+    update();
+}
 
 void GraphUpdater::update()
 {

@@ -5,7 +5,6 @@
 #include "engine/IGraphFactory.h"
 
 #include <juce_events/juce_events.h>
-
 #include <memory>
 #include <optional>
 

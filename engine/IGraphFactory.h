@@ -17,9 +17,7 @@ public:
 
     /** Message thread. Null when the graph for this pair cannot be built whole. The graph is not
         prepared here; the rate and block size only set its play configuration. */
-    virtual std::unique_ptr<GraphInstance> createGraph (ApvtsManager* apvtsManager,
-                                                        ChannelConfigPair channelConfigs,
-                                                        double sampleRate,
-                                                        int blockSize) = 0;
+    virtual std::unique_ptr<GraphInstance>
+    createGraph (ApvtsManager* apvtsManager, ChannelConfigPair channelConfigs, double sampleRate, int blockSize) = 0;
 };
 } // namespace zozavodi

@@ -17,13 +17,13 @@ MainProcessorGraph::MainProcessorGraph (ApvtsManager* manager)
 }
 
 MainProcessorGraph::MainProcessorGraph (ApvtsManager* manager, std::unique_ptr<IGraphFactory> factory)
-    : apvtsManager (manager),
-      masterGainId (ParameterIds::masterGain),
-      inputConfigId (ParameterIds::inputChannelConfig),
-      outputConfigId (ParameterIds::outputChannelConfig),
-      inputConfigChoices (choiceTable (0)),
-      outputConfigChoices (choiceTable (1)),
-      graphUpdater (*this, std::move (factory))
+    : apvtsManager (manager)
+    , masterGainId (ParameterIds::masterGain)
+    , inputConfigId (ParameterIds::inputChannelConfig)
+    , outputConfigId (ParameterIds::outputChannelConfig)
+    , inputConfigChoices (choiceTable (0))
+    , outputConfigChoices (choiceTable (1))
+    , graphUpdater (*this, std::move (factory))
 {
 }
 
@@ -38,7 +38,7 @@ std::vector<int> MainProcessorGraph::choiceTable (int io)
     // The configuration parameters offer the supported configurations in ascending id order, so a
     // choice index names its id without reading the choice's text.
     const auto ids = getSupportedChannelConfigs (io);
-    return { ids.begin(), ids.end() };
+    return {ids.begin(), ids.end()};
 }
 
 //==============================================================================
@@ -116,7 +116,7 @@ void MainProcessorGraph::releaseResources()
 
 void MainProcessorGraph::prepareInstalledGraph (GraphInstance& graph)
 {
-    const std::pair settings { getSampleRate(), getBlockSize() };
+    const std::pair settings{getSampleRate(), getBlockSize()};
     if (installedGraphSettings == settings)
         return;
 
@@ -144,10 +144,11 @@ ChannelConfigPair MainProcessorGraph::getChannelConfigsFromParameters() const no
     const auto idFor = [this] (const std::vector<int>& choices, const juce::String& parameterId)
     {
         const auto index = apvtsManager->getIntValue (parameterId);
-        return juce::isPositiveAndBelow (index, static_cast<int> (choices.size())) ? choices[static_cast<size_t> (index)]
-                                                                                 : ChannelConfigId::invalid;
+        return juce::isPositiveAndBelow (index, static_cast<int> (choices.size()))
+                   ? choices[static_cast<size_t> (index)]
+                   : ChannelConfigId::invalid;
     };
-    return { idFor (inputConfigChoices, inputConfigId), idFor (outputConfigChoices, outputConfigId) };
+    return {idFor (inputConfigChoices, inputConfigId), idFor (outputConfigChoices, outputConfigId)};
 }
 
 std::optional<ChannelConfigPair> MainProcessorGraph::getRequiredGraphConfig()

@@ -21,9 +21,7 @@ struct GraphInstance;
 
     The graph is handed over without locks: the message thread installs one only while none is
     installed, and only the audio thread takes it away again, at the end of a fade-out. */
-class MainProcessorGraph : public ProcessorBase,
-                           public juce::ChangeListener,
-                           public IGraphClient
+class MainProcessorGraph : public ProcessorBase, public juce::ChangeListener, public IGraphClient
 {
 public:
     enum class FadeState : int
@@ -109,10 +107,10 @@ private:
     // The settings the installed graph was last prepared with; reset for every newly installed graph.
     std::optional<std::pair<double, int>> installedGraphSettings;
 
-    std::atomic<FadeState> fadeState { FadeState::closed };
+    std::atomic<FadeState> fadeState{FadeState::closed};
     double fadeLevelDb = fadeFloorDb;
     bool fadeInPending = false;
-    std::atomic<GraphInstance*> installedGraph { nullptr };
+    std::atomic<GraphInstance*> installedGraph{nullptr};
 
     // Last member: its timer must stop, and its graph go, before anything above is destroyed.
     GraphUpdater graphUpdater;

@@ -15,7 +15,7 @@ Panner3D::Panner3D (ApvtsManager* manager)
 {
     for (const auto id : getSupportedInputChannelConfigs())
         if (! isAmbisonic (id))
-            inputSpeakers.push_back ({ id, getSpeakerPositions (id) });
+            inputSpeakers.push_back ({id, getSpeakerPositions (id)});
 
     for (size_t i = 0; i < maxSources; ++i)
         renderers.push_back (std::make_unique<ChannelSourceRenderer>());
@@ -94,24 +94,24 @@ void Panner3D::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
 
         auto* input = buffer.getWritePointer (source);
         const juce::dsp::AudioBlock<float> inputBlock (&input, 1, static_cast<size_t> (numSamples));
-        juce::dsp::AudioBlock<float> outputBlock (destination.getArrayOfWritePointers(), cubeChannels,
-                                                  static_cast<size_t> (numSamples));
+        juce::dsp::AudioBlock<float> outputBlock (
+            destination.getArrayOfWritePointers(), cubeChannels, static_cast<size_t> (numSamples));
         const juce::dsp::ProcessContextNonReplacing<float> context (inputBlock, outputBlock);
         if (source == 0)
         {
             // The sum used to start from a cleared mix that took the first source's first channel
             // as a copy and added its others to zero, which turns -0 into +0: kept, so the output
             // stays the same to the bit.
-            static constexpr EightLaneBiquad::LaneValues addedToClearedMix { -0.0f, 0.0f, 0.0f, 0.0f,
-                                                                             0.0f,  0.0f, 0.0f, 0.0f };
+            static constexpr EightLaneBiquad::LaneValues addedToClearedMix{
+                -0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
             renderer.process (context, addedToClearedMix);
         }
         else
         {
             renderer.process (context);
             for (int channel = 0; channel < cubeChannels; ++channel)
-                juce::FloatVectorOperations::add (mix.getWritePointer (channel), sourceBuffer.getReadPointer (channel),
-                                                  numSamples);
+                juce::FloatVectorOperations::add (
+                    mix.getWritePointer (channel), sourceBuffer.getReadPointer (channel), numSamples);
         }
     }
 

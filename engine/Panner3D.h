@@ -47,7 +47,7 @@ private:
     {
         Position3D position;
         float gain = 1.0f;
-        ShelfCoefficients shelf { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        ShelfCoefficients shelf{1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     };
 
     struct InputSpeakers
@@ -62,13 +62,13 @@ private:
     // The loudspeakers of every input configuration, looked up once.
     std::vector<InputSpeakers> inputSpeakers;
     std::vector<std::unique_ptr<ChannelSourceRenderer>> renderers;
-    std::array<Source, maxSources> sources {};
+    std::array<Source, maxSources> sources{};
     int numSources = 0;
     SpatialParameterReader::Values lastValues;
     bool sourcesOutdated = true;
     double sampleRate = 0.0;
-    juce::AudioBuffer<float> sourceBuffer { 8, 512 };
-    juce::AudioBuffer<float> mixBuffer { 8, 512 };
+    juce::AudioBuffer<float> sourceBuffer{8, 512};
+    juce::AudioBuffer<float> mixBuffer{8, 512};
     int preparedBlockSize = 512;
 };
 } // namespace zozavodi

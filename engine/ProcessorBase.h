@@ -6,8 +6,7 @@ namespace zozavodi
 {
 /** Common base of every engine processor: neutral framework operations, stereo buses that start
     disabled until the creator enables them and sets the layout. */
-class ProcessorBase : public juce::AudioProcessor,
-                      public juce::ChangeBroadcaster
+class ProcessorBase : public juce::AudioProcessor, public juce::ChangeBroadcaster
 {
 public:
     ProcessorBase()

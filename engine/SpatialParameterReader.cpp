@@ -79,8 +79,8 @@ int SpatialParameterReader::Choice::read() const noexcept
 SpatialParameterReader::Values SpatialParameterReader::read() const noexcept
 {
     Values values;
-    values.offset = { readValue (x), readValue (y), readValue (z) };
-    values.scale = { readValue (width), readValue (depth), readValue (height) };
+    values.offset = {readValue (x), readValue (y), readValue (z)};
+    values.scale = {readValue (width), readValue (depth), readValue (height)};
     values.yaw = readValue (yaw);
     values.pitch = readValue (pitch);
     values.roll = readValue (roll);

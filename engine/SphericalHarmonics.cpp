@@ -95,8 +95,7 @@ namespace
     void writeOrder1 (double a, double b, double c, std::vector<double>& out)
     {
         copyInto (
-            std::array<double, 4>{
-                sphericalHarmonicW, -firstOrderScale * b, firstOrderScale * c, -firstOrderScale * a },
+            std::array<double, 4>{sphericalHarmonicW, -firstOrderScale * b, firstOrderScale * c, -firstOrderScale * a},
             out);
     }
 
@@ -158,8 +157,8 @@ std::array<double, 64> evaluateSphericalHarmonics7 (double a, double b, double c
 
 SphericalHarmonicsWriter getSphericalHarmonicsWriter (int order)
 {
-    constexpr SphericalHarmonicsWriter writers[] = { writeOrder0, writeOrder1, writeOrder2, writeOrder3,
-                                                     writeOrder4, writeOrder5, writeOrder6, writeOrder7 };
+    constexpr SphericalHarmonicsWriter writers[] = {
+        writeOrder0, writeOrder1, writeOrder2, writeOrder3, writeOrder4, writeOrder5, writeOrder6, writeOrder7};
     if (order < 0 || order > maxAmbisonicOrder)
         return nullptr;
     return writers[order];

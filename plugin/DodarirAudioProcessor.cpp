@@ -18,9 +18,9 @@ namespace
     constexpr double analyserHoldMs = 60.0;
 
     // The framework's names for one parameter entry of its value-tree state.
-    const juce::Identifier parameterEntryType { "PARAM" };
-    const juce::Identifier parameterIdProperty { "id" };
-    const juce::Identifier parameterValueProperty { "value" };
+    const juce::Identifier parameterEntryType{"PARAM"};
+    const juce::Identifier parameterIdProperty{"id"};
+    const juce::Identifier parameterValueProperty{"value"};
 
     int mainBusChannels (const juce::AudioProcessor& processor, bool isInput)
     {
@@ -42,7 +42,7 @@ namespace
             smallest = std::min (smallest, getNumChannels (id));
             largest = std::max (largest, getNumChannels (id));
         }
-        return { smallest, largest };
+        return {smallest, largest};
     }
 } // namespace
 
@@ -52,9 +52,8 @@ DodarirAudioProcessor::DodarirAudioProcessor()
     configState.setProperty (ConfigStateIds::isAdvanced, false, nullptr);
     configState.setProperty (ConfigStateIds::isDark, false, nullptr);
 
-    apvtsManager = std::make_unique<ApvtsManager> (*this,
-                                                   static_cast<IPreferredChannelConfigProvider*> (this),
-                                                   static_cast<IAudioStateProvider*> (this));
+    apvtsManager = std::make_unique<ApvtsManager> (
+        *this, static_cast<IPreferredChannelConfigProvider*> (this), static_cast<IAudioStateProvider*> (this));
     // Read here, where nothing else touches the tree: a restore from a host thread needs the type
     // while the message thread may be replacing the tree object.
     processorStateType = apvtsManager->getParameterTree().state.getType();
@@ -84,7 +83,10 @@ juce::AudioProcessor::BusesProperties DodarirAudioProcessor::createBusesProperti
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-const juce::String DodarirAudioProcessor::getName() const { return "Dodarir Zuza"; }
+const juce::String DodarirAudioProcessor::getName() const
+{
+    return "Dodarir Zuza";
+}
 
 void DodarirAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -300,10 +302,22 @@ juce::Array<float> DodarirAudioProcessor::levelsForConfig (const juce::Array<flo
     return result;
 }
 
-juce::Array<float> DodarirAudioProcessor::getInputPeakLevels() { return levelsForConfig (inputAnalyzer.getPeakLevels(), 0); }
-juce::Array<float> DodarirAudioProcessor::getOutputPeakLevels() { return levelsForConfig (outputAnalyzer.getPeakLevels(), 1); }
-juce::Array<float> DodarirAudioProcessor::getInputRmsLevels() { return levelsForConfig (inputAnalyzer.getRmsLevels(), 0); }
-juce::Array<float> DodarirAudioProcessor::getOutputRmsLevels() { return levelsForConfig (outputAnalyzer.getRmsLevels(), 1); }
+juce::Array<float> DodarirAudioProcessor::getInputPeakLevels()
+{
+    return levelsForConfig (inputAnalyzer.getPeakLevels(), 0);
+}
+juce::Array<float> DodarirAudioProcessor::getOutputPeakLevels()
+{
+    return levelsForConfig (outputAnalyzer.getPeakLevels(), 1);
+}
+juce::Array<float> DodarirAudioProcessor::getInputRmsLevels()
+{
+    return levelsForConfig (inputAnalyzer.getRmsLevels(), 0);
+}
+juce::Array<float> DodarirAudioProcessor::getOutputRmsLevels()
+{
+    return levelsForConfig (outputAnalyzer.getRmsLevels(), 1);
+}
 
 std::set<int> DodarirAudioProcessor::getPreferredChannelConfigs (int io)
 {
@@ -318,9 +332,15 @@ std::set<int> DodarirAudioProcessor::getPreferredChannelConfigs (int io)
     return result;
 }
 
-double DodarirAudioProcessor::getCurrentSampleRate() { return preparedSampleRate.load(); }
+double DodarirAudioProcessor::getCurrentSampleRate()
+{
+    return preparedSampleRate.load();
+}
 
-int DodarirAudioProcessor::getCurrentBlockSize() { return preparedBlockSize.load(); }
+int DodarirAudioProcessor::getCurrentBlockSize()
+{
+    return preparedBlockSize.load();
+}
 } // namespace zozavodi
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -7,10 +7,9 @@
 #include "core/IEditorProcessor.h"
 #include "core/LevelAnalyzer.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <atomic>
 #include <cstdint>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 #include <mutex>
 
@@ -93,8 +92,8 @@ private:
         restore has come since. */
     void applyConfigState (const juce::ValueTree& tree, std::uint64_t restore);
 
-    juce::ValueTree configState { ConfigStateIds::type };
-    ConfigStateSnapshot configStateSnapshot { configState };
+    juce::ValueTree configState{ConfigStateIds::type};
+    ConfigStateSnapshot configStateSnapshot{configState};
     LevelAnalyzer inputAnalyzer;
     LevelAnalyzer outputAnalyzer;
     std::unique_ptr<ApvtsManager> apvtsManager;
@@ -103,8 +102,8 @@ private:
     juce::Identifier processorStateType;
 
     // The host may set the rate from its own thread while the managers read it on ours.
-    std::atomic<double> preparedSampleRate { 0.0 };
-    std::atomic<int> preparedBlockSize { 0 };
+    std::atomic<double> preparedSampleRate{0.0};
+    std::atomic<int> preparedBlockSize{0};
 
     // A user-interface tree restored off the message thread and not yet applied, saved in its place.
     std::mutex pendingConfigStateLock;

@@ -3,9 +3,9 @@
 namespace zozavodi
 {
 AutomationLane::AutomationLane (juce::AudioProcessorParameter& target, float fromNormalised, float toNormalised)
-    : parameter (target),
-      from (fromNormalised),
-      to (toNormalised)
+    : parameter (target)
+    , from (fromNormalised)
+    , to (toNormalised)
 {
 }
 
@@ -13,7 +13,8 @@ float AutomationLane::valueAt (float from, float to, juce::int64 blockStart, juc
 {
     if (totalSamples < 2)
         return from;
-    const auto position = juce::jlimit (0.0, 1.0, static_cast<double> (blockStart) / static_cast<double> (totalSamples - 1));
+    const auto position =
+        juce::jlimit (0.0, 1.0, static_cast<double> (blockStart) / static_cast<double> (totalSamples - 1));
     return static_cast<float> (from + (to - from) * position);
 }
 

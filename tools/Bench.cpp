@@ -8,16 +8,13 @@
 #include "RenderHost.h"
 #include "RenderOptions.h"
 #include "TestSignals.h"
-
 #include "engine/BinauralProcessor.h"
-
-#include <time.h>
-
-#include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <iostream>
+#include <juce_events/juce_events.h>
 #include <map>
+#include <time.h>
 
 namespace
 {
@@ -25,9 +22,9 @@ using zozavodi::BenchCell;
 using zozavodi::BenchPeer;
 using zozavodi::formatNumber;
 
-const juce::StringArray configurations { "Mono", "Stereo", "Binaural(ZUD)" };
-const double sampleRates[] = { 48000.0, 96000.0, 192000.0 };
-const int blockSizes[] = { 64, 128, 512, 1024 };
+const juce::StringArray configurations{"Mono", "Stereo", "Binaural(ZUD)"};
+const double sampleRates[] = {48000.0, 96000.0, 192000.0};
+const int blockSizes[] = {64, 128, 512, 1024};
 
 struct Options
 {
@@ -93,7 +90,10 @@ juce::String column (const juce::String& text, int width, bool right = true)
     return right ? text.paddedLeft (' ', width) : text.paddedRight (' ', width);
 }
 
-juce::String fixed (double value, int decimals) { return juce::String (value, decimals); }
+juce::String fixed (double value, int decimals)
+{
+    return juce::String (value, decimals);
+}
 
 juce::String fixed (const std::optional<double>& value, int decimals)
 {
@@ -166,8 +166,11 @@ ReferenceResult measureReference (double sampleRate, int blockSize, double secon
     return result;
 }
 
-BenchCell::Result runCell (const Options& options, const juce::String& bundle, const juce::String& configuration,
-                           double sampleRate, int blockSize)
+BenchCell::Result runCell (const Options& options,
+                           const juce::String& bundle,
+                           const juce::String& configuration,
+                           double sampleRate,
+                           int blockSize)
 {
     BenchCell::Result failed;
     failed.outputConfiguration = configuration;
@@ -176,10 +179,17 @@ BenchCell::Result runCell (const Options& options, const juce::String& bundle, c
 
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     juce::ChildProcess child;
-    if (! child.start (juce::StringArray { self.getFullPathName(), "--cell", configuration,
-                                           juce::String (juce::roundToInt (sampleRate)), juce::String (blockSize),
-                                           "--seconds", juce::String (options.seconds), "--repeats",
-                                           juce::String (options.repeats), "--plugin", bundle },
+    if (! child.start (juce::StringArray{self.getFullPathName(),
+                                         "--cell",
+                                         configuration,
+                                         juce::String (juce::roundToInt (sampleRate)),
+                                         juce::String (blockSize),
+                                         "--seconds",
+                                         juce::String (options.seconds),
+                                         "--repeats",
+                                         juce::String (options.repeats),
+                                         "--plugin",
+                                         bundle},
                        juce::ChildProcess::wantStdOut))
     {
         failed.error = "cannot start " + self.getFullPathName();

@@ -3,18 +3,16 @@
 #include "HostParameterView.h"
 #include "RenderHost.h"
 #include "TestSignals.h"
-
 #include "core/ChannelConfigs.h"
 #include "core/ParameterIds.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace zozavodi
 {
@@ -22,12 +20,15 @@ namespace
 {
     double cpuSeconds (clockid_t clock)
     {
-        timespec now {};
+        timespec now{};
         clock_gettime (clock, &now);
         return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
     }
 
-    double wallSeconds() { return juce::Time::getMillisecondCounterHiRes() / 1000.0; }
+    double wallSeconds()
+    {
+        return juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    }
 
     double residentMb()
     {
@@ -39,7 +40,7 @@ namespace
 
     double peakResidentMb()
     {
-        rusage usage {};
+        rusage usage{};
         getrusage (RUSAGE_SELF, &usage);
         return static_cast<double> (usage.ru_maxrss) / 1024.0; // kilobytes on Linux
     }
@@ -98,7 +99,8 @@ std::optional<BenchCell::Result> BenchCell::Result::fromLine (const juce::String
     juce::StringPairArray values;
     for (const auto& field : juce::StringArray::fromTokens (line.trim(), "\t", {}))
         if (field.containsChar ('='))
-            values.set (field.upToFirstOccurrenceOf ("=", false, false), field.fromFirstOccurrenceOf ("=", false, false));
+            values.set (field.upToFirstOccurrenceOf ("=", false, false),
+                        field.fromFirstOccurrenceOf ("=", false, false));
     if (! values.containsKey ("config") || ! values.containsKey ("cpu"))
         return std::nullopt;
 
@@ -140,9 +142,9 @@ BenchCell::Result BenchCell::measure (const Setup& setup)
     // A stereo input bus carrying a mono source ("Mono" input), so that switching the input
     // configuration can make the plug-in build the graph again without a change of buses.
     const auto outputs = getNumChannels (getChannelConfigFromName (setup.outputConfiguration, 1));
-    if (outputs <= 0 || ! host->setLayout (2, outputs)
-        || ! setChoice (*host, ParameterIds::outputChannelConfig, setup.outputConfiguration)
-        || ! setChoice (*host, ParameterIds::inputChannelConfig, "Mono"))
+    if (outputs <= 0 || ! host->setLayout (2, outputs) ||
+        ! setChoice (*host, ParameterIds::outputChannelConfig, setup.outputConfiguration) ||
+        ! setChoice (*host, ParameterIds::inputChannelConfig, "Mono"))
     {
         result.error = "the plug-in does not take output \"" + setup.outputConfiguration + "\"";
         return result;
@@ -242,8 +244,8 @@ BenchCell::Result BenchCell::measure (const Setup& setup)
     result.worstBlockPercent = 100.0 * worst / (blockSize / setup.sampleRate);
     std::sort (blockTimes.begin(), blockTimes.end());
     if (! blockTimes.empty())
-        result.p99BlockMicros
-            = 1.0e6 * blockTimes[static_cast<std::size_t> (0.99 * static_cast<double> (blockTimes.size() - 1))];
+        result.p99BlockMicros =
+            1.0e6 * blockTimes[static_cast<std::size_t> (0.99 * static_cast<double> (blockTimes.size() - 1))];
     result.peakMb = peakResidentMb();
     result.pluginMb = result.peakMb - residentBefore;
     return result;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-
 #include <optional>
 
 namespace zozavodi
@@ -26,16 +25,16 @@ public:
         juce::String outputConfiguration;
         double sampleRate = 0.0;
         int blockSize = 0;
-        bool responded = false;          // the plug-in produced sound at all
-        double cpuPercent = 0.0;         // CPU time per second of audio, median over repeats, % of one core
-        double worstBlockMicros = 0.0;   // slowest block over all repeats (thread CPU time)
-        double worstBlockPercent = 0.0;  // ... as a share of the block's duration
-        double p99BlockMicros = 0.0;     // the 99th percentile of the blocks' times: the slowest
-                                         // block mostly measures the machine's scheduling
-        std::optional<double> buildCpuMs; // CPU the plug-in spent building and preparing a graph
+        bool responded = false;            // the plug-in produced sound at all
+        double cpuPercent = 0.0;           // CPU time per second of audio, median over repeats, % of one core
+        double worstBlockMicros = 0.0;     // slowest block over all repeats (thread CPU time)
+        double worstBlockPercent = 0.0;    // ... as a share of the block's duration
+        double p99BlockMicros = 0.0;       // the 99th percentile of the blocks' times: the slowest
+                                           // block mostly measures the machine's scheduling
+        std::optional<double> buildCpuMs;  // CPU the plug-in spent building and preparing a graph
         std::optional<double> buildWallMs; // from detaching the old graph to sound from the new one
-        double peakMb = 0.0;             // the process's peak resident memory
-        double pluginMb = 0.0;           // ... less what it held before loading the plug-in
+        double peakMb = 0.0;               // the process's peak resident memory
+        double pluginMb = 0.0;             // ... less what it held before loading the plug-in
         juce::String error;
 
         /** One line of tab-separated key=value pairs, and back; how a cell's process reports. */

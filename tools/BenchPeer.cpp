@@ -1,18 +1,15 @@
 #include "BenchPeer.h"
 
 #include "TestSignals.h"
-
 #include "engine/BinauralProcessor.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
 
 extern char** environ;
@@ -45,7 +42,8 @@ namespace
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, errorFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen (
+            &actions, 2, errorFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
         Run run;
         pid_t child = 0;
@@ -58,15 +56,15 @@ namespace
         }
 
         int status = 0;
-        rusage usage {};
+        rusage usage{};
         if (wait4 (child, &status, 0, &usage) != child)
         {
             run.errorText = "lost " + arguments[0];
             return run;
         }
 
-        run.cpuSeconds = static_cast<double> (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                         + static_cast<double> (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1.0e-6;
+        run.cpuSeconds = static_cast<double> (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double> (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1.0e-6;
         run.peakMb = static_cast<double> (usage.ru_maxrss) / 1024.0;
         run.ok = WIFEXITED (status) && WEXITSTATUS (status) == 0;
         if (! run.ok)
@@ -98,7 +96,7 @@ namespace
     // Both ears in one file, the shorter padded with zeros, as FFmpeg takes them.
     bool writeResponsePair (const juce::File& file, const std::array<std::vector<float>, 2>& pair, double sampleRate)
     {
-        const auto length = std::max<std::size_t> ({ 1, pair[0].size(), pair[1].size() });
+        const auto length = std::max<std::size_t> ({1, pair[0].size(), pair[1].size()});
         juce::AudioBuffer<float> samples (2, static_cast<int> (length));
         samples.clear();
         for (std::size_t ear = 0; ear < 2; ++ear)
@@ -134,7 +132,7 @@ BenchPeer::Result BenchPeer::run (const juce::File& workFolder, double sampleRat
     }
     const auto errorFile = workFolder.getChildFile ("ffmpeg-errors.txt");
 
-    const auto probe = runProgram ({ "ffmpeg", "-hide_banner", "-h", "filter=headphone" }, errorFile);
+    const auto probe = runProgram ({"ffmpeg", "-hide_banner", "-h", "filter=headphone"}, errorFile);
     if (! probe.ok)
     {
         result.skipped = "FFmpeg with its headphone filter is not installed (./scripts/bench installs it)";
@@ -151,39 +149,40 @@ BenchPeer::Result BenchPeer::run (const juce::File& workFolder, double sampleRat
 
     // The very responses the plug-in convolves with: adapted to the rate and without their silent
     // ends, so that both do the same work.
-    juce::StringArray inputs { "-i", cube.getFullPathName() };
+    juce::StringArray inputs{"-i", cube.getFullPathName()};
     for (int corner = 0; corner < 8; ++corner)
     {
         const auto pair = BinauralProcessor::loadResponsePair (corner, sampleRate);
-        result.responseSamples = std::max ({ result.responseSamples, static_cast<int> (pair[0].size()),
-                                             static_cast<int> (pair[1].size()) });
+        result.responseSamples =
+            std::max ({result.responseSamples, static_cast<int> (pair[0].size()), static_cast<int> (pair[1].size())});
         const auto file = workFolder.getChildFile ("ir" + juce::String (corner + 1) + "-" + rate + ".wav");
         if (! writeResponsePair (file, pair, sampleRate))
         {
             result.skipped = "cannot write " + file.getFullPathName();
             return result;
         }
-        inputs.addArray ({ "-i", file.getFullPathName() });
+        inputs.addArray ({"-i", file.getFullPathName()});
     }
 
     // The cube's channel order is FFmpeg's order for these eight channels.
     const juce::String layout = "[0:a]channelmap=map=0|1|2|3|4|5|6|7:channel_layout=FL+FR+BL+BR+TFL+TFR+TBL+TBR[cube];";
-    const auto convolution = layout + "[cube][1:a][2:a][3:a][4:a][5:a][6:a][7:a][8:a]headphone=map=FL|FR|BL|BR|TFL|TFR|TBL|TBR"
-                             + ":type=freq:hrir=stereo:size=" + juce::String (frameSize) + "[out]";
+    const auto convolution = layout +
+                             "[cube][1:a][2:a][3:a][4:a][5:a][6:a][7:a][8:a]headphone=map=FL|FR|BL|BR|TFL|TFR|TBL|TBR" +
+                             ":type=freq:hrir=stereo:size=" + juce::String (frameSize) + "[out]";
     const auto baseline = layout + "[cube]pan=stereo|c0=c0|c1=c1[out]";
 
     const auto command = [&] (const juce::String& graph)
     {
-        juce::StringArray arguments { "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error" };
+        juce::StringArray arguments{"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error"};
         arguments.addArray (inputs);
-        arguments.addArray ({ "-filter_complex", graph, "-map", "[out]", "-f", "null", "-" });
+        arguments.addArray ({"-filter_complex", graph, "-map", "[out]", "-f", "null", "-"});
         return arguments;
     };
 
     std::vector<double> withConvolution, without;
     for (int repeat = 0; repeat < juce::jmax (1, repeats); ++repeat)
     {
-        for (const auto& [graph, times] : { std::pair { &convolution, &withConvolution }, std::pair { &baseline, &without } })
+        for (const auto& [graph, times] : {std::pair{&convolution, &withConvolution}, std::pair{&baseline, &without}})
         {
             const auto run = runProgram (command (*graph), errorFile);
             if (! run.ok)

@@ -13,10 +13,10 @@ public:
     struct Result
     {
         bool ran = false;
-        juce::String skipped;      // why it did not run
+        juce::String skipped; // why it did not run
         double sampleRate = 0.0;
         int frameSize = 0;
-        double cpuPercent = 0.0;   // CPU per second of audio for the convolution alone, % of one core
+        double cpuPercent = 0.0;    // CPU per second of audio for the convolution alone, % of one core
         double rawCpuPercent = 0.0; // the whole FFmpeg run, decoding and all
         int responseSamples = 0;    // length of the responses handed over
         double peakMb = 0.0;

@@ -116,7 +116,7 @@ std::vector<Direction> makeGrid()
         {
             const auto azimuth = 2.0 * pi * (j + 0.5) / azimuthSteps;
             grid.push_back (
-                { { r * std::sin (azimuth), r * std::cos (azimuth), z }, heightWeight * 2.0 * pi / azimuthSteps });
+                {{r * std::sin (azimuth), r * std::cos (azimuth), z}, heightWeight * 2.0 * pi / azimuthSteps});
         }
     }
     return grid;
@@ -139,7 +139,7 @@ struct Layout
 {
     int configId;
     std::vector<int> realToColumn; // column of each real loudspeaker in the table
-    std::vector<Vec3> speakers;     // real, then imaginary
+    std::vector<Vec3> speakers;    // real, then imaginary
     std::vector<Imaginary> imaginaries;
     std::vector<Triangle> triangles;
 };
@@ -153,7 +153,7 @@ std::optional<std::array<double, 9>> invert (Vec3 a, Vec3 b, Vec3 c)
     const auto r0 = cross (b, c) * (1.0 / det);
     const auto r1 = cross (c, a) * (1.0 / det);
     const auto r2 = cross (a, b) * (1.0 / det);
-    return std::array<double, 9>{ r0.x, r0.y, r0.z, r1.x, r1.y, r1.z, r2.x, r2.y, r2.z };
+    return std::array<double, 9>{r0.x, r0.y, r0.z, r1.x, r1.y, r1.z, r2.x, r2.y, r2.z};
 }
 
 void addTriangle (Layout& layout, int a, int b, int c)
@@ -161,7 +161,7 @@ void addTriangle (Layout& layout, int a, int b, int c)
     const auto& s = layout.speakers;
     if (auto inverse =
             invert (s[static_cast<std::size_t> (a)], s[static_cast<std::size_t> (b)], s[static_cast<std::size_t> (c)]))
-        layout.triangles.push_back ({ { a, b, c }, *inverse });
+        layout.triangles.push_back ({{a, b, c}, *inverse});
 }
 
 /** Convex hull by brute force over triples; faces with more than three points become fans. */
@@ -181,7 +181,7 @@ void triangulate (Layout& layout)
                 if (length (normal0) < 1e-6)
                     continue;
 
-                for (const auto sign : { 1.0, -1.0 })
+                for (const auto sign : {1.0, -1.0})
                 {
                     const auto normal = normalised (normal0) * sign;
                     const auto offset = dot (normal, point (i));
@@ -196,8 +196,8 @@ void triangulate (Layout& layout)
                             onPlane.push_back (m);
                     }
                     // Keyed by the outward side too: a flat layout has its plane as two faces.
-                    const auto side = dot (normal, { 0.1234, 0.5678, 0.8123 }) > 0.0 ? 1 : -1;
-                    if (! isFace || ! seen.insert ({ onPlane, side }).second)
+                    const auto side = dot (normal, {0.1234, 0.5678, 0.8123}) > 0.0 ? 1 : -1;
+                    if (! isFace || ! seen.insert ({onPlane, side}).second)
                         continue;
                     if (onPlane.size() == 3)
                     {
@@ -237,7 +237,7 @@ void triangulate (Layout& layout)
 
                     const auto index = static_cast<int> (layout.speakers.size());
                     layout.speakers.push_back (middle);
-                    layout.imaginaries.push_back ({ middle, onPlane, gain });
+                    layout.imaginaries.push_back ({middle, onPlane, gain});
                     for (std::size_t m = 0; m < ring.size(); ++m)
                         addTriangle (layout, index, ring[m], ring[(m + 1) % ring.size()]);
                 }
@@ -246,7 +246,7 @@ void triangulate (Layout& layout)
 
 Layout makeLayout (int configId)
 {
-    Layout layout{ configId, {}, {}, {}, {} };
+    Layout layout{configId, {}, {}, {}, {}};
     const auto& keys = zozavodi::getChannelConfigTable().at (configId).speakerIds;
     for (std::size_t s = 0; s < keys.size(); ++s)
     {
@@ -254,7 +254,7 @@ Layout makeLayout (int configId)
         if (speaker.isLfe != 0)
             continue;
         layout.realToColumn.push_back (static_cast<int> (s));
-        layout.speakers.push_back (normalised ({ speaker.position.x, speaker.position.y, speaker.position.z }));
+        layout.speakers.push_back (normalised ({speaker.position.x, speaker.position.y, speaker.position.z}));
     }
     triangulate (layout);
     return layout;
@@ -269,9 +269,9 @@ std::vector<double> panningGains (const Layout& layout, Vec3 v)
     for (const auto& t : layout.triangles)
     {
         const auto& m = t.inverse;
-        const std::array<double, 3> g{ m[0] * v.x + m[1] * v.y + m[2] * v.z,
-                                       m[3] * v.x + m[4] * v.y + m[5] * v.z,
-                                       m[6] * v.x + m[7] * v.y + m[8] * v.z };
+        const std::array<double, 3> g{m[0] * v.x + m[1] * v.y + m[2] * v.z,
+                                      m[3] * v.x + m[4] * v.y + m[5] * v.z,
+                                      m[6] * v.x + m[7] * v.y + m[8] * v.z};
         const auto minimum = *std::min_element (g.begin(), g.end());
         if (minimum > bestMinimum)
         {

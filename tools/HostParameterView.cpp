@@ -1,7 +1,6 @@
 #include "HostParameterView.h"
 
 #include "RenderOptions.h"
-
 #include "core/ParameterIds.h"
 
 #include <cmath>
@@ -21,14 +20,30 @@ juce::String formatNumber (double value)
 juce::String parameterIdText (const juce::String& hostParameterId)
 {
     namespace ids = ParameterIds;
-    static constexpr const char* known[] = {
-        ids::x, ids::y, ids::z, ids::yaw, ids::pitch, ids::roll, ids::width, ids::height, ids::depth,
-        ids::widthHeightLink, ids::heightDepthLink, ids::depthWidthLink, ids::distanceGainAttStart,
-        ids::distanceGainAttEnd, ids::distanceGainAttCurve, ids::distanceEqGainAttStart,
-        ids::distanceEqGainAttEnd, ids::distanceEqGainAttCurve, ids::distanceAttLink,
-        ids::inputChannelConfig, ids::outputChannelConfig, ids::transcodingOrder, ids::wChannelGain,
-        ids::masterGain
-    };
+    static constexpr const char* known[] = {ids::x,
+                                            ids::y,
+                                            ids::z,
+                                            ids::yaw,
+                                            ids::pitch,
+                                            ids::roll,
+                                            ids::width,
+                                            ids::height,
+                                            ids::depth,
+                                            ids::widthHeightLink,
+                                            ids::heightDepthLink,
+                                            ids::depthWidthLink,
+                                            ids::distanceGainAttStart,
+                                            ids::distanceGainAttEnd,
+                                            ids::distanceGainAttCurve,
+                                            ids::distanceEqGainAttStart,
+                                            ids::distanceEqGainAttEnd,
+                                            ids::distanceEqGainAttCurve,
+                                            ids::distanceAttLink,
+                                            ids::inputChannelConfig,
+                                            ids::outputChannelConfig,
+                                            ids::transcodingOrder,
+                                            ids::wChannelGain,
+                                            ids::masterGain};
 
     // The framework's VST3 wrapper publishes a string id as its hash with the top bit cleared.
     for (const auto* id : known)
@@ -40,8 +55,8 @@ juce::String parameterIdText (const juce::String& hostParameterId)
 juce::String describeParameter (const juce::AudioProcessorParameter& parameter)
 {
     const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&parameter);
-    const auto id = hosted != nullptr ? parameterIdText (hosted->getParameterID())
-                                      : juce::String (parameter.getParameterIndex());
+    const auto id =
+        hosted != nullptr ? parameterIdText (hosted->getParameterID()) : juce::String (parameter.getParameterIndex());
     return id + "  \"" + parameter.getName (256) + "\" = " + parameter.getCurrentValueAsText();
 }
 
@@ -62,24 +77,24 @@ namespace
     }
 } // namespace
 
-HostParameterView::HostParameterView (juce::String parameterId, int steps, bool canAutomate,
-                                      TextForValue toText, ValueForText toValue)
-    : id (std::move (parameterId)),
-      numSteps (steps),
-      automatable (canAutomate),
-      textForValue (std::move (toText)),
-      valueForText (std::move (toValue))
+HostParameterView::HostParameterView (
+    juce::String parameterId, int steps, bool canAutomate, TextForValue toText, ValueForText toValue)
+    : id (std::move (parameterId))
+    , numSteps (steps)
+    , automatable (canAutomate)
+    , textForValue (std::move (toText))
+    , valueForText (std::move (toValue))
 {
 }
 
 HostParameterView HostParameterView::of (const juce::String& id, const juce::AudioProcessorParameter& parameter)
 {
     const auto* hosted = &parameter;
-    return { id,
-             parameter.getNumSteps(),
-             parameter.isAutomatable(),
-             [hosted] (float normalised) { return hosted->getText (normalised, 256); },
-             [hosted] (const juce::String& text) { return hosted->getValueForText (text); } };
+    return {id,
+            parameter.getNumSteps(),
+            parameter.isAutomatable(),
+            [hosted] (float normalised) { return hosted->getText (normalised, 256); },
+            [hosted] (const juce::String& text) { return hosted->getValueForText (text); }};
 }
 
 float HostParameterView::normalisedFor (double ownValue) const
@@ -111,8 +126,8 @@ std::optional<juce::Range<double>> HostParameterView::rangeInOwnUnits() const
         const auto span = *high - *low;
         const auto quarter = normalisedFor (*low + span * 0.25);
         const auto threeQuarters = normalisedFor (*low + span * 0.75);
-        if (normalisedFor (*low) <= 0.001f && normalisedFor (*high) >= 0.999f && quarter > 0.1f && quarter < 0.4f
-            && threeQuarters > 0.6f && threeQuarters < 0.9f)
+        if (normalisedFor (*low) <= 0.001f && normalisedFor (*high) >= 0.999f && quarter > 0.1f && quarter < 0.4f &&
+            threeQuarters > 0.6f && threeQuarters < 0.9f)
             return juce::Range<double> (*low, *high);
     }
 
@@ -126,7 +141,7 @@ std::optional<juce::Range<double>> HostParameterView::rangeInOwnUnits() const
 
     std::optional<double> start;
     for (int power = -8; power <= 40 && ! start; ++power)
-        for (const auto sign : { 1.0, -1.0 })
+        for (const auto sign : {1.0, -1.0})
             if (const auto x = sign * std::ldexp (1.0, power); ! start && inside (x))
                 start = x;
     if (! start && inside (0.0))
@@ -164,14 +179,14 @@ std::optional<juce::Range<double>> HostParameterView::rangeInOwnUnits() const
 HostParameterView::Resolution HostParameterView::resolve (const juce::String& rawText) const
 {
     const auto text = rawText.trim();
-    const auto failure = [this] (const juce::String& message) { return Resolution { std::nullopt, id + ": " + message }; };
+    const auto failure = [this] (const juce::String& message) { return Resolution{std::nullopt, id + ": " + message}; };
 
     const auto names = stepNames();
     bool namesAreNumbers = ! names.isEmpty();
     for (int step = 0; step < names.size(); ++step)
     {
         if (names[step].equalsIgnoreCase (text))
-            return { static_cast<float> (step) / static_cast<float> (names.size() - 1), {} };
+            return {static_cast<float> (step) / static_cast<float> (names.size() - 1), {}};
         namesAreNumbers = namesAreNumbers && parseNumber (names[step]).has_value();
     }
     if (! names.isEmpty() && ! namesAreNumbers)
@@ -183,16 +198,16 @@ HostParameterView::Resolution HostParameterView::resolve (const juce::String& ra
 
     const auto normalised = normalisedFor (*value);
     if (normalised > 0.0f && normalised < 1.0f)
-        return { normalised, {} };
+        return {normalised, {}};
 
     // The plug-in clamped the value, or it sits on an end: tell the two apart by the range.
     if (const auto range = rangeInOwnUnits())
     {
         const auto tolerance = 1.0e-6 * std::max (1.0, range->getLength());
         if (*value < range->getStart() - tolerance || *value > range->getEnd() + tolerance)
-            return failure (formatNumber (*value) + " is out of range (" + formatNumber (range->getStart()) + " to "
-                            + formatNumber (range->getEnd()) + ")");
+            return failure (formatNumber (*value) + " is out of range (" + formatNumber (range->getStart()) + " to " +
+                            formatNumber (range->getEnd()) + ")");
     }
-    return { juce::jlimit (0.0f, 1.0f, normalised), {} };
+    return {juce::jlimit (0.0f, 1.0f, normalised), {}};
 }
 } // namespace zozavodi

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <functional>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <optional>
 
 namespace zozavodi
@@ -16,8 +15,8 @@ public:
     using TextForValue = std::function<juce::String (float normalised)>;
     using ValueForText = std::function<float (const juce::String& text)>;
 
-    HostParameterView (juce::String id, int numSteps, bool automatable, TextForValue textForValue,
-                       ValueForText valueForText);
+    HostParameterView (
+        juce::String id, int numSteps, bool automatable, TextForValue textForValue, ValueForText valueForText);
 
     /** Message thread: hosted parameters convert text under the message manager's lock. */
     static HostParameterView of (const juce::String& id, const juce::AudioProcessorParameter& parameter);

@@ -2,9 +2,8 @@
 // does, and prints its identity, buses and parameters.
 #include "HostParameterView.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <iostream>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 int main (int argc, char** argv)
 {
@@ -39,8 +38,8 @@ int main (int argc, char** argv)
     }
 
     std::cout << "Buses:    " << instance->getMainBusNumInputChannels() << " in, "
-              << instance->getMainBusNumOutputChannels() << " out; latency "
-              << instance->getLatencySamples() << " samples\n"
+              << instance->getMainBusNumOutputChannels() << " out; latency " << instance->getLatencySamples()
+              << " samples\n"
               << "Parameters (" << instance->getParameters().size() << "):\n";
 
     for (const auto* parameter : instance->getParameters())

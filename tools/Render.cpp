@@ -2,9 +2,8 @@
 // `dodarir-render --help` for usage; the README shows examples.
 #include "RenderCommand.h"
 
-#include <juce_events/juce_events.h>
-
 #include <iostream>
+#include <juce_events/juce_events.h>
 
 int main (int argc, char** argv)
 {
@@ -28,8 +27,8 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 
-    const auto result = zozavodi::RenderCommand::run (*options, error,
-                                                      [] (const juce::String& line) { std::cout << line << std::endl; });
+    const auto result = zozavodi::RenderCommand::run (
+        *options, error, [] (const juce::String& line) { std::cout << line << std::endl; });
     if (result != 0)
         std::cerr << "dodarir-render: " << error << "\n";
     return result;

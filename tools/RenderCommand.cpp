@@ -5,13 +5,11 @@
 #include "RenderHost.h"
 #include "RenderInput.h"
 #include "RenderOutput.h"
-
 #include "core/ChannelConfigs.h"
 #include "core/ParameterIds.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <algorithm>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace zozavodi
 {
@@ -60,8 +58,11 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
     juce::StringArray described;
     juce::String outputConfiguration;
 
-    const auto resolveOne = [&] (const juce::String& id, const juce::String& text, juce::AudioProcessorParameter*& parameter,
-                                 float& value, bool mustAutomate)
+    const auto resolveOne = [&] (const juce::String& id,
+                                 const juce::String& text,
+                                 juce::AudioProcessorParameter*& parameter,
+                                 float& value,
+                                 bool mustAutomate)
     {
         parameter = host->findParameter (id);
         if (parameter == nullptr)
@@ -87,7 +88,7 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
 
     for (const auto& setting : options.settings)
     {
-        Resolved resolved { nullptr, 0.0f, {} };
+        Resolved resolved{nullptr, 0.0f, {}};
         if (! resolveOne (setting.id, setting.value, resolved.parameter, resolved.value, false))
             return 1;
         resolved.text = resolved.parameter->getText (resolved.value, 64);
@@ -101,10 +102,11 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
     {
         juce::AudioProcessorParameter* parameter = nullptr;
         float from = 0.0f, to = 0.0f;
-        if (! resolveOne (ramp.id, ramp.from, parameter, from, true) || ! resolveOne (ramp.id, ramp.to, parameter, to, true))
+        if (! resolveOne (ramp.id, ramp.from, parameter, from, true) ||
+            ! resolveOne (ramp.id, ramp.to, parameter, to, true))
             return 1;
         lanes.emplace_back (*parameter, from, to);
-        settings.push_back ({ parameter, from, {} });
+        settings.push_back ({parameter, from, {}});
         described.add (ramp.id + " " + parameter->getText (from, 64) + " -> " + parameter->getText (to, 64));
     }
 
@@ -116,8 +118,8 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
     const auto outputChannels = outputChannelsFor (outputConfiguration);
     if (! host->setLayout (inputChannels, outputChannels))
     {
-        error = "the plug-in refuses " + juce::String (inputChannels) + " input and " + juce::String (outputChannels)
-                + " output channels";
+        error = "the plug-in refuses " + juce::String (inputChannels) + " input and " + juce::String (outputChannels) +
+                " output channels";
         return 1;
     }
 
@@ -127,9 +129,9 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
 
     note ("Plug-in:  " + fileFromArgument (bundlePath).getFullPathName());
     note ("Input:    " + input->getDescription());
-    note ("Render:   " + formatNumber (input->getSampleRate()) + " Hz, blocks of " + juce::String (options.blockSize) + ", "
-          + juce::String (inputChannels) + " in, " + juce::String (outputChannels) + " out ("
-          + (outputConfiguration.isNotEmpty() ? outputConfiguration : juce::String ("?")) + ")");
+    note ("Render:   " + formatNumber (input->getSampleRate()) + " Hz, blocks of " + juce::String (options.blockSize) +
+          ", " + juce::String (inputChannels) + " in, " + juce::String (outputChannels) + " out (" +
+          (outputConfiguration.isNotEmpty() ? outputConfiguration : juce::String ("?")) + ")");
     if (! described.isEmpty())
         note ("Settings: " + described.joinIntoString (", "));
 
@@ -139,13 +141,14 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
 
     const auto readiness = host->waitUntilReady (readyTimeoutSeconds);
     if (readiness.settled)
-        note ("Ready:    the plug-in's output settled after " + formatNumber (std::round (readiness.secondsWaited * 100.0) / 100.0) + " s");
+        note ("Ready:    the plug-in's output settled after " +
+              formatNumber (std::round (readiness.secondsWaited * 100.0) / 100.0) + " s");
     else if (readiness.responded)
-        note ("Warning:  the plug-in's output answered but did not settle within " + formatNumber (readyTimeoutSeconds)
-              + " s; rendering what it gives");
+        note ("Warning:  the plug-in's output answered but did not settle within " +
+              formatNumber (readyTimeoutSeconds) + " s; rendering what it gives");
     else
-        note ("Warning:  the plug-in's output stayed silent for " + formatNumber (readyTimeoutSeconds)
-              + " s (no processing graph yet?); rendering what it gives");
+        note ("Warning:  the plug-in's output stayed silent for " + formatNumber (readyTimeoutSeconds) +
+              " s (no processing graph yet?); rendering what it gives");
 
     // Streamed block by block: a long render holds neither its input nor its output.
     const auto total = input->getLengthInSamples();
@@ -181,10 +184,11 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
     if (! writer->commit (error))
         return 1;
 
-    note ("Wrote:    " + output.getFullPathName() + " (" + juce::String (outputChannels) + " ch, "
-          + formatNumber (static_cast<double> (total) / input->getSampleRate()) + " s, peak "
-          + (peak > 0.0f ? formatNumber (std::round (juce::Decibels::gainToDecibels (peak) * 10.0f) / 10.0) + " dBFS" : juce::String ("silent"))
-          + ")");
+    note ("Wrote:    " + output.getFullPathName() + " (" + juce::String (outputChannels) + " ch, " +
+          formatNumber (static_cast<double> (total) / input->getSampleRate()) + " s, peak " +
+          (peak > 0.0f ? formatNumber (std::round (juce::Decibels::gainToDecibels (peak) * 10.0f) / 10.0) + " dBFS"
+                       : juce::String ("silent")) +
+          ")");
     return 0;
 }
 } // namespace zozavodi

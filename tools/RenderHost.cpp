@@ -34,8 +34,8 @@ RenderHost::~RenderHost()
     instance->releaseResources();
 }
 
-std::unique_ptr<RenderHost> RenderHost::load (const juce::String& bundlePath, double sampleRate, int blockSize,
-                                              juce::String& error)
+std::unique_ptr<RenderHost>
+RenderHost::load (const juce::String& bundlePath, double sampleRate, int blockSize, juce::String& error)
 {
     const auto bundle = fileFromArgument (bundlePath);
     if (! bundle.exists())
@@ -93,8 +93,8 @@ bool RenderHost::setLayout (int inputChannels, int outputChannels)
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (inputChannels));
     layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (outputChannels));
-    return instance->setBusesLayout (layout) && getNumInputChannels() == inputChannels
-           && getNumOutputChannels() == outputChannels;
+    return instance->setBusesLayout (layout) && getNumInputChannels() == inputChannels &&
+           getNumOutputChannels() == outputChannels;
 }
 
 void RenderHost::prepare (double sampleRate, int blockSize)
@@ -103,7 +103,10 @@ void RenderHost::prepare (double sampleRate, int blockSize)
     instance->prepareToPlay (sampleRate, blockSize);
 }
 
-void RenderHost::release() { instance->releaseResources(); }
+void RenderHost::release()
+{
+    instance->releaseResources();
+}
 
 void RenderHost::process (juce::AudioBuffer<float>& block)
 {
@@ -111,8 +114,14 @@ void RenderHost::process (juce::AudioBuffer<float>& block)
     instance->processBlock (block, midi);
 }
 
-int RenderHost::getNumInputChannels() const { return instance->getMainBusNumInputChannels(); }
-int RenderHost::getNumOutputChannels() const { return instance->getMainBusNumOutputChannels(); }
+int RenderHost::getNumInputChannels() const
+{
+    return instance->getMainBusNumInputChannels();
+}
+int RenderHost::getNumOutputChannels() const
+{
+    return instance->getMainBusNumOutputChannels();
+}
 
 RenderHost::Readiness RenderHost::waitUntilReady (double timeoutSeconds)
 {
@@ -150,7 +159,8 @@ RenderHost::Readiness RenderHost::waitUntilReady (double timeoutSeconds)
                 for (int i = 0; i < blockSize; ++i)
                 {
                     const auto phase = static_cast<double> ((probePosition + i) % period) / period;
-                    const auto sample = static_cast<float> (0.1 * std::sin (juce::MathConstants<double>::twoPi * phase));
+                    const auto sample =
+                        static_cast<float> (0.1 * std::sin (juce::MathConstants<double>::twoPi * phase));
                     for (int channel = 0; channel < inputs; ++channel)
                         block.setSample (channel, i, sample);
                 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
 #include <memory>
 
 namespace zozavodi
@@ -14,8 +13,8 @@ class RenderHost
 {
 public:
     /** Main thread. Loads the bundle and creates an instance; null with a one-line error. */
-    static std::unique_ptr<RenderHost> load (const juce::String& bundlePath, double sampleRate, int blockSize,
-                                             juce::String& error);
+    static std::unique_ptr<RenderHost>
+    load (const juce::String& bundlePath, double sampleRate, int blockSize, juce::String& error);
 
     /** The bundle built beside the tools, else the one installed in ~/.vst3. */
     static juce::String defaultBundlePath();
@@ -43,8 +42,8 @@ public:
 
     struct Readiness
     {
-        bool responded = false;       // the output answered the probe at all
-        bool settled = false;         // ... and held steady
+        bool responded = false; // the output answered the probe at all
+        bool settled = false;   // ... and held steady
         double secondsWaited = 0.0;
     };
 

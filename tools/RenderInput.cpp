@@ -17,7 +17,7 @@ namespace
     juce::String rateText (double rate)
     {
         return rate == std::floor (rate) && std::abs (rate) < 1.0e15 ? juce::String (static_cast<juce::int64> (rate))
-                                                                      : formatNumber (rate);
+                                                                     : formatNumber (rate);
     }
 
     // Formats that store samples uncompressed, whose headers can be checked against the file size.
@@ -86,8 +86,7 @@ std::unique_ptr<RenderInput> RenderInput::open (const RenderOptions& options, ju
     if (! (reader.sampleRate >= RenderOptions::minSampleRate && reader.sampleRate <= RenderOptions::maxSampleRate))
     {
         error = "cannot use " + quoted + ": its rate of " + rateText (reader.sampleRate) + " Hz is not from " +
-                rateText (RenderOptions::minSampleRate) + " to " + rateText (RenderOptions::maxSampleRate) +
-                " Hz";
+                rateText (RenderOptions::minSampleRate) + " to " + rateText (RenderOptions::maxSampleRate) + " Hz";
         return nullptr;
     }
     if (options.sampleRate > 0.0 && options.sampleRate != reader.sampleRate)

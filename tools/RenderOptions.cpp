@@ -56,9 +56,9 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
             continue;
         }
 
-        const bool takesValue = option == "--in" || option == "--out" || option == "--plugin" || option == "--set"
-                                || option == "--automate" || option == "--sample-rate" || option == "--block-size"
-                                || option == "--seconds";
+        const bool takesValue = option == "--in" || option == "--out" || option == "--plugin" || option == "--set" ||
+                                option == "--automate" || option == "--sample-rate" || option == "--block-size" ||
+                                option == "--seconds";
         if (! takesValue)
             return fail ("unknown option \"" + option + "\"");
         if (i + 1 >= arguments.size())
@@ -100,15 +100,15 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
             {
                 if (! splitAt (value, '=', id, rest))
                     return fail ("--set \"" + value + "\" is not ID=VALUE");
-                options.settings.push_back ({ id, rest });
+                options.settings.push_back ({id, rest});
             }
             else
             {
                 juce::String equalsPart, from, to;
-                if (! splitAt (value, '=', id, equalsPart) || ! splitAt (equalsPart, ':', from, to)
-                    || to.containsChar (':'))
+                if (! splitAt (value, '=', id, equalsPart) || ! splitAt (equalsPart, ':', from, to) ||
+                    to.containsChar (':'))
                     return fail ("--automate \"" + value + "\" is not ID=FROM:TO");
-                options.ramps.push_back ({ id, from, to });
+                options.ramps.push_back ({id, from, to});
             }
 
             // A parameter both set and automated, or set twice, has no one meaning.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-
 #include <optional>
 #include <vector>
 
@@ -24,14 +23,14 @@ struct RenderOptions
         juce::String to;
     };
 
-    juce::String inputPath;  // empty: the built-in voice-like signal
+    juce::String inputPath; // empty: the built-in voice-like signal
     juce::String outputPath;
     juce::String pluginPath; // empty: the bundle built beside the tool, else ~/.vst3
     std::vector<Setting> settings;
     std::vector<Ramp> ramps;
     double sampleRate = 0.0; // 0: the input's rate, or 48 kHz for the built-in signal
     int blockSize = 512;
-    double seconds = 0.0;    // length of the built-in signal; 0: its default
+    double seconds = 0.0; // length of the built-in signal; 0: its default
     bool showHelp = false;
 
     static constexpr double defaultSampleRate = 48000.0;

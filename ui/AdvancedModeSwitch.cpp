@@ -19,6 +19,7 @@ AdvancedModeSwitch::~AdvancedModeSwitch()
 
 void AdvancedModeSwitch::toggle()
 {
-    configState.setProperty (ConfigStateIds::isAdvanced, ! static_cast<bool> (configState[ConfigStateIds::isAdvanced]), nullptr);
+    configState.setProperty (
+        ConfigStateIds::isAdvanced, ! static_cast<bool> (configState[ConfigStateIds::isAdvanced]), nullptr);
 }
 } // namespace zozavodi

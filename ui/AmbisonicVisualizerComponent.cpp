@@ -17,9 +17,10 @@ void AmbisonicVisualizerComponent::setYaw (float yawRadians)
 {
     yaw = yawRadians;
     const auto bounds = picture.getBounds();
-    picture.setTransform (juce::AffineTransform::rotation (yawRadians,
-                                                           static_cast<float> (bounds.getX() + bounds.getWidth() / 2),
-                                                           static_cast<float> (bounds.getY() + bounds.getHeight() / 2)));
+    picture.setTransform (
+        juce::AffineTransform::rotation (yawRadians,
+                                         static_cast<float> (bounds.getX() + bounds.getWidth() / 2),
+                                         static_cast<float> (bounds.getY() + bounds.getHeight() / 2)));
 }
 
 void AmbisonicVisualizerComponent::resized()

@@ -4,11 +4,20 @@
 
 namespace zozavodi
 {
-AzimuthKnobView::AzimuthKnobView (ApvtsManager& manager) : KnobView (manager) {}
+AzimuthKnobView::AzimuthKnobView (ApvtsManager& manager)
+    : KnobView (manager)
+{
+}
 
 AzimuthKnobView::~AzimuthKnobView() = default;
 
-float AzimuthKnobView::getNormalisedPosition() { return positionOfAngle (getManager().getAzimuth()); }
+float AzimuthKnobView::getNormalisedPosition()
+{
+    return positionOfAngle (getManager().getAzimuth());
+}
 
-bool AzimuthKnobView::isParameterActive() { return getManager().isPositionXYActive(); }
+bool AzimuthKnobView::isParameterActive()
+{
+    return getManager().isPositionXYActive();
+}
 } // namespace zozavodi

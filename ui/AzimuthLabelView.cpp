@@ -5,27 +5,54 @@
 
 namespace zozavodi
 {
-AzimuthLabelView::AzimuthLabelView (ApvtsManager& manager) : SphericalLabelViewBase (manager) {}
+AzimuthLabelView::AzimuthLabelView (ApvtsManager& manager)
+    : SphericalLabelViewBase (manager)
+{
+}
 
 // Ends a held press while this class's gesture overrides still exist.
-AzimuthLabelView::~AzimuthLabelView() { detachListeners(); }
+AzimuthLabelView::~AzimuthLabelView()
+{
+    detachListeners();
+}
 
-bool AzimuthLabelView::isParameterActive() { return apvtsManager->isPositionXYActive(); }
+bool AzimuthLabelView::isParameterActive()
+{
+    return apvtsManager->isPositionXYActive();
+}
 
-float AzimuthLabelView::getValue() { return apvtsManager->getAzimuth(); }
+float AzimuthLabelView::getValue()
+{
+    return apvtsManager->getAzimuth();
+}
 
-juce::String AzimuthLabelView::getValueText() { return apvtsManager->getAzimuthText(); }
+juce::String AzimuthLabelView::getValueText()
+{
+    return apvtsManager->getAzimuthText();
+}
 
-void AzimuthLabelView::beginGesture() { apvtsManager->beginAzimuthChangeGesture(); }
+void AzimuthLabelView::beginGesture()
+{
+    apvtsManager->beginAzimuthChangeGesture();
+}
 
-void AzimuthLabelView::setValue (float value) { apvtsManager->setAzimuth (value); }
+void AzimuthLabelView::setValue (float value)
+{
+    apvtsManager->setAzimuth (value);
+}
 
 void AzimuthLabelView::setDisplayedValue (float value)
 {
     setValue (GenericLabelListener::toFloat (GenericLabelListener::degreesToRadians (static_cast<double> (value))));
 }
 
-void AzimuthLabelView::endGesture() { apvtsManager->endAzimuthChangeGesture(); }
+void AzimuthLabelView::endGesture()
+{
+    apvtsManager->endAzimuthChangeGesture();
+}
 
-void AzimuthLabelView::resetValue() { setValue (0.0f); }
+void AzimuthLabelView::resetValue()
+{
+    setValue (0.0f);
+}
 } // namespace zozavodi

@@ -7,7 +7,7 @@
 namespace zozavodi
 {
 BackgroundImageView::BackgroundImageView (juce::ValueTree& tree)
-    : skins { getSkin (false, false), getSkin (false, true), getSkin (true, false), getSkin (true, true) }
+    : skins{getSkin (false, false), getSkin (false, true), getSkin (true, false), getSkin (true, true)}
     , configState (tree)
 {
     // The pictures are large; stretching one on every repaint of a view above it would cost more
@@ -24,9 +24,11 @@ BackgroundImageView::~BackgroundImageView()
 juce::Image BackgroundImageView::getSkin (bool isDark, bool isAdvanced)
 {
     if (isDark)
-        return isAdvanced ? juce::ImageCache::getFromMemory (BinaryData::SkinDarkAdvanced_png, BinaryData::SkinDarkAdvanced_pngSize)
+        return isAdvanced ? juce::ImageCache::getFromMemory (BinaryData::SkinDarkAdvanced_png,
+                                                             BinaryData::SkinDarkAdvanced_pngSize)
                           : juce::ImageCache::getFromMemory (BinaryData::SkinDark_png, BinaryData::SkinDark_pngSize);
-    return isAdvanced ? juce::ImageCache::getFromMemory (BinaryData::SkinLightAdvanced_png, BinaryData::SkinLightAdvanced_pngSize)
+    return isAdvanced ? juce::ImageCache::getFromMemory (BinaryData::SkinLightAdvanced_png,
+                                                         BinaryData::SkinLightAdvanced_pngSize)
                       : juce::ImageCache::getFromMemory (BinaryData::SkinLight_png, BinaryData::SkinLight_pngSize);
 }
 

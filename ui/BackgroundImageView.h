@@ -9,8 +9,7 @@ namespace zozavodi
 /** The skin behind the whole window: one of four pictures, chosen by the "isDark" and
     "isAdvanced" properties of the "ConfigState" tree and stretched over the view. It follows the
     tree's changes, also when a state restore replaces the tree object. Message thread only. */
-class BackgroundImageView : public blueprint::View,
-                            private juce::ValueTree::Listener
+class BackgroundImageView : public blueprint::View, private juce::ValueTree::Listener
 {
 public:
     /** The tree is the processor's own "ConfigState" object, which outlives the view; holding it

@@ -10,16 +10,18 @@
 
 namespace zozavodi
 {
-std::unique_ptr<ChannelConfigSelect> ChannelConfigSelect::create (ApvtsManager* manager, IPreferredChannelConfigProvider* preferred,
-                                                                  int direction)
+std::unique_ptr<ChannelConfigSelect>
+ChannelConfigSelect::create (ApvtsManager* manager, IPreferredChannelConfigProvider* preferred, int direction)
 {
     return std::unique_ptr<ChannelConfigSelect> (new ChannelConfigSelect (manager, preferred, direction));
 }
 
-ChannelConfigSelect::ChannelConfigSelect (ApvtsManager* manager, IPreferredChannelConfigProvider* preferred, int directionToUse)
-    : apvtsManager (manager),
-      preferredProvider (preferred),
-      direction (directionToUse)
+ChannelConfigSelect::ChannelConfigSelect (ApvtsManager* manager,
+                                          IPreferredChannelConfigProvider* preferred,
+                                          int directionToUse)
+    : apvtsManager (manager)
+    , preferredProvider (preferred)
+    , direction (directionToUse)
 {
     auto& box = getComboBox();
     if (const auto* id = parameterId())
@@ -87,7 +89,12 @@ void ChannelConfigSelect::comboBoxChanged (juce::ComboBox* box)
 {
     struct GestureScope
     {
-        GestureScope (ApvtsManager& m, int d) : manager (m), dir (d) { manager.beginChannelConfigChangeGesture (dir); }
+        GestureScope (ApvtsManager& m, int d)
+            : manager (m)
+            , dir (d)
+        {
+            manager.beginChannelConfigChangeGesture (dir);
+        }
         ~GestureScope() { manager.endChannelConfigChangeGesture (dir); }
         ApvtsManager& manager;
         int dir;

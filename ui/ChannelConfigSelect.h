@@ -3,7 +3,6 @@
 #include "ui/ComboBoxView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,8 +27,8 @@ public:
     static constexpr int outputDirection = 1;
 
     /** The manager and the provider outlive the view. */
-    static std::unique_ptr<ChannelConfigSelect> create (ApvtsManager* apvtsManager, IPreferredChannelConfigProvider* preferred,
-                                                        int direction);
+    static std::unique_ptr<ChannelConfigSelect>
+    create (ApvtsManager* apvtsManager, IPreferredChannelConfigProvider* preferred, int direction);
     ~ChannelConfigSelect() override;
 
     /** Rebuilds the list from the configurations that fit the bus and selects the current one,
@@ -56,7 +55,7 @@ private:
     std::vector<std::pair<int, juce::String>> items;
     int direction;
     // Made here, on the message thread, for parameter callbacks that come on other threads.
-    const juce::Component::SafePointer<ChannelConfigSelect> weakThis { this };
+    const juce::Component::SafePointer<ChannelConfigSelect> weakThis{this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelConfigSelect)
 };

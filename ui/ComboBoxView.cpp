@@ -4,21 +4,24 @@ namespace zozavodi
 {
 namespace
 {
-const juce::Identifier valueProperty ("value");
-const juce::Identifier backgroundColorProperty ("background-color");
-const juce::Identifier colorProperty ("color");
-const juce::Identifier optionsProperty ("options");
-const juce::Identifier onChangeProperty ("onChange");
-const juce::Identifier arrowColorProperty ("arrow-color");
-const juce::Identifier buttonColorProperty ("button-color");
-const juce::Identifier focusedOutlineColorProperty ("focused-outline-color");
-const juce::Identifier outlineColorProperty ("outline-color");
-const juce::Identifier popupColorProperty ("popup-color");
-const juce::Identifier highlightColorProperty ("highlight-color");
-const juce::Identifier highlightBackgroundColorProperty ("highlight-background-color");
-const juce::Identifier noArrowProperty ("no-arrow");
+    const juce::Identifier valueProperty ("value");
+    const juce::Identifier backgroundColorProperty ("background-color");
+    const juce::Identifier colorProperty ("color");
+    const juce::Identifier optionsProperty ("options");
+    const juce::Identifier onChangeProperty ("onChange");
+    const juce::Identifier arrowColorProperty ("arrow-color");
+    const juce::Identifier buttonColorProperty ("button-color");
+    const juce::Identifier focusedOutlineColorProperty ("focused-outline-color");
+    const juce::Identifier outlineColorProperty ("outline-color");
+    const juce::Identifier popupColorProperty ("popup-color");
+    const juce::Identifier highlightColorProperty ("highlight-color");
+    const juce::Identifier highlightBackgroundColorProperty ("highlight-background-color");
+    const juce::Identifier noArrowProperty ("no-arrow");
 
-juce::Colour colourFrom (const juce::var& value) { return juce::Colour::fromString (value.toString()); }
+    juce::Colour colourFrom (const juce::var& value)
+    {
+        return juce::Colour::fromString (value.toString());
+    }
 } // namespace
 
 ComboBoxView::ComboBoxView()
@@ -89,7 +92,8 @@ void ComboBoxView::applyProperty (const juce::Identifier& name, const juce::var&
     {
         if (value.isMethod())
         {
-            comboBox.onChange = [this, callback = value] {
+            comboBox.onChange = [this, callback = value]
+            {
                 const juce::var selected (comboBox.getSelectedId());
                 callback.getNativeFunction() (juce::var::NativeFunctionArgs (juce::var(), &selected, 1));
             };

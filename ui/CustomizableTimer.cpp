@@ -4,7 +4,10 @@ namespace zozavodi
 {
 CustomizableTimer::CustomizableTimer() = default;
 
-CustomizableTimer::~CustomizableTimer() { stopTimer(); }
+CustomizableTimer::~CustomizableTimer()
+{
+    stopTimer();
+}
 
 void CustomizableTimer::timerCallback()
 {

@@ -26,6 +26,7 @@ void DarkModeSwitch::resized()
 
 void DarkModeSwitch::toggle()
 {
-    configState.setProperty (ConfigStateIds::isDark, ! static_cast<bool> (configState[ConfigStateIds::isDark]), nullptr);
+    configState.setProperty (
+        ConfigStateIds::isDark, ! static_cast<bool> (configState[ConfigStateIds::isDark]), nullptr);
 }
 } // namespace zozavodi

@@ -5,7 +5,8 @@
 
 namespace zozavodi
 {
-DistanceAttLinkSwitch::DistanceAttLinkSwitch (ApvtsManager& manager) : LinkSwitch (manager)
+DistanceAttLinkSwitch::DistanceAttLinkSwitch (ApvtsManager& manager)
+    : LinkSwitch (manager)
 {
     setParameterId (ParameterIds::distanceAttLink);
 }
@@ -20,9 +21,9 @@ void DistanceAttLinkSwitch::copyGainToEq()
 {
     namespace ids = ParameterIds;
     // Each pair shares one range (and one list of curves), so the normalised value copies exactly.
-    const std::pair<const char*, const char*> pairs[] { { ids::distanceGainAttCurve, ids::distanceEqGainAttCurve },
-                                                        { ids::distanceGainAttStart, ids::distanceEqGainAttStart },
-                                                        { ids::distanceGainAttEnd, ids::distanceEqGainAttEnd } };
+    const std::pair<const char*, const char*> pairs[]{{ids::distanceGainAttCurve, ids::distanceEqGainAttCurve},
+                                                      {ids::distanceGainAttStart, ids::distanceEqGainAttStart},
+                                                      {ids::distanceGainAttEnd, ids::distanceEqGainAttEnd}};
     auto& manager = getApvtsManager();
     for (const auto& [gainId, eqId] : pairs)
     {

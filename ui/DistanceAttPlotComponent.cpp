@@ -2,7 +2,8 @@
 
 namespace zozavodi
 {
-DistanceAttPlotComponent::DistanceAttPlotComponent (bool eq) : isEq (eq)
+DistanceAttPlotComponent::DistanceAttPlotComponent (bool eq)
+    : isEq (eq)
 {
     setInterceptsMouseClicks (false, false);
 }
@@ -25,7 +26,8 @@ void DistanceAttPlotComponent::paint (juce::Graphics& g)
         return;
 
     // The paths stay in unit coordinates, so a later size scales from the same square.
-    const auto toView = juce::AffineTransform::scale (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
+    const auto toView =
+        juce::AffineTransform::scale (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
     auto curve = curvePath;
     auto fill = fillPath;
     curve.applyTransform (toView);

@@ -11,22 +11,31 @@ namespace zozavodi
 {
 namespace
 {
-const char* startIdFor (bool isEq) { return isEq ? ParameterIds::distanceEqGainAttStart : ParameterIds::distanceGainAttStart; }
-const char* endIdFor (bool isEq) { return isEq ? ParameterIds::distanceEqGainAttEnd : ParameterIds::distanceGainAttEnd; }
-const char* curveIdFor (bool isEq) { return isEq ? ParameterIds::distanceEqGainAttCurve : ParameterIds::distanceGainAttCurve; }
+    const char* startIdFor (bool isEq)
+    {
+        return isEq ? ParameterIds::distanceEqGainAttStart : ParameterIds::distanceGainAttStart;
+    }
+    const char* endIdFor (bool isEq)
+    {
+        return isEq ? ParameterIds::distanceEqGainAttEnd : ParameterIds::distanceGainAttEnd;
+    }
+    const char* curveIdFor (bool isEq)
+    {
+        return isEq ? ParameterIds::distanceEqGainAttCurve : ParameterIds::distanceGainAttCurve;
+    }
 } // namespace
 
 DistanceAttPlotView::DistanceAttPlotView (ApvtsManager& manager, bool eq)
-    : apvtsManager (&manager),
-      plot (eq),
-      startHandle (eq),
-      endHandle (eq),
-      startManipulator (manager, startIdFor (eq)),
-      endManipulator (manager, endIdFor (eq)),
-      startId (startIdFor (eq)),
-      endId (endIdFor (eq)),
-      curveId (curveIdFor (eq)),
-      isEq (eq)
+    : apvtsManager (&manager)
+    , plot (eq)
+    , startHandle (eq)
+    , endHandle (eq)
+    , startManipulator (manager, startIdFor (eq))
+    , endManipulator (manager, endIdFor (eq))
+    , startId (startIdFor (eq))
+    , endId (endIdFor (eq))
+    , curveId (curveIdFor (eq))
+    , isEq (eq)
 {
     addAndMakeVisible (plot);
     addAndMakeVisible (startHandle);
@@ -34,7 +43,7 @@ DistanceAttPlotView::DistanceAttPlotView (ApvtsManager& manager, bool eq)
     startHandle.addMouseListener (&startManipulator, false);
     endHandle.addMouseListener (&endManipulator, false);
 
-    for (const auto* id : { &startId, &endId, &curveId })
+    for (const auto* id : {&startId, &endId, &curveId})
         apvtsManager->addParameterListener (*id, this);
 
     rebuildCurve();
@@ -46,20 +55,21 @@ DistanceAttPlotView::~DistanceAttPlotView()
     endManipulator.cancelPress();
     startHandle.removeMouseListener (&startManipulator);
     endHandle.removeMouseListener (&endManipulator);
-    for (const auto* id : { &startId, &endId, &curveId })
+    for (const auto* id : {&startId, &endId, &curveId})
         apvtsManager->removeParameterListener (*id, this);
 }
 
 float DistanceAttPlotView::getMaxDistance() const
 {
-    const auto mode = isEq ? apvtsManager->getEqAttenuationDistanceMode() : apvtsManager->getGainAttenuationDistanceMode();
+    const auto mode =
+        isEq ? apvtsManager->getEqAttenuationDistanceMode() : apvtsManager->getGainAttenuationDistanceMode();
     // Cubic distances end at the wall; spherical ones at the room's corner.
     return mode == DistanceMode::Cubic ? 3.0f : static_cast<float> (std::sqrt (3.0) * 3.0);
 }
 
 double DistanceAttPlotView::getAttenuationAt (float x) const
 {
-    const Position3D position { static_cast<double> (x * getMaxDistance()), 0.0, 0.0 };
+    const Position3D position{static_cast<double> (x * getMaxDistance()), 0.0, 0.0};
     return isEq ? apvtsManager->getEqAttenuationAt (position) : apvtsManager->getGainAttenuationAt (position);
 }
 

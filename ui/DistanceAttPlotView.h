@@ -15,8 +15,7 @@ class ApvtsManager;
     0 to the far corner of the room, with draggable handles for its start and end distances. It
     asks the manager for the attenuation at each distance it draws, so it shows exactly what the
     engine applies. Message thread, but the parameters may change on any thread. */
-class DistanceAttPlotView : public blueprint::View,
-                            private juce::AudioProcessorValueTreeState::Listener
+class DistanceAttPlotView : public blueprint::View, private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     static constexpr int numCurvePoints = 129;
@@ -51,7 +50,7 @@ private:
     juce::String startId, endId, curveId;
     bool isEq;
     // Made here, on the message thread, for parameter callbacks that come on other threads.
-    const juce::Component::SafePointer<DistanceAttPlotView> weakThis { this };
+    const juce::Component::SafePointer<DistanceAttPlotView> weakThis{this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DistanceAttPlotView)
 };

@@ -7,8 +7,8 @@
 namespace zozavodi
 {
 DistanceAttSelectView::DistanceAttSelectView (ApvtsManager& manager, const juce::String& curveParameterId)
-    : curveId (curveParameterId),
-      apvtsManager (&manager)
+    : curveId (curveParameterId)
+    , apvtsManager (&manager)
 {
     getComboBox().setTextWhenNoChoicesAvailable ("No Curve");
     apvtsManager->addParameterListener (curveId, this);
@@ -60,7 +60,8 @@ void DistanceAttSelectView::comboBoxChanged (juce::ComboBox* box)
     apvtsManager->beginChangeGesture (curveId);
     const auto selected = box->getSelectedId();
     if (selected > 0 && static_cast<size_t> (selected) <= items.size())
-        apvtsManager->setAttenuationCurve (curveId, static_cast<AttenuationCurve> (items[static_cast<size_t> (selected) - 1].first));
+        apvtsManager->setAttenuationCurve (
+            curveId, static_cast<AttenuationCurve> (items[static_cast<size_t> (selected) - 1].first));
     apvtsManager->endChangeGesture (curveId);
 }
 

@@ -3,7 +3,6 @@
 #include "ui/ComboBoxView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
 #include <utility>
 #include <vector>
 
@@ -42,7 +41,7 @@ private:
     ApvtsManager* apvtsManager;
     std::vector<std::pair<int, juce::String>> items;
     // Made here, on the message thread, for parameter callbacks that come on other threads.
-    const juce::Component::SafePointer<DistanceAttSelectView> weakThis { this };
+    const juce::Component::SafePointer<DistanceAttSelectView> weakThis{this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DistanceAttSelectView)
 };

@@ -5,26 +5,25 @@
 #include "ui/ScriptBundleFile.h"
 
 #include <ScriptBundle.h>
-
 #include <array>
 
 namespace zozavodi
 {
 namespace
 {
-const char* const bundleFileSuffix = "com.Zozavodi.DodarirZuzaPlugin.main.js";
-const char* const versionText = "1.10.0";
-constexpr int initialWidth = 1030;
-constexpr int initialHeight = 658;
-constexpr float initialScale = 1.0f;
-constexpr float advancedWideningFactor = 1.3660194f;
+    const char* const bundleFileSuffix = "com.Zozavodi.DodarirZuzaPlugin.main.js";
+    const char* const versionText = "1.10.0";
+    constexpr int initialWidth = 1030;
+    constexpr int initialHeight = 658;
+    constexpr float initialScale = 1.0f;
+    constexpr float advancedWideningFactor = 1.3660194f;
 } // namespace
 
 DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (IEditorProcessor& p, ApvtsManager* manager, bool isStandalone)
-    : juce::AudioProcessorEditor (p.getAudioProcessor()),
-      dodarirProcessor (p),
-      apvtsManager (manager),
-      viewContext { manager, p, openGLContext }
+    : juce::AudioProcessorEditor (p.getAudioProcessor())
+    , dodarirProcessor (p)
+    , apvtsManager (manager)
+    , viewContext{manager, p, openGLContext}
 {
     juce::ignoreUnused (isStandalone);
     setOpaque (true);
@@ -33,7 +32,8 @@ DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (IEditorProcessor& p, A
     if (apvtsManager != nullptr)
     {
         auto* m = apvtsManager;
-        nativeFunctions = std::make_unique<ScriptNativeFunctions> (*m, [m] (const juce::String& id) { return m->getParameter (id); });
+        nativeFunctions =
+            std::make_unique<ScriptNativeFunctions> (*m, [m] (const juce::String& id) { return m->getParameter (id); });
     }
 
     auto bundle = std::make_unique<ScriptBundleFile> (juce::File::getSpecialLocation (juce::File::tempDirectory),
@@ -46,7 +46,8 @@ DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (IEditorProcessor& p, A
     root.afterBundleEvaluated = [this] (const juce::File&) { sendInitialStateToScript(); };
 
     bool evaluationFailed = false;
-    root.onScriptError = [&evaluationFailed] (const blueprint::EcmascriptEngine::Error& error) {
+    root.onScriptError = [&evaluationFailed] (const blueprint::EcmascriptEngine::Error& error)
+    {
         evaluationFailed = true;
         juce::Logger::writeToLog ("Script error: " + juce::String (error.what()));
     };
@@ -60,9 +61,8 @@ DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (IEditorProcessor& p, A
 
     scriptLoaded = ok && ! evaluationFailed;
     // Later errors (events, timers) are logged; the editor stays usable.
-    root.onScriptError = [] (const blueprint::EcmascriptEngine::Error& error) {
-        juce::Logger::writeToLog ("Script error: " + juce::String (error.what()));
-    };
+    root.onScriptError = [] (const blueprint::EcmascriptEngine::Error& error)
+    { juce::Logger::writeToLog ("Script error: " + juce::String (error.what())); };
 
     sizeManager = std::make_unique<EditorSizeManager> (this, configState, initialScale, advancedWideningFactor);
     setResizable (true, true);
@@ -138,15 +138,15 @@ void DodarirAudioProcessorEditor::registerNativeBindings()
 
     auto* functions = nativeFunctions.get();
     using Method = juce::var (ScriptNativeFunctions::*) (const juce::var::NativeFunctionArgs&);
-    const std::array<Method, 4> methods { &ScriptNativeFunctions::beginParameterChangeGesture,
-                                          &ScriptNativeFunctions::setParameterValueNotifyingHost,
-                                          &ScriptNativeFunctions::endParameterChangeGesture,
-                                          &ScriptNativeFunctions::getParameterValue };
+    const std::array<Method, 4> methods{&ScriptNativeFunctions::beginParameterChangeGesture,
+                                        &ScriptNativeFunctions::setParameterValueNotifyingHost,
+                                        &ScriptNativeFunctions::endParameterChangeGesture,
+                                        &ScriptNativeFunctions::getParameterValue};
     for (size_t i = 0; i < methods.size(); ++i)
-        root.getEngine().registerNativeMethod (ScriptNativeFunctions::functionNames[i],
-                                               [functions, method = methods[i]] (const juce::var::NativeFunctionArgs& args) {
-                                                   return (functions->*method) (args);
-                                               });
+        root.getEngine().registerNativeMethod (
+            ScriptNativeFunctions::functionNames[i],
+            [functions, method = methods[i]] (const juce::var::NativeFunctionArgs& args)
+            { return (functions->*method) (args); });
 }
 
 void DodarirAudioProcessorEditor::sendInitialStateToScript()

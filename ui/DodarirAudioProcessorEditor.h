@@ -9,7 +9,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
-
 #include <memory>
 
 namespace zozavodi
@@ -19,8 +18,7 @@ class ApvtsManager;
 /** The plug-in's window: hosts the script user interface, offers it the native view types and
     functions, and mirrors the processor's "ConfigState" tree into it as events. When the bundle
     cannot be loaded it shows a one-line message instead. Message thread only. */
-class DodarirAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                    private juce::ValueTree::Listener
+class DodarirAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::ValueTree::Listener
 {
 public:
     /** isStandalone is true only inside the framework's standalone application; the plug-in

@@ -60,7 +60,7 @@ juce::Rectangle<int> EditorSizeManager::getUsableArea (juce::Rectangle<int> scre
 
     // A headless host knows no display: nothing bounds the window but its minimum size.
     if (! userArea.has_value())
-        return { screenBounds.getX(), screenBounds.getY(), unboundedAreaSize, unboundedAreaSize };
+        return {screenBounds.getX(), screenBounds.getY(), unboundedAreaSize, unboundedAreaSize};
 
     // The display is in screen pixels; the limits are in the editor's own, unscaled pixels.
     return (userArea->toFloat() / scale).getSmallestIntegerContainer();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <functional>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <optional>
 
 namespace zozavodi

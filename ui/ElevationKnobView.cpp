@@ -4,11 +4,20 @@
 
 namespace zozavodi
 {
-ElevationKnobView::ElevationKnobView (ApvtsManager& manager) : KnobView (manager) {}
+ElevationKnobView::ElevationKnobView (ApvtsManager& manager)
+    : KnobView (manager)
+{
+}
 
 ElevationKnobView::~ElevationKnobView() = default;
 
-float ElevationKnobView::getNormalisedPosition() { return positionOfAngle (getManager().getElevation()); }
+float ElevationKnobView::getNormalisedPosition()
+{
+    return positionOfAngle (getManager().getElevation());
+}
 
-bool ElevationKnobView::isParameterActive() { return getManager().isPositionYZActive(); }
+bool ElevationKnobView::isParameterActive()
+{
+    return getManager().isPositionYZActive();
+}
 } // namespace zozavodi

@@ -5,27 +5,54 @@
 
 namespace zozavodi
 {
-ElevationLabelView::ElevationLabelView (ApvtsManager& manager) : SphericalLabelViewBase (manager) {}
+ElevationLabelView::ElevationLabelView (ApvtsManager& manager)
+    : SphericalLabelViewBase (manager)
+{
+}
 
 // Ends a held press while this class's gesture overrides still exist.
-ElevationLabelView::~ElevationLabelView() { detachListeners(); }
+ElevationLabelView::~ElevationLabelView()
+{
+    detachListeners();
+}
 
-bool ElevationLabelView::isParameterActive() { return apvtsManager->isPositionYZActive(); }
+bool ElevationLabelView::isParameterActive()
+{
+    return apvtsManager->isPositionYZActive();
+}
 
-float ElevationLabelView::getValue() { return apvtsManager->getElevation(); }
+float ElevationLabelView::getValue()
+{
+    return apvtsManager->getElevation();
+}
 
-juce::String ElevationLabelView::getValueText() { return apvtsManager->getElevationText(); }
+juce::String ElevationLabelView::getValueText()
+{
+    return apvtsManager->getElevationText();
+}
 
-void ElevationLabelView::beginGesture() { apvtsManager->beginElevationChangeGesture(); }
+void ElevationLabelView::beginGesture()
+{
+    apvtsManager->beginElevationChangeGesture();
+}
 
-void ElevationLabelView::setValue (float value) { apvtsManager->setElevation (value); }
+void ElevationLabelView::setValue (float value)
+{
+    apvtsManager->setElevation (value);
+}
 
 void ElevationLabelView::setDisplayedValue (float value)
 {
     setValue (GenericLabelListener::toFloat (GenericLabelListener::degreesToRadians (static_cast<double> (value))));
 }
 
-void ElevationLabelView::endGesture() { apvtsManager->endElevationChangeGesture(); }
+void ElevationLabelView::endGesture()
+{
+    apvtsManager->endElevationChangeGesture();
+}
 
-void ElevationLabelView::resetValue() { setValue (0.0f); }
+void ElevationLabelView::resetValue()
+{
+    setValue (0.0f);
+}
 } // namespace zozavodi

@@ -9,7 +9,9 @@
 namespace zozavodi
 {
 GenericLabelListener::GenericLabelListener (ApvtsManager& manager, LabelViewBase& ownerView, const juce::String& id)
-    : apvtsManager (&manager), owner (&ownerView), paramId (&id)
+    : apvtsManager (&manager)
+    , owner (&ownerView)
+    , paramId (&id)
 {
 }
 
@@ -17,7 +19,10 @@ GenericLabelListener::~GenericLabelListener() = default;
 
 void GenericLabelListener::labelTextChanged (juce::Label*) {}
 
-void GenericLabelListener::editorShown (juce::Label*, juce::TextEditor&) { owner->setEditing (true); }
+void GenericLabelListener::editorShown (juce::Label*, juce::TextEditor&)
+{
+    owner->setEditing (true);
+}
 
 void GenericLabelListener::editorHidden (juce::Label* label, juce::TextEditor&)
 {
@@ -42,11 +47,20 @@ std::optional<float> GenericLabelListener::getValueFromText (const juce::Label& 
     return std::nullopt;
 }
 
-void GenericLabelListener::beginGesture (const juce::String& id) { apvtsManager->beginChangeGesture (id); }
+void GenericLabelListener::beginGesture (const juce::String& id)
+{
+    apvtsManager->beginChangeGesture (id);
+}
 
-void GenericLabelListener::endGesture (const juce::String& id) { apvtsManager->endChangeGesture (id); }
+void GenericLabelListener::endGesture (const juce::String& id)
+{
+    apvtsManager->endChangeGesture (id);
+}
 
-void GenericLabelListener::setValue (const juce::String& id, float value) { apvtsManager->setValue (id, value); }
+void GenericLabelListener::setValue (const juce::String& id, float value)
+{
+    apvtsManager->setValue (id, value);
+}
 
 std::optional<double> GenericLabelListener::parseNumber (const juce::String& text)
 {
@@ -73,5 +87,8 @@ float GenericLabelListener::toFloat (double value) noexcept
     return static_cast<float> (juce::jlimit (-largest, largest, value));
 }
 
-double GenericLabelListener::degreesToRadians (double degrees) noexcept { return degrees * 6.283185307179586 / 360.0; }
+double GenericLabelListener::degreesToRadians (double degrees) noexcept
+{
+    return degrees * 6.283185307179586 / 360.0;
+}
 } // namespace zozavodi

@@ -4,13 +4,10 @@
 
 namespace zozavodi
 {
-GenericLabelView::MouseListener::MouseListener (ApvtsManager& manager,
-                                                GenericLabelView& ownerView,
-                                                float drag,
-                                                float fineDrag,
-                                                float wheel,
-                                                float fineWheel)
-    : GenericMouseListener (manager, {}, drag, fineDrag, wheel, fineWheel), owner (&ownerView)
+GenericLabelView::MouseListener::MouseListener (
+    ApvtsManager& manager, GenericLabelView& ownerView, float drag, float fineDrag, float wheel, float fineWheel)
+    : GenericMouseListener (manager, {}, drag, fineDrag, wheel, fineWheel)
+    , owner (&ownerView)
 {
 }
 
@@ -19,7 +16,10 @@ bool GenericLabelView::MouseListener::shouldIgnoreEvents (const juce::MouseEvent
     return owner->shouldIgnoreMouseEvents();
 }
 
-void GenericLabelView::MouseListener::onClick (const juce::MouseEvent&) { owner->showTextEditor(); }
+void GenericLabelView::MouseListener::onClick (const juce::MouseEvent&)
+{
+    owner->showTextEditor();
+}
 
 GenericLabelView::GenericLabelView (ApvtsManager& manager, float drag, float fineDrag, float wheel, float fineWheel)
     : LabelViewBase (&labelListener)
@@ -30,11 +30,23 @@ GenericLabelView::GenericLabelView (ApvtsManager& manager, float drag, float fin
     attachMouseListener (mouseListener);
 }
 
-GenericLabelView::~GenericLabelView() { detachListeners(); }
+GenericLabelView::~GenericLabelView()
+{
+    detachListeners();
+}
 
-bool GenericLabelView::isParameterActive() { return isParameterKnownAndActive (*apvtsManager, getParameterId()); }
+bool GenericLabelView::isParameterActive()
+{
+    return isParameterKnownAndActive (*apvtsManager, getParameterId());
+}
 
-juce::String GenericLabelView::getDisplayText() { return apvtsManager->getValueText (getParameterId()); }
+juce::String GenericLabelView::getDisplayText()
+{
+    return apvtsManager->getValueText (getParameterId());
+}
 
-void GenericLabelView::onParameterIdChanged (const juce::String& newId) { mouseListener.setParameterId (newId); }
+void GenericLabelView::onParameterIdChanged (const juce::String& newId)
+{
+    mouseListener.setParameterId (newId);
+}
 } // namespace zozavodi

@@ -7,12 +7,8 @@
 
 namespace zozavodi
 {
-GenericMouseListener::GenericMouseListener (ApvtsManager& manager,
-                                            const juce::String& id,
-                                            float drag,
-                                            float fineDrag,
-                                            float wheel,
-                                            float fineWheel)
+GenericMouseListener::GenericMouseListener (
+    ApvtsManager& manager, const juce::String& id, float drag, float fineDrag, float wheel, float fineWheel)
     : dragSensitivity (drag)
     , fineDragSensitivity (fineDrag)
     , wheelSensitivity (wheel)
@@ -24,7 +20,10 @@ GenericMouseListener::GenericMouseListener (ApvtsManager& manager,
 
 // Here only the base's endGesture can run, which is right for listeners that keep the parameter's
 // own gestures; the others have ended their press already.
-GenericMouseListener::~GenericMouseListener() { cancelPress(); }
+GenericMouseListener::~GenericMouseListener()
+{
+    cancelPress();
+}
 
 void GenericMouseListener::cancelPress()
 {
@@ -123,17 +122,32 @@ void GenericMouseListener::resetToDefault()
     apvtsManager->setValueNotifyingHost (paramId, apvtsManager->getDefaultValue (paramId));
 }
 
-bool GenericMouseListener::shouldIgnoreEvents (const juce::MouseEvent&) { return false; }
+bool GenericMouseListener::shouldIgnoreEvents (const juce::MouseEvent&)
+{
+    return false;
+}
 
 void GenericMouseListener::onClick (const juce::MouseEvent&) {}
 
-void GenericMouseListener::beginGesture (const juce::String& id) { apvtsManager->beginChangeGesture (id); }
+void GenericMouseListener::beginGesture (const juce::String& id)
+{
+    apvtsManager->beginChangeGesture (id);
+}
 
-void GenericMouseListener::endGesture (const juce::String& id) { apvtsManager->endChangeGesture (id); }
+void GenericMouseListener::endGesture (const juce::String& id)
+{
+    apvtsManager->endChangeGesture (id);
+}
 
-void GenericMouseListener::setValue (const juce::String& id, float value) { apvtsManager->setValue (id, value); }
+void GenericMouseListener::setValue (const juce::String& id, float value)
+{
+    apvtsManager->setValue (id, value);
+}
 
-float GenericMouseListener::getValue (const juce::String& id) { return apvtsManager->getValue (id); }
+float GenericMouseListener::getValue (const juce::String& id)
+{
+    return apvtsManager->getValue (id);
+}
 
 bool GenericMouseListener::isWholeNumbered (const juce::String& id)
 {

@@ -7,16 +7,23 @@
 
 namespace zozavodi
 {
-HandleComponent::HandleComponent (ApvtsManager& manager) : mouseListener (manager)
+HandleComponent::HandleComponent (ApvtsManager& manager)
+    : mouseListener (manager)
 {
     setImage (juce::ImageCache::getFromMemory (BinaryData::SliderHandle_png, BinaryData::SliderHandle_pngSize));
     addMouseListener (&mouseListener, false);
     setBufferedToImage (true);
 }
 
-HandleComponent::~HandleComponent() { removeMouseListener (&mouseListener); }
+HandleComponent::~HandleComponent()
+{
+    removeMouseListener (&mouseListener);
+}
 
-HandleComponent::HandleMouseListener::HandleMouseListener (ApvtsManager& manager) : apvtsManager (&manager) {}
+HandleComponent::HandleMouseListener::HandleMouseListener (ApvtsManager& manager)
+    : apvtsManager (&manager)
+{
+}
 
 HandleComponent::HandleMouseListener::~HandleMouseListener()
 {
@@ -32,7 +39,8 @@ void HandleComponent::HandleMouseListener::mouseDown (const juce::MouseEvent& ev
     pressActive = true;
 
     if (event.mods.isCtrlDown())
-        apvtsManager->setValueNotifyingHost (ParameterIds::masterGain, apvtsManager->getDefaultValue (ParameterIds::masterGain));
+        apvtsManager->setValueNotifyingHost (ParameterIds::masterGain,
+                                             apvtsManager->getDefaultValue (ParameterIds::masterGain));
 
     lastScreenPosition = event.getScreenPosition();
 }

@@ -11,7 +11,10 @@ HandlePositionManipulator::HandlePositionManipulator (ApvtsManager& manager, juc
 {
 }
 
-HandlePositionManipulator::~HandlePositionManipulator() { cancelPress(); }
+HandlePositionManipulator::~HandlePositionManipulator()
+{
+    cancelPress();
+}
 
 void HandlePositionManipulator::mouseDown (const juce::MouseEvent& event)
 {
@@ -43,8 +46,10 @@ void HandlePositionManipulator::mouseDrag (const juce::MouseEvent& event)
 
     // Measured from where the press began, so the group follows the mouse without drift, even
     // though the pressed source moves under it. Normalised 0 to 1 is the room's -3 to 3.
-    const auto x = startX + static_cast<float> (event.getDistanceFromDragStartX()) / static_cast<float> (view.getWidth());
-    const auto y = startY - static_cast<float> (event.getDistanceFromDragStartY()) / static_cast<float> (view.getHeight());
+    const auto x =
+        startX + static_cast<float> (event.getDistanceFromDragStartX()) / static_cast<float> (view.getWidth());
+    const auto y =
+        startY - static_cast<float> (event.getDistanceFromDragStartY()) / static_cast<float> (view.getHeight());
     apvtsManager->setValueNotifyingHost (ParameterIds::x, juce::jlimit (0.0f, 1.0f, x));
     apvtsManager->setValueNotifyingHost (ParameterIds::y, juce::jlimit (0.0f, 1.0f, y));
 }

@@ -19,14 +19,18 @@ namespace
     constexpr float piOver180 = 3.1415927f / 180.0f;
 } // namespace
 
-KnobView::KnobView (ApvtsManager& manager) : apvtsManager (&manager)
+KnobView::KnobView (ApvtsManager& manager)
+    : apvtsManager (&manager)
 {
     indicator.setBufferedToImage (true);
     addAndMakeVisible (indicator);
     startTimerHz (refreshRateHz);
 }
 
-KnobView::~KnobView() { stopTimer(); }
+KnobView::~KnobView()
+{
+    stopTimer();
+}
 
 float KnobView::getNormalisedPosition()
 {

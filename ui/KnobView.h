@@ -54,8 +54,8 @@ private:
     KnobIndicatorImageComponent indicator;
     float startDegrees = defaultStartDegrees;
     float endDegrees = defaultEndDegrees;
-    const juce::String inactiveColourWord { "gray" };
-    juce::String knobColourWord { "gray" };
+    const juce::String inactiveColourWord{"gray"};
+    juce::String knobColourWord{"gray"};
     juce::String paramId;
     ApvtsManager* apvtsManager;
 

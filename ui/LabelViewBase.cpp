@@ -15,7 +15,8 @@ namespace
     const juce::Identifier fontScaleProperty ("font-scale");
 } // namespace
 
-LabelViewBase::LabelViewBase (juce::Label::Listener* listener) : labelListener (listener)
+LabelViewBase::LabelViewBase (juce::Label::Listener* listener)
+    : labelListener (listener)
 {
     addAndMakeVisible (_label);
     _label.setLookAndFeel (&lookAndFeel);
@@ -57,20 +58,32 @@ void LabelViewBase::detachListeners()
     _label.removeListener (labelListener);
 }
 
-void LabelViewBase::startRefreshTimerHz (int ticksPerSecond) { refreshTimer.startTimerHz (ticksPerSecond); }
+void LabelViewBase::startRefreshTimerHz (int ticksPerSecond)
+{
+    refreshTimer.startTimerHz (ticksPerSecond);
+}
 
 bool LabelViewBase::isParameterKnownAndActive (ApvtsManager& apvtsManager, const juce::String& id)
 {
     return apvtsManager.getParameter (id) != nullptr && apvtsManager.isParameterActive (id);
 }
 
-juce::String LabelViewBase::getDisplayText() { return {}; }
+juce::String LabelViewBase::getDisplayText()
+{
+    return {};
+}
 
 void LabelViewBase::onParameterIdChanged (const juce::String&) {}
 
-bool LabelViewBase::shouldIgnoreMouseEvents() { return editing || ! isParameterActive(); }
+bool LabelViewBase::shouldIgnoreMouseEvents()
+{
+    return editing || ! isParameterActive();
+}
 
-void LabelViewBase::showTextEditor() { _label.showEditor(); }
+void LabelViewBase::showTextEditor()
+{
+    _label.showEditor();
+}
 
 void LabelViewBase::paint (juce::Graphics& g)
 {

@@ -72,13 +72,16 @@ private:
     // Escape commits the typed text like Return, instead of discarding it.
     struct : public juce::Label
     {
-        void textEditorEscapeKeyPressed (juce::TextEditor& textEditor) override { textEditorReturnKeyPressed (textEditor); }
+        void textEditorEscapeKeyPressed (juce::TextEditor& textEditor) override
+        {
+            textEditorReturnKeyPressed (textEditor);
+        }
     } _label;
     CustomizableTimer refreshTimer;
     juce::String paramId;
     float fontScale = defaultFontScale;
     juce::Font font;
-    juce::Colour activeTextColour { inactiveTextColour };
+    juce::Colour activeTextColour{inactiveTextColour};
     juce::Label::Listener* labelListener;
     GenericMouseListener* mouseListener = nullptr;
     bool editing = false;

@@ -10,8 +10,8 @@ namespace zozavodi
 {
 namespace
 {
-constexpr int inputDirection = 0;
-constexpr int outputDirection = 1;
+    constexpr int inputDirection = 0;
+    constexpr int outputDirection = 1;
 } // namespace
 
 LeftPanAreaView::LeftPanAreaView (ApvtsManager& manager)
@@ -56,7 +56,10 @@ void LeftPanAreaView::removeSourceLayers()
     }
 }
 
-void LeftPanAreaView::rebuildSources() { rebuildSources (apvtsManager->getCurrentChannelConfig (inputDirection)); }
+void LeftPanAreaView::rebuildSources()
+{
+    rebuildSources (apvtsManager->getCurrentChannelConfig (inputDirection));
+}
 
 void LeftPanAreaView::rebuildSources (int inputConfigId)
 {
@@ -79,7 +82,10 @@ void LeftPanAreaView::rebuildSources (int inputConfigId)
     placeSources();
 }
 
-void LeftPanAreaView::rebuildSpeakers() { rebuildSpeakers (apvtsManager->getCurrentChannelConfig (outputDirection)); }
+void LeftPanAreaView::rebuildSpeakers()
+{
+    rebuildSpeakers (apvtsManager->getCurrentChannelConfig (outputDirection));
+}
 
 void LeftPanAreaView::rebuildSpeakers (int outputConfigId)
 {
@@ -98,9 +104,9 @@ void LeftPanAreaView::rebuildSpeakers (int outputConfigId)
 
 void LeftPanAreaView::resized()
 {
-    for (auto* layer : { static_cast<juce::Component*> (speakerLayer.get()),
-                         static_cast<juce::Component*> (sourceLayer.get()),
-                         static_cast<juce::Component*> (ambisonicLayer.get()) })
+    for (auto* layer : {static_cast<juce::Component*> (speakerLayer.get()),
+                        static_cast<juce::Component*> (sourceLayer.get()),
+                        static_cast<juce::Component*> (ambisonicLayer.get())})
         if (layer != nullptr)
             layer->setBounds (getLocalBounds());
     // The icons took their new size from their top left corner.
@@ -139,14 +145,16 @@ void LeftPanAreaView::placeSources()
     // The handle shows the group's offset itself.
     const auto offset = apvtsManager->getPosition();
     const auto handle = roomToRelative (offset.x, offset.y);
-    sourceLayer->getHandle().setCentrePosition (static_cast<int> (handle.x * static_cast<double> (sourceLayer->getWidth())),
-                                                static_cast<int> (handle.y * static_cast<double> (sourceLayer->getHeight())));
+    sourceLayer->getHandle().setCentrePosition (
+        static_cast<int> (handle.x * static_cast<double> (sourceLayer->getWidth())),
+        static_cast<int> (handle.y * static_cast<double> (sourceLayer->getHeight())));
 }
 
 void LeftPanAreaView::parameterChanged (const juce::String& parameterId, float)
 {
     const bool isInput = parameterId == ParameterIds::inputChannelConfig;
-    const auto rebuild = [isInput] (LeftPanAreaView& view) {
+    const auto rebuild = [isInput] (LeftPanAreaView& view)
+    {
         if (isInput)
             view.rebuildSources();
         else

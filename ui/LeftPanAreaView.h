@@ -9,7 +9,6 @@
 #include "ui/YawManipulator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
 #include <memory>
 #include <vector>
 
@@ -23,9 +22,7 @@ class ApvtsManager;
     turns with the yaw. Dragging the handle or a source moves the group; dragging the picture
     turns it. Positions are polled at 30 Hz; the layers are rebuilt when a channel configuration
     changes. Message thread, but the configurations may change on any thread. */
-class LeftPanAreaView : public blueprint::View,
-                        public juce::Timer,
-                        private juce::AudioProcessorValueTreeState::Listener
+class LeftPanAreaView : public blueprint::View, public juce::Timer, private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     static constexpr int refreshRateHz = 30;

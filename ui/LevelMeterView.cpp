@@ -9,28 +9,31 @@ namespace zozavodi
 {
 namespace
 {
-constexpr int timerHz = 30;
-constexpr int reservedTopPixels = 8;
-constexpr int clipIndicatorHeight = 5;
-const juce::Colour backgroundColour (45, 45, 45);
+    constexpr int timerHz = 30;
+    constexpr int reservedTopPixels = 8;
+    constexpr int clipIndicatorHeight = 5;
+    const juce::Colour backgroundColour (45, 45, 45);
 
-juce::Colour clipColour() { return juce::Colour::fromHSV (11.0f / 360.0f, 0.513f, 0.817f, 1.0f); }
+    juce::Colour clipColour()
+    {
+        return juce::Colour::fromHSV (11.0f / 360.0f, 0.513f, 0.817f, 1.0f);
+    }
 
-juce::ColourGradient barGradient (bool over, int barHeight)
-{
-    const auto from = over ? juce::Colour::fromHSV (1.0f / 360.0f, 0.513f, 0.817f, 1.0f)
-                           : juce::Colour::fromHSV (184.0f / 360.0f, 0.783f, 0.883f, 1.0f);
-    const auto to = over ? juce::Colour::fromHSV (8.0f / 360.0f, 0.54f, 0.95f, 1.0f)
-                         : juce::Colour::fromHSV (191.0f / 360.0f, 0.81f, 0.75f, 1.0f);
-    return { from, 0.0f, 0.0f, to, 0.0f, static_cast<float> (barHeight), false };
-}
+    juce::ColourGradient barGradient (bool over, int barHeight)
+    {
+        const auto from = over ? juce::Colour::fromHSV (1.0f / 360.0f, 0.513f, 0.817f, 1.0f)
+                               : juce::Colour::fromHSV (184.0f / 360.0f, 0.783f, 0.883f, 1.0f);
+        const auto to = over ? juce::Colour::fromHSV (8.0f / 360.0f, 0.54f, 0.95f, 1.0f)
+                             : juce::Colour::fromHSV (191.0f / 360.0f, 0.81f, 0.75f, 1.0f);
+        return {from, 0.0f, 0.0f, to, 0.0f, static_cast<float> (barHeight), false};
+    }
 
-float toDecibels (float level)
-{
-    const auto db = level > 0.0f ? 20.0f * std::log10 (level) : LevelMeterView::floorDb;
-    // NaN fails every comparison, so it lands on the floor too.
-    return db >= LevelMeterView::floorDb ? db : LevelMeterView::floorDb;
-}
+    float toDecibels (float level)
+    {
+        const auto db = level > 0.0f ? 20.0f * std::log10 (level) : LevelMeterView::floorDb;
+        // NaN fails every comparison, so it lands on the floor too.
+        return db >= LevelMeterView::floorDb ? db : LevelMeterView::floorDb;
+    }
 } // namespace
 
 LevelMeterView::BarLayout LevelMeterView::computeBarLayout (int width, int numChannels, int drawMode)
@@ -64,12 +67,12 @@ LevelMeterView::BarLayout LevelMeterView::computeBarLayout (int width, int numCh
 }
 
 LevelMeterView::LevelMeterView (IOLevelProviderInterface* levelProvider, int side, Clock clockToUse)
-    : provider (levelProvider),
-      io (side),
-      displayedDb (static_cast<size_t> (initialChannels), minimumDb),
-      clipped (static_cast<size_t> (initialChannels), false),
-      clock (std::move (clockToUse)),
-      lastTick (clock())
+    : provider (levelProvider)
+    , io (side)
+    , displayedDb (static_cast<size_t> (initialChannels), minimumDb)
+    , clipped (static_cast<size_t> (initialChannels), false)
+    , clock (std::move (clockToUse))
+    , lastTick (clock())
 {
     startTimerHz (timerHz);
 }
@@ -83,7 +86,8 @@ void LevelMeterView::timerCallback()
 {
     // Timer ticks come late and irregularly; the fall follows the time that really passed.
     const auto now = clock();
-    const auto elapsed = static_cast<double> (std::chrono::duration_cast<std::chrono::nanoseconds> (now - lastTick).count()) / 1e9;
+    const auto elapsed =
+        static_cast<double> (std::chrono::duration_cast<std::chrono::nanoseconds> (now - lastTick).count()) / 1e9;
     lastTick = now;
     if (updateLevels (elapsed))
         repaint();
@@ -164,11 +168,17 @@ void LevelMeterView::paint (juce::Graphics& g)
     }
 
     for (int i = 0; i < numChannels; ++i)
-        drawBar (g, displayedDb[static_cast<size_t> (i)], clipped[static_cast<size_t> (i)], i, layout, barTop, barHeight);
+        drawBar (
+            g, displayedDb[static_cast<size_t> (i)], clipped[static_cast<size_t> (i)], i, layout, barTop, barHeight);
 }
 
-void LevelMeterView::drawBar (juce::Graphics& g, float levelDb, bool isClippedNow, int index, const BarLayout& layout,
-                              int barTop, int barHeight) const
+void LevelMeterView::drawBar (juce::Graphics& g,
+                              float levelDb,
+                              bool isClippedNow,
+                              int index,
+                              const BarLayout& layout,
+                              int barTop,
+                              int barHeight) const
 {
     const auto x = static_cast<float> (layout.offset + index * (layout.barWidth + layout.gap));
     const auto barWidth = static_cast<float> (layout.barWidth);
@@ -177,7 +187,8 @@ void LevelMeterView::drawBar (juce::Graphics& g, float levelDb, bool isClippedNo
     g.fillRect (x, 0.0f, barWidth, static_cast<float> (clipIndicatorHeight));
 
     const auto unclamped = std::round ((1.0 - (static_cast<double> (levelDb) + 48.0) / 48.0) * barHeight) + barTop;
-    const auto top = juce::jlimit (static_cast<float> (barTop), static_cast<float> (barTop + barHeight), static_cast<float> (unclamped));
+    const auto top = juce::jlimit (
+        static_cast<float> (barTop), static_cast<float> (barTop + barHeight), static_cast<float> (unclamped));
 
     g.setGradientFill (barGradient (levelDb > 0.0f, barHeight));
     g.fillRect (x, top, barWidth, static_cast<float> (barHeight));

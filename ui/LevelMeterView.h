@@ -15,8 +15,7 @@ class IOLevelProviderInterface;
     clip indicator above each bar that latches until the meter is clicked. The script's
     "drawMode" property (0 left-aligned, 1 centred, 2 stretched) chooses how the bars fill the
     width. Message thread only. */
-class LevelMeterView : public blueprint::View,
-                       private juce::Timer
+class LevelMeterView : public blueprint::View, private juce::Timer
 {
 public:
     static constexpr int inputSide = 0;
@@ -58,7 +57,13 @@ public:
 
 private:
     void timerCallback() override;
-    void drawBar (juce::Graphics& g, float levelDb, bool isClipped, int index, const BarLayout& layout, int barTop, int barHeight) const;
+    void drawBar (juce::Graphics& g,
+                  float levelDb,
+                  bool isClipped,
+                  int index,
+                  const BarLayout& layout,
+                  int barTop,
+                  int barHeight) const;
     int getDrawMode() const;
 
     IOLevelProviderInterface* provider;

@@ -13,8 +13,8 @@ namespace
 
 LinkSwitch::LinkSwitch (ApvtsManager& manager)
     : image (juce::ImageCache::getFromMemory (BinaryData::LinkOn_png, BinaryData::LinkOn_pngSize),
-             juce::ImageCache::getFromMemory (BinaryData::LinkOff_png, BinaryData::LinkOff_pngSize)),
-      apvtsManager (&manager)
+             juce::ImageCache::getFromMemory (BinaryData::LinkOff_png, BinaryData::LinkOff_pngSize))
+    , apvtsManager (&manager)
 {
     image.setBufferedToImage (true);
     addAndMakeVisible (image);
@@ -48,7 +48,10 @@ void LinkSwitch::resized()
     blueprint::View::resized();
 }
 
-void LinkSwitch::timerCallback() { image.setOn (apvtsManager->getBoolValue (paramId)); }
+void LinkSwitch::timerCallback()
+{
+    image.setOn (apvtsManager->getBoolValue (paramId));
+}
 
 void LinkSwitch::toggle()
 {

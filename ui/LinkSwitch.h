@@ -14,8 +14,7 @@ class ApvtsManager;
 
     Script property, read in paint: "paramId". The poll starts at the first paint. Message thread
     only. */
-class LinkSwitch : public blueprint::View,
-                   public juce::Timer
+class LinkSwitch : public blueprint::View, public juce::Timer
 {
 public:
     static constexpr int refreshRateHz = 30;

@@ -2,7 +2,8 @@
 
 namespace zozavodi
 {
-void LookAndFeelNoArrow::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+void LookAndFeelNoArrow::drawComboBox (
+    juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
     // Inside a property panel the box sits flush with its row.
     const auto corner = box.findParentComponentOfClass<juce::ChoicePropertyComponent>() != nullptr ? 0.0f : 3.0f;
@@ -11,7 +12,12 @@ void LookAndFeelNoArrow::drawComboBox (juce::Graphics& g, int width, int height,
     g.fillRoundedRectangle (juce::Rectangle<int> (0, 0, width, height).toFloat(), corner);
 
     g.setColour (box.findColour (juce::ComboBox::outlineColourId));
-    g.drawRoundedRectangle (0.5f, 0.5f, static_cast<float> (std::max (width - 1, 0)), static_cast<float> (std::max (height - 1, 0)), corner, 1.0f);
+    g.drawRoundedRectangle (0.5f,
+                            0.5f,
+                            static_cast<float> (std::max (width - 1, 0)),
+                            static_cast<float> (std::max (height - 1, 0)),
+                            corner,
+                            1.0f);
 }
 
 void LookAndFeelNoArrow::positionComboBoxText (juce::ComboBox& box, juce::Label& label)

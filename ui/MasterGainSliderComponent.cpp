@@ -5,13 +5,18 @@
 
 namespace zozavodi
 {
-MasterGainSliderComponent::MasterGainSliderComponent (ApvtsManager& manager) : handle (manager), apvtsManager (&manager)
+MasterGainSliderComponent::MasterGainSliderComponent (ApvtsManager& manager)
+    : handle (manager)
+    , apvtsManager (&manager)
 {
     startTimerHz (refreshRateHz);
     addAndMakeVisible (handle);
 }
 
-MasterGainSliderComponent::~MasterGainSliderComponent() { stopTimer(); }
+MasterGainSliderComponent::~MasterGainSliderComponent()
+{
+    stopTimer();
+}
 
 void MasterGainSliderComponent::resized()
 {
@@ -20,7 +25,8 @@ void MasterGainSliderComponent::resized()
 
 void MasterGainSliderComponent::timerCallback()
 {
-    const auto y = static_cast<float> (getHeight()) * (1.0f - apvtsManager->getNormalisedValue (ParameterIds::masterGain)) * travelRatio;
+    const auto y = static_cast<float> (getHeight()) *
+                   (1.0f - apvtsManager->getNormalisedValue (ParameterIds::masterGain)) * travelRatio;
     // An unchanged position moves and repaints nothing.
     handle.setTopLeftPosition (0, static_cast<int> (y));
 }

@@ -10,8 +10,7 @@ class ApvtsManager;
     top (maximum gain) down to 0.87 of the height (minimum gain), following the parameter on a
     30 Hz poll. The wheel over the slider moves the gain by 3 dB a step (0.3 dB with Shift); a
     press beside the handle does nothing. Message thread only. */
-class MasterGainSliderComponent : public juce::Component,
-                                  public juce::Timer
+class MasterGainSliderComponent : public juce::Component, public juce::Timer
 {
 public:
     static constexpr int refreshRateHz = 30;

@@ -2,7 +2,11 @@
 
 namespace zozavodi
 {
-MasterGainSliderView::MasterGainSliderView (ApvtsManager& manager) : slider (manager) { addAndMakeVisible (slider); }
+MasterGainSliderView::MasterGainSliderView (ApvtsManager& manager)
+    : slider (manager)
+{
+    addAndMakeVisible (slider);
+}
 
 void MasterGainSliderView::resized()
 {

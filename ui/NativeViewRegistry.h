@@ -3,10 +3,9 @@
 #include "blueprint/ViewManager.h"
 #include "core/IEditorProcessor.h"
 
-#include <juce_opengl/juce_opengl.h>
-
 #include <array>
 #include <functional>
+#include <juce_opengl/juce_opengl.h>
 
 namespace zozavodi
 {

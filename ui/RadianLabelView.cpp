@@ -17,19 +17,22 @@ std::optional<float> RadianLabelView::LabelListener::getValueFromText (const juc
     return std::nullopt;
 }
 
-RadianLabelView::Listener::Listener (ApvtsManager& manager,
-                                     RadianLabelView& ownerView,
-                                     float drag,
-                                     float fineDrag,
-                                     float wheel,
-                                     float fineWheel)
-    : GenericMouseListener (manager, {}, drag, fineDrag, wheel, fineWheel), owner (&ownerView)
+RadianLabelView::Listener::Listener (
+    ApvtsManager& manager, RadianLabelView& ownerView, float drag, float fineDrag, float wheel, float fineWheel)
+    : GenericMouseListener (manager, {}, drag, fineDrag, wheel, fineWheel)
+    , owner (&ownerView)
 {
 }
 
-bool RadianLabelView::Listener::shouldIgnoreEvents (const juce::MouseEvent&) { return owner->shouldIgnoreMouseEvents(); }
+bool RadianLabelView::Listener::shouldIgnoreEvents (const juce::MouseEvent&)
+{
+    return owner->shouldIgnoreMouseEvents();
+}
 
-void RadianLabelView::Listener::onClick (const juce::MouseEvent&) { owner->showTextEditor(); }
+void RadianLabelView::Listener::onClick (const juce::MouseEvent&)
+{
+    owner->showTextEditor();
+}
 
 void RadianLabelView::Listener::setValue (const juce::String& id, float value)
 {
@@ -45,11 +48,23 @@ RadianLabelView::RadianLabelView (ApvtsManager& manager, float drag, float fineD
     attachMouseListener (mouseListener);
 }
 
-RadianLabelView::~RadianLabelView() { detachListeners(); }
+RadianLabelView::~RadianLabelView()
+{
+    detachListeners();
+}
 
-bool RadianLabelView::isParameterActive() { return isParameterKnownAndActive (*apvtsManager, getParameterId()); }
+bool RadianLabelView::isParameterActive()
+{
+    return isParameterKnownAndActive (*apvtsManager, getParameterId());
+}
 
-juce::String RadianLabelView::getDisplayText() { return apvtsManager->getValueText (getParameterId()); }
+juce::String RadianLabelView::getDisplayText()
+{
+    return apvtsManager->getValueText (getParameterId());
+}
 
-void RadianLabelView::onParameterIdChanged (const juce::String& newId) { mouseListener.setParameterId (newId); }
+void RadianLabelView::onParameterIdChanged (const juce::String& newId)
+{
+    mouseListener.setParameterId (newId);
+}
 } // namespace zozavodi

@@ -4,7 +4,10 @@
 
 namespace zozavodi
 {
-RadiusKnobView::RadiusKnobView (ApvtsManager& manager) : KnobView (manager) {}
+RadiusKnobView::RadiusKnobView (ApvtsManager& manager)
+    : KnobView (manager)
+{
+}
 
 RadiusKnobView::~RadiusKnobView() = default;
 
@@ -14,5 +17,8 @@ float RadiusKnobView::getNormalisedPosition()
     return static_cast<float> (static_cast<double> (getManager().getRadius()) / maxRadius);
 }
 
-bool RadiusKnobView::isParameterActive() { return getManager().isPositionXYZActive(); }
+bool RadiusKnobView::isParameterActive()
+{
+    return getManager().isPositionXYZActive();
+}
 } // namespace zozavodi

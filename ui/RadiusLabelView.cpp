@@ -4,27 +4,54 @@
 
 namespace zozavodi
 {
-RadiusLabelView::RadiusLabelView (ApvtsManager& manager) : SphericalLabelViewBase (manager) {}
+RadiusLabelView::RadiusLabelView (ApvtsManager& manager)
+    : SphericalLabelViewBase (manager)
+{
+}
 
 // Ends a held press while this class's gesture overrides still exist.
-RadiusLabelView::~RadiusLabelView() { detachListeners(); }
+RadiusLabelView::~RadiusLabelView()
+{
+    detachListeners();
+}
 
-bool RadiusLabelView::isParameterActive() { return apvtsManager->isPositionXYZActive(); }
+bool RadiusLabelView::isParameterActive()
+{
+    return apvtsManager->isPositionXYZActive();
+}
 
-float RadiusLabelView::getValue() { return apvtsManager->getRadius(); }
+float RadiusLabelView::getValue()
+{
+    return apvtsManager->getRadius();
+}
 
-juce::String RadiusLabelView::getValueText() { return apvtsManager->getRadiusText(); }
+juce::String RadiusLabelView::getValueText()
+{
+    return apvtsManager->getRadiusText();
+}
 
-void RadiusLabelView::beginGesture() { apvtsManager->beginRadiusChangeGesture(); }
+void RadiusLabelView::beginGesture()
+{
+    apvtsManager->beginRadiusChangeGesture();
+}
 
-void RadiusLabelView::setValue (float value) { apvtsManager->setRadius (juce::jmax (0.0f, value)); }
+void RadiusLabelView::setValue (float value)
+{
+    apvtsManager->setRadius (juce::jmax (0.0f, value));
+}
 
 void RadiusLabelView::setDisplayedValue (float value)
 {
     setValue (value);
 }
 
-void RadiusLabelView::endGesture() { apvtsManager->endRadiusChangeGesture(); }
+void RadiusLabelView::endGesture()
+{
+    apvtsManager->endRadiusChangeGesture();
+}
 
-void RadiusLabelView::resetValue() { setValue (0.0f); }
+void RadiusLabelView::resetValue()
+{
+    setValue (0.0f);
+}
 } // namespace zozavodi

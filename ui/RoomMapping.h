@@ -9,6 +9,6 @@ namespace zozavodi
     centre. Height is not shown. */
 inline juce::Point<double> roomToRelative (double x, double y) noexcept
 {
-    return { (x + 3.0) / 6.0, 1.0 - (y + 3.0) / 6.0 };
+    return {(x + 3.0) / 6.0, 1.0 - (y + 3.0) / 6.0};
 }
 } // namespace zozavodi

@@ -9,22 +9,25 @@ ScaleLabelView::LabelListener::LabelListener (ApvtsManager& manager, ScaleLabelV
 {
 }
 
-void ScaleLabelView::LabelListener::beginGesture (const juce::String&) { apvtsManager->beginScaleChangeGesture(); }
+void ScaleLabelView::LabelListener::beginGesture (const juce::String&)
+{
+    apvtsManager->beginScaleChangeGesture();
+}
 
-void ScaleLabelView::LabelListener::endGesture (const juce::String&) { apvtsManager->endScaleChangeGesture(); }
+void ScaleLabelView::LabelListener::endGesture (const juce::String&)
+{
+    apvtsManager->endScaleChangeGesture();
+}
 
 void ScaleLabelView::LabelListener::setValue (const juce::String& id, float value)
 {
     apvtsManager->setScale (id, value / scaleRangeEnd);
 }
 
-ScaleLabelView::MouseListener::MouseListener (ApvtsManager& manager,
-                                              ScaleLabelView& ownerView,
-                                              float drag,
-                                              float fineDrag,
-                                              float wheel,
-                                              float fineWheel)
-    : GenericMouseListener (manager, {}, drag, fineDrag, wheel, fineWheel), owner (&ownerView)
+ScaleLabelView::MouseListener::MouseListener (
+    ApvtsManager& manager, ScaleLabelView& ownerView, float drag, float fineDrag, float wheel, float fineWheel)
+    : GenericMouseListener (manager, {}, drag, fineDrag, wheel, fineWheel)
+    , owner (&ownerView)
 {
 }
 
@@ -33,11 +36,20 @@ bool ScaleLabelView::MouseListener::shouldIgnoreEvents (const juce::MouseEvent&)
     return owner->shouldIgnoreMouseEvents();
 }
 
-void ScaleLabelView::MouseListener::onClick (const juce::MouseEvent&) { owner->showTextEditor(); }
+void ScaleLabelView::MouseListener::onClick (const juce::MouseEvent&)
+{
+    owner->showTextEditor();
+}
 
-void ScaleLabelView::MouseListener::beginGesture (const juce::String&) { apvtsManager->beginScaleChangeGesture(); }
+void ScaleLabelView::MouseListener::beginGesture (const juce::String&)
+{
+    apvtsManager->beginScaleChangeGesture();
+}
 
-void ScaleLabelView::MouseListener::endGesture (const juce::String&) { apvtsManager->endScaleChangeGesture(); }
+void ScaleLabelView::MouseListener::endGesture (const juce::String&)
+{
+    apvtsManager->endScaleChangeGesture();
+}
 
 void ScaleLabelView::MouseListener::setValue (const juce::String& id, float value)
 {
@@ -53,11 +65,23 @@ ScaleLabelView::ScaleLabelView (ApvtsManager& manager, float drag, float fineDra
     attachMouseListener (mouseListener);
 }
 
-ScaleLabelView::~ScaleLabelView() { detachListeners(); }
+ScaleLabelView::~ScaleLabelView()
+{
+    detachListeners();
+}
 
-bool ScaleLabelView::isParameterActive() { return isParameterKnownAndActive (*apvtsManager, getParameterId()); }
+bool ScaleLabelView::isParameterActive()
+{
+    return isParameterKnownAndActive (*apvtsManager, getParameterId());
+}
 
-juce::String ScaleLabelView::getDisplayText() { return apvtsManager->getValueText (getParameterId()); }
+juce::String ScaleLabelView::getDisplayText()
+{
+    return apvtsManager->getValueText (getParameterId());
+}
 
-void ScaleLabelView::onParameterIdChanged (const juce::String& newId) { mouseListener.setParameterId (newId); }
+void ScaleLabelView::onParameterIdChanged (const juce::String& newId)
+{
+    mouseListener.setParameterId (newId);
+}
 } // namespace zozavodi

@@ -8,10 +8,13 @@ namespace zozavodi
 namespace
 {
     namespace ids = ParameterIds;
-    constexpr const char* scaleLinkIds[] { ids::widthHeightLink, ids::heightDepthLink, ids::depthWidthLink };
+    constexpr const char* scaleLinkIds[]{ids::widthHeightLink, ids::heightDepthLink, ids::depthWidthLink};
 } // namespace
 
-ScaleLinkSwitch::ScaleLinkSwitch (ApvtsManager& manager) : LinkSwitch (manager) {}
+ScaleLinkSwitch::ScaleLinkSwitch (ApvtsManager& manager)
+    : LinkSwitch (manager)
+{
+}
 
 void ScaleLinkSwitch::onLinkToggled (bool isOn)
 {
@@ -25,9 +28,15 @@ void ScaleLinkSwitch::onLinkToggled (bool isOn)
     synchroniseScales();
 }
 
-void ScaleLinkSwitch::setAllLinks() { setLinks (true); }
+void ScaleLinkSwitch::setAllLinks()
+{
+    setLinks (true);
+}
 
-void ScaleLinkSwitch::clearAllLinks() { setLinks (false); }
+void ScaleLinkSwitch::clearAllLinks()
+{
+    setLinks (false);
+}
 
 void ScaleLinkSwitch::setLinks (bool on)
 {

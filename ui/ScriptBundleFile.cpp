@@ -8,51 +8,53 @@ namespace zozavodi
 {
 namespace
 {
-constexpr int maximumNameAttempts = 100;
+    constexpr int maximumNameAttempts = 100;
 
-bool writeAll (int fd, const char* data, size_t size)
-{
-    while (size > 0)
+    bool writeAll (int fd, const char* data, size_t size)
     {
-        const auto count = ::write (fd, data, size);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        data += count;
-        size -= static_cast<size_t> (count);
+        while (size > 0)
+        {
+            const auto count = ::write (fd, data, size);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return false;
+            data += count;
+            size -= static_cast<size_t> (count);
+        }
+        return true;
     }
-    return true;
-}
 
-juce::String readAllFromStart (int fd, size_t expectedSize)
-{
-    juce::MemoryBlock bytes (expectedSize);
-    size_t filled = 0;
-    while (filled < expectedSize)
+    juce::String readAllFromStart (int fd, size_t expectedSize)
     {
-        const auto count = ::pread (fd, static_cast<char*> (bytes.getData()) + filled, expectedSize - filled,
-                                    static_cast<off_t> (filled));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return {};
-        filled += static_cast<size_t> (count);
+        juce::MemoryBlock bytes (expectedSize);
+        size_t filled = 0;
+        while (filled < expectedSize)
+        {
+            const auto count = ::pread (
+                fd, static_cast<char*> (bytes.getData()) + filled, expectedSize - filled, static_cast<off_t> (filled));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return {};
+            filled += static_cast<size_t> (count);
+        }
+        return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (filled));
     }
-    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (filled));
-}
 } // namespace
 
-ScriptBundleFile::ScriptBundleFile (const juce::File& folder, const juce::String& suffix, const char* data, size_t size,
-                                    juce::Random& random)
+ScriptBundleFile::ScriptBundleFile (
+    const juce::File& folder, const juce::String& suffix, const char* data, size_t size, juce::Random& random)
 {
     for (int attempt = 0; attempt < maximumNameAttempts; ++attempt)
     {
         const auto number = static_cast<juce::uint32> (random.nextInt());
-        const auto candidate = folder.getChildFile ("temp_" + juce::String::toHexString (static_cast<juce::int64> (number))
-                                                    + "." + suffix);
+        const auto candidate = folder.getChildFile (
+            "temp_" + juce::String::toHexString (static_cast<juce::int64> (number)) + "." + suffix);
 
-        const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const int fd = ::open (candidate.getFullPathName().toRawUTF8(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               S_IRUSR | S_IWUSR);
         if (fd < 0)
         {
             if (errno == EEXIST)

@@ -13,7 +13,10 @@ namespace zozavodi
 class ScriptBundleFile
 {
 public:
-    ScriptBundleFile (const juce::File& folder, const juce::String& suffix, const char* data, size_t size,
+    ScriptBundleFile (const juce::File& folder,
+                      const juce::String& suffix,
+                      const char* data,
+                      size_t size,
                       juce::Random& random = juce::Random::getSystemRandom());
     ~ScriptBundleFile();
 

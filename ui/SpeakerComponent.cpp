@@ -8,11 +8,12 @@ namespace zozavodi
 {
 namespace
 {
-constexpr int topSpeakerKey = 39;
-constexpr double heightBand = 0.01;
+    constexpr int topSpeakerKey = 39;
+    constexpr double heightBand = 0.01;
 } // namespace
 
-SpeakerComponent::SpeakerComponent (float angleRadians, int key, bool isHeadphone) : headphone (isHeadphone)
+SpeakerComponent::SpeakerComponent (float angleRadians, int key, bool isHeadphone)
+    : headphone (isHeadphone)
 {
     setImage (getImageFor (key, isHeadphone));
     setInterceptsMouseClicks (false, false);

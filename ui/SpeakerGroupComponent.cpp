@@ -9,23 +9,27 @@ namespace zozavodi
 {
 namespace
 {
-// Height bands: lower, at ear height, upper.
-int heightBand (double z)
-{
-    if (z > 0.01)
-        return 2;
-    if (z < -0.01)
-        return 0;
-    return 1;
-}
+    // Height bands: lower, at ear height, upper.
+    int heightBand (double z)
+    {
+        if (z > 0.01)
+            return 2;
+        if (z < -0.01)
+            return 0;
+        return 1;
+    }
 } // namespace
 
-SpeakerGroupComponent::SpeakerGroupComponent (int outputConfigId) : configId (outputConfigId)
+SpeakerGroupComponent::SpeakerGroupComponent (int outputConfigId)
+    : configId (outputConfigId)
 {
     setInterceptsMouseClicks (false, false);
 }
 
-SpeakerGroupComponent::~SpeakerGroupComponent() { deleteSpeakers(); }
+SpeakerGroupComponent::~SpeakerGroupComponent()
+{
+    deleteSpeakers();
+}
 
 void SpeakerGroupComponent::deleteSpeakers()
 {

@@ -7,13 +7,20 @@ namespace zozavodi
 SphericalLabelViewBase::LabelListener::LabelListener (ApvtsManager& manager,
                                                       SphericalLabelViewBase& ownerView,
                                                       const juce::String& noId)
-    : GenericLabelListener (manager, ownerView, noId), sphericalOwner (&ownerView)
+    : GenericLabelListener (manager, ownerView, noId)
+    , sphericalOwner (&ownerView)
 {
 }
 
-void SphericalLabelViewBase::LabelListener::beginGesture (const juce::String&) { sphericalOwner->beginGesture(); }
+void SphericalLabelViewBase::LabelListener::beginGesture (const juce::String&)
+{
+    sphericalOwner->beginGesture();
+}
 
-void SphericalLabelViewBase::LabelListener::endGesture (const juce::String&) { sphericalOwner->endGesture(); }
+void SphericalLabelViewBase::LabelListener::endGesture (const juce::String&)
+{
+    sphericalOwner->endGesture();
+}
 
 void SphericalLabelViewBase::LabelListener::setValue (const juce::String&, float value)
 {
@@ -36,17 +43,35 @@ bool SphericalLabelViewBase::Listener::shouldIgnoreEvents (const juce::MouseEven
     return owner->shouldIgnoreMouseEvents();
 }
 
-void SphericalLabelViewBase::Listener::onClick (const juce::MouseEvent&) { owner->showTextEditor(); }
+void SphericalLabelViewBase::Listener::onClick (const juce::MouseEvent&)
+{
+    owner->showTextEditor();
+}
 
-void SphericalLabelViewBase::Listener::resetToDefault() { owner->resetValue(); }
+void SphericalLabelViewBase::Listener::resetToDefault()
+{
+    owner->resetValue();
+}
 
-void SphericalLabelViewBase::Listener::beginGesture (const juce::String&) { owner->beginGesture(); }
+void SphericalLabelViewBase::Listener::beginGesture (const juce::String&)
+{
+    owner->beginGesture();
+}
 
-void SphericalLabelViewBase::Listener::endGesture (const juce::String&) { owner->endGesture(); }
+void SphericalLabelViewBase::Listener::endGesture (const juce::String&)
+{
+    owner->endGesture();
+}
 
-void SphericalLabelViewBase::Listener::setValue (const juce::String&, float value) { owner->setValue (value); }
+void SphericalLabelViewBase::Listener::setValue (const juce::String&, float value)
+{
+    owner->setValue (value);
+}
 
-float SphericalLabelViewBase::Listener::getValue (const juce::String&) { return owner->getValue(); }
+float SphericalLabelViewBase::Listener::getValue (const juce::String&)
+{
+    return owner->getValue();
+}
 
 SphericalLabelViewBase::SphericalLabelViewBase (ApvtsManager& manager)
     : LabelViewBase (&labelListener)
@@ -58,5 +83,8 @@ SphericalLabelViewBase::SphericalLabelViewBase (ApvtsManager& manager)
     startRefreshTimerHz (refreshRateHz);
 }
 
-SphericalLabelViewBase::~SphericalLabelViewBase() { detachListeners(); }
+SphericalLabelViewBase::~SphericalLabelViewBase()
+{
+    detachListeners();
+}
 } // namespace zozavodi

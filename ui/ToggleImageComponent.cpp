@@ -3,7 +3,8 @@
 namespace zozavodi
 {
 ToggleImageComponent::ToggleImageComponent (juce::Image onPicture, juce::Image offPicture)
-    : onImage (std::move (onPicture)), offImage (std::move (offPicture))
+    : onImage (std::move (onPicture))
+    , offImage (std::move (offPicture))
 {
     setImage (offImage);
 }

@@ -11,10 +11,12 @@ namespace zozavodi
 namespace
 {
     namespace ids = ParameterIds;
-    constexpr const char* listenedIds[] { ids::transcodingOrder, ids::inputChannelConfig, ids::outputChannelConfig };
+    constexpr const char* listenedIds[]{ids::transcodingOrder, ids::inputChannelConfig, ids::outputChannelConfig};
 } // namespace
 
-TranscodingQualitySlider::TranscodingQualitySlider (ApvtsManager& manager) : apvtsManager (&manager), manipulator (manager)
+TranscodingQualitySlider::TranscodingQualitySlider (ApvtsManager& manager)
+    : apvtsManager (&manager)
+    , manipulator (manager)
 {
     image.setImage (getImageForOrder (static_cast<int> (apvtsManager->getValue (ids::transcodingOrder))));
     image.addMouseListener (&manipulator, false);
@@ -42,11 +44,14 @@ void TranscodingQualitySlider::updateImage()
 
 juce::Image TranscodingQualitySlider::getImageForOrder (int order)
 {
-    static const std::pair<const char*, int> pictures[] {
-        { BinaryData::Transcode1_png, BinaryData::Transcode1_pngSize }, { BinaryData::Transcode2_png, BinaryData::Transcode2_pngSize },
-        { BinaryData::Transcode3_png, BinaryData::Transcode3_pngSize }, { BinaryData::Transcode4_png, BinaryData::Transcode4_pngSize },
-        { BinaryData::Transcode5_png, BinaryData::Transcode5_pngSize }, { BinaryData::Transcode6_png, BinaryData::Transcode6_pngSize },
-        { BinaryData::Transcode7_png, BinaryData::Transcode7_pngSize },
+    static const std::pair<const char*, int> pictures[]{
+        {BinaryData::Transcode1_png, BinaryData::Transcode1_pngSize},
+        {BinaryData::Transcode2_png, BinaryData::Transcode2_pngSize},
+        {BinaryData::Transcode3_png, BinaryData::Transcode3_pngSize},
+        {BinaryData::Transcode4_png, BinaryData::Transcode4_pngSize},
+        {BinaryData::Transcode5_png, BinaryData::Transcode5_pngSize},
+        {BinaryData::Transcode6_png, BinaryData::Transcode6_pngSize},
+        {BinaryData::Transcode7_png, BinaryData::Transcode7_pngSize},
     };
     if (order < 1 || order > 7)
         return {};
@@ -66,7 +71,10 @@ void TranscodingQualitySlider::resized()
     blueprint::View::resized();
 }
 
-void TranscodingQualitySlider::moved() { updateRotation(); }
+void TranscodingQualitySlider::moved()
+{
+    updateRotation();
+}
 
 void TranscodingQualitySlider::updateRotation()
 {
@@ -78,7 +86,8 @@ void TranscodingQualitySlider::updateRotation()
 
 void TranscodingQualitySlider::parameterChanged (const juce::String& parameterId, float)
 {
-    if (parameterId != ids::transcodingOrder && parameterId != ids::inputChannelConfig && parameterId != ids::outputChannelConfig)
+    if (parameterId != ids::transcodingOrder && parameterId != ids::inputChannelConfig &&
+        parameterId != ids::outputChannelConfig)
         return;
 
     callOnMessageThread (weakThis, [] (TranscodingQualitySlider& slider) { slider.updateImage(); });

@@ -15,8 +15,7 @@ class ApvtsManager;
     order is inactive, which depends on the input and output configurations, so it listens to all
     three parameters. It reads no properties. Message thread, but the parameters may change on any
     thread. */
-class TranscodingQualitySlider : public blueprint::View,
-                                 private juce::AudioProcessorValueTreeState::Listener
+class TranscodingQualitySlider : public blueprint::View, private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     static constexpr float rotationRadians = -0.69813174f;
@@ -47,7 +46,7 @@ private:
     ApvtsManager* apvtsManager;
     TranscodingQualityManipulator manipulator;
     /** Made here, on the message thread, so that other threads only copy it. */
-    const juce::Component::SafePointer<TranscodingQualitySlider> weakThis { this };
+    const juce::Component::SafePointer<TranscodingQualitySlider> weakThis{this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TranscodingQualitySlider)
 };

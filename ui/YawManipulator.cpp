@@ -26,12 +26,12 @@ void YawManipulator::mouseDrag (const juce::MouseEvent& event)
         return;
 
     const auto current = event.getEventRelativeTo (&view).getPosition();
-    const auto pivot = juce::Point<float> (static_cast<float> (view.getWidth()) * 0.5f, static_cast<float> (view.getHeight()) * 0.5f);
+    const auto pivot =
+        juce::Point<float> (static_cast<float> (view.getWidth()) * 0.5f, static_cast<float> (view.getHeight()) * 0.5f);
     const auto yaw = turn (static_cast<double> (getValue (paramId)), previousPosition, current, pivot);
     previousPosition = current;
     setValue (paramId, static_cast<float> (yaw));
 }
-
 
 double YawManipulator::turn (double yaw, juce::Point<int> previous, juce::Point<int> current, juce::Point<float> pivot)
 {

@@ -1,8 +1,7 @@
 #include "support/AllocationCounter.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 
 // The audio-thread checks are only as good as the counter: it must see both kinds of allocation

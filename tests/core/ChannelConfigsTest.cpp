@@ -1,8 +1,7 @@
 #include "core/ChannelConfigs.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace zozavodi;
@@ -15,8 +14,8 @@ TEST (ChannelConfigs, TablesHaveEveryRow)
 
 TEST (ChannelConfigs, ChannelCounts)
 {
-    const std::pair<int, int> cases[] = { { -1, 0 }, { 1, 1 }, { 2, 1 }, { 4, 2 }, { 11, 6 }, { 22, 8 },
-                                          { 47, 24 }, { 48, 4 }, { 50, 16 }, { 54, 25 }, { 57, 64 } };
+    const std::pair<int, int> cases[] = {
+        {-1, 0}, {1, 1}, {2, 1}, {4, 2}, {11, 6}, {22, 8}, {47, 24}, {48, 4}, {50, 16}, {54, 25}, {57, 64}};
     for (const auto& [id, channels] : cases)
         EXPECT_EQ (getNumChannels (id), channels) << id;
 
@@ -42,7 +41,7 @@ TEST (ChannelConfigs, NamesResolveByDirection)
 {
     EXPECT_EQ (getChannelConfigFromName ("Mono", 0), 2);
     EXPECT_EQ (getChannelConfigFromName ("Mono", 1), 1);
-    for (const auto io : { 0, 1 })
+    for (const auto io : {0, 1})
     {
         EXPECT_EQ (getChannelConfigFromName ("Stereo", io), 3);
         EXPECT_EQ (getChannelConfigFromName ("Binaural(ZUD)", io), 4);
@@ -56,8 +55,8 @@ TEST (ChannelConfigs, NamesResolveByDirection)
 
 TEST (ChannelConfigs, SupportedSetsAndIndices)
 {
-    EXPECT_EQ (getSupportedChannelConfigs (0), (std::set<int> { 2, 3 }));
-    EXPECT_EQ (getSupportedChannelConfigs (1), (std::set<int> { 1, 3, 4 }));
+    EXPECT_EQ (getSupportedChannelConfigs (0), (std::set<int>{2, 3}));
+    EXPECT_EQ (getSupportedChannelConfigs (1), (std::set<int>{1, 3, 4}));
     EXPECT_TRUE (getSupportedChannelConfigs (2).empty());
     EXPECT_EQ (getChannelConfigIndex (4, 1), 2);
     EXPECT_EQ (getChannelConfigIndex (1, 1), 0);
@@ -69,8 +68,8 @@ TEST (ChannelConfigs, SupportedSetsAndIndices)
 TEST (ChannelConfigs, ConfigsWithMaxChannels)
 {
     EXPECT_TRUE (getChannelConfigsWithMaxChannels (0).empty());
-    EXPECT_EQ (getChannelConfigsWithMaxChannels (1), (std::set<int> { 1, 2 }));
-    EXPECT_EQ (getChannelConfigsWithMaxChannels (2), (std::set<int> { 1, 2, 3, 4 }));
+    EXPECT_EQ (getChannelConfigsWithMaxChannels (1), (std::set<int>{1, 2}));
+    EXPECT_EQ (getChannelConfigsWithMaxChannels (2), (std::set<int>{1, 2, 3, 4}));
 
     std::set<int> upToEight;
     for (int id = 1; id <= 22; ++id)
@@ -112,12 +111,13 @@ TEST (ChannelConfigs, SpeakerPositions)
     // The fast sine and cosine drift towards +-pi: the rear corners sit at y = -0.5773516.
     const auto cube = getSpeakerPositions (22);
     ASSERT_EQ (cube.size(), 8u);
-    const double signs[8][3] = { { -1, 1, -1 }, { 1, 1, -1 }, { -1, -1, -1 }, { 1, -1, -1 },
-                                 { -1, 1, 1 },  { 1, 1, 1 },  { -1, -1, 1 },  { 1, -1, 1 } };
+    const double signs[8][3] = {
+        {-1, 1, -1}, {1, 1, -1}, {-1, -1, -1}, {1, -1, -1}, {-1, 1, 1}, {1, 1, 1}, {-1, -1, 1}, {1, -1, 1}};
     for (size_t i = 0; i < 8; ++i)
     {
         const auto rear = signs[i][1] < 0;
-        expectNear (cube[i], signs[i][0] * 0.57735, signs[i][1] * (rear ? 0.5773516 : 0.57735), signs[i][2] * 0.57735, 1e-5);
+        expectNear (
+            cube[i], signs[i][0] * 0.57735, signs[i][1] * (rear ? 0.5773516 : 0.57735), signs[i][2] * 0.57735, 1e-5);
     }
     EXPECT_NEAR (cube[2].y, -0.5773516, 1e-7);
 

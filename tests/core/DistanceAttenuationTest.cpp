@@ -1,20 +1,18 @@
 #include "SpatialTestSupport.h"
-#include "support/AllocationCounter.h"
-
 #include "core/ApvtsManager.h"
 #include "core/AttenuationCurve.h"
 #include "core/DistanceAttenuationManager.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/RotationMatrixManager.h"
 #include "core/SourceGroupPositionManager.h"
 #include "core/SpatialAttenuation.h"
-
-#include <gtest/gtest.h>
+#include "plugin/DodarirAudioProcessor.h"
+#include "support/AllocationCounter.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <thread>
 
@@ -28,7 +26,10 @@ constexpr float midway = 3.3578837f;
 
 using Coefficients = SourceAttenuation::Coefficients;
 
-std::vector<float> valuesOf (const Coefficients::Ptr& c) { return { c->coefficients.begin(), c->coefficients.end() }; }
+std::vector<float> valuesOf (const Coefficients::Ptr& c)
+{
+    return {c->coefficients.begin(), c->coefficients.end()};
+}
 
 std::uint32_t versionOf (const SourceAttenuation& slot)
 {
@@ -58,33 +59,33 @@ TEST (AttenuationCurves, RatioAndCurveAtTheStatedDistances)
         float expected;
     };
     const Case cases[] = {
-        { 0.5f, defaultStart, defaultEnd, AttenuationCurve::Cosine, 1.0f },
-        { 1.0f, defaultStart, defaultEnd, AttenuationCurve::Cosine, 1.0f },
-        { midway, defaultStart, defaultEnd, AttenuationCurve::Cosine, 0.70710677f },
-        { midway, defaultStart, defaultEnd, AttenuationCurve::Linear, 0.5f },
-        { midway, defaultStart, defaultEnd, AttenuationCurve::Off, 1.0f },
-        { defaultEnd, defaultStart, defaultEnd, AttenuationCurve::Cosine, 0.0f },
-        { 6.0f, defaultStart, defaultEnd, AttenuationCurve::Cosine, 0.0f },
-        { 6.0f, defaultStart, defaultEnd, AttenuationCurve::Linear, 0.0f },
-        { 6.0f, defaultStart, defaultEnd, AttenuationCurve::Off, 1.0f },
-        { -0.5f, defaultStart, defaultEnd, AttenuationCurve::Linear, 1.0f },
-        { -midway, defaultStart, defaultEnd, AttenuationCurve::Linear, 0.5f },
+        {0.5f, defaultStart, defaultEnd, AttenuationCurve::Cosine, 1.0f},
+        {1.0f, defaultStart, defaultEnd, AttenuationCurve::Cosine, 1.0f},
+        {midway, defaultStart, defaultEnd, AttenuationCurve::Cosine, 0.70710677f},
+        {midway, defaultStart, defaultEnd, AttenuationCurve::Linear, 0.5f},
+        {midway, defaultStart, defaultEnd, AttenuationCurve::Off, 1.0f},
+        {defaultEnd, defaultStart, defaultEnd, AttenuationCurve::Cosine, 0.0f},
+        {6.0f, defaultStart, defaultEnd, AttenuationCurve::Cosine, 0.0f},
+        {6.0f, defaultStart, defaultEnd, AttenuationCurve::Linear, 0.0f},
+        {6.0f, defaultStart, defaultEnd, AttenuationCurve::Off, 1.0f},
+        {-0.5f, defaultStart, defaultEnd, AttenuationCurve::Linear, 1.0f},
+        {-midway, defaultStart, defaultEnd, AttenuationCurve::Linear, 0.5f},
         // Start equal to end is a step, never 0/0.
-        { 2.0f, 2.0f, 2.0f, AttenuationCurve::Linear, 1.0f },
-        { 2.0f, 2.0f, 2.0f, AttenuationCurve::Cosine, 1.0f },
-        { 2.5f, 2.0f, 2.0f, AttenuationCurve::Linear, 0.0f },
-        { 0.0f, 0.0f, 0.0f, AttenuationCurve::Cosine, 1.0f },
-        { 2.0f, 3.0f, 1.0f, AttenuationCurve::Linear, 1.0f },
-        { 3.5f, 3.0f, 1.0f, AttenuationCurve::Linear, 0.0f },
-        { nan, defaultStart, defaultEnd, AttenuationCurve::Linear, 0.0f },
-        { midway, defaultStart, defaultEnd, static_cast<AttenuationCurve> (5), 0.0f },
+        {2.0f, 2.0f, 2.0f, AttenuationCurve::Linear, 1.0f},
+        {2.0f, 2.0f, 2.0f, AttenuationCurve::Cosine, 1.0f},
+        {2.5f, 2.0f, 2.0f, AttenuationCurve::Linear, 0.0f},
+        {0.0f, 0.0f, 0.0f, AttenuationCurve::Cosine, 1.0f},
+        {2.0f, 3.0f, 1.0f, AttenuationCurve::Linear, 1.0f},
+        {3.5f, 3.0f, 1.0f, AttenuationCurve::Linear, 0.0f},
+        {nan, defaultStart, defaultEnd, AttenuationCurve::Linear, 0.0f},
+        {midway, defaultStart, defaultEnd, static_cast<AttenuationCurve> (5), 0.0f},
     };
 
     for (const auto& c : cases)
     {
         const auto value = applyAttenuationCurve (c.curve, getLinearAttenuationRatio (c.distance, c.start, c.end));
-        EXPECT_NEAR (value, c.expected, 1.0e-6f) << c.distance << " in " << c.start << ".." << c.end << " curve "
-                                                 << static_cast<int> (c.curve);
+        EXPECT_NEAR (value, c.expected, 1.0e-6f)
+            << c.distance << " in " << c.start << ".." << c.end << " curve " << static_cast<int> (c.curve);
     }
 }
 
@@ -100,7 +101,11 @@ TEST (SpatialAttenuation, CubicMultipliesPerAxisRatiosSphericalUsesTheLength)
 {
     struct Reader : SpatialAttenuation<float>
     {
-        Reader (IParameterValueProvider& p, DistanceMode m) : SpatialAttenuation<float> (p), mode (m) {}
+        Reader (IParameterValueProvider& p, DistanceMode m)
+            : SpatialAttenuation<float> (p)
+            , mode (m)
+        {
+        }
         float getStart() override { return 1.0f; }
         float getEnd() override { return 3.0f; }
         AttenuationCurve getCurve() override { return AttenuationCurve::Linear; }
@@ -112,16 +117,16 @@ TEST (SpatialAttenuation, CubicMultipliesPerAxisRatiosSphericalUsesTheLength)
     Reader cubic (*processor.getApvtsManager(), DistanceMode::Cubic);
     Reader spherical (*processor.getApvtsManager(), DistanceMode::Spherical);
 
-    EXPECT_FLOAT_EQ (cubic.getAttenuation ({ 2.0, 0.5, 0.0 }), 0.5f);
-    EXPECT_FLOAT_EQ (cubic.getAttenuation ({ 2.0, -2.5, 0.0 }), 0.125f);
-    EXPECT_FLOAT_EQ (spherical.getAttenuation ({ 2.0, 0.5, 0.0 }), 1.0f - (std::sqrt (4.25f) - 1.0f) / 2.0f);
-    EXPECT_FLOAT_EQ (spherical.getAttenuation ({ 0.0, 0.0, -2.0 }), 0.5f);
+    EXPECT_FLOAT_EQ (cubic.getAttenuation ({2.0, 0.5, 0.0}), 0.5f);
+    EXPECT_FLOAT_EQ (cubic.getAttenuation ({2.0, -2.5, 0.0}), 0.125f);
+    EXPECT_FLOAT_EQ (spherical.getAttenuation ({2.0, 0.5, 0.0}), 1.0f - (std::sqrt (4.25f) - 1.0f) / 2.0f);
+    EXPECT_FLOAT_EQ (spherical.getAttenuation ({0.0, 0.0, -2.0}), 0.5f);
 }
 
 TEST (SourceAttenuationSlot, ReaderCopiesOnlyNewCoefficientsWithoutAllocating)
 {
     SourceAttenuation slot;
-    std::array<float, 5> copied {};
+    std::array<float, 5> copied{};
     std::uint32_t seen = 0;
     EXPECT_FALSE (slot.copyEqCoefficientsIfChanged (seen, copied.data(), copied.size()));
 
@@ -147,20 +152,21 @@ TEST (SourceAttenuationSlot, ConcurrentReaderNeverSeesAMixedDesign)
     const auto dull = Coefficients::makeHighShelf (48000.0, 4000.0f, 1.0f, 0.01f);
     slot.setEqCoefficients (Coefficients::makeHighShelf (48000.0, 4000.0f, 1.0f, 1.0f));
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> mixed { 0 }, copies { 0 };
-    std::thread reader ([&]
-                        {
-                            std::array<float, 5> values {};
-                            std::uint32_t seen = 0;
-                            while (! stop.load())
-                                if (slot.copyEqCoefficientsIfChanged (seen, values.data(), values.size()))
-                                {
-                                    const std::vector<float> v (values.begin(), values.end());
-                                    mixed += (v != valuesOf (bright) && v != valuesOf (dull)) ? 1 : 0;
-                                    ++copies;
-                                }
-                        });
+    std::atomic<bool> stop{false};
+    std::atomic<int> mixed{0}, copies{0};
+    std::thread reader (
+        [&]
+        {
+            std::array<float, 5> values{};
+            std::uint32_t seen = 0;
+            while (! stop.load())
+                if (slot.copyEqCoefficientsIfChanged (seen, values.data(), values.size()))
+                {
+                    const std::vector<float> v (values.begin(), values.end());
+                    mixed += (v != valuesOf (bright) && v != valuesOf (dull)) ? 1 : 0;
+                    ++copies;
+                }
+        });
 
     // Keeps replacing until the reader has copied often enough to have overlapped the writer.
     for (int i = 0; i < 5000 || (copies.load() < 500 && i < 5000000); ++i)
@@ -205,7 +211,9 @@ struct DistanceFixture : ::testing::Test
         {
             EXPECT_FLOAT_EQ (slots[i].gain.load(), manager.getGainAttenuationAt (list[i])) << i;
             const auto shelfGain = std::max (0.001f, manager.getEqAttenuationAt (list[i]));
-            EXPECT_EQ (slotValues (slots[i]), valuesOf (Coefficients::makeHighShelf (sampleRate, 4000.0f, 1.0f, shelfGain))) << i;
+            EXPECT_EQ (slotValues (slots[i]),
+                       valuesOf (Coefficients::makeHighShelf (sampleRate, 4000.0f, 1.0f, shelfGain)))
+                << i;
         }
     }
 };

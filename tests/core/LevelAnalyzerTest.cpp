@@ -1,9 +1,8 @@
 #include "core/LevelAnalyzer.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace zozavodi;
@@ -39,7 +38,8 @@ TEST (LevelAnalyzer, ConstantAndSineLevels)
     auto block = makeBlock (2, 1440, [] (int) { return 0.5f; });
     block.applyGain (1, 0, 1440, 0.0f);
     for (int i = 0; i < 1440; ++i)
-        block.setSample (1, i, std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * static_cast<float> (i) / 48000.0f));
+        block.setSample (
+            1, i, std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * static_cast<float> (i) / 48000.0f));
 
     analyser.pushSamples (block);
     analyser.timerCallback();
@@ -132,15 +132,16 @@ TEST (LevelAnalyzer, PreparationRacingTheAudioThreadNeverWritesIntoFreedRings)
     // Some hosts prepare an instance on one thread while still handing it blocks on another. Under
     // the address sanitizer a write into a ring being rebuilt is reported as a use after free.
     LevelAnalyzer analyser;
-    std::atomic<bool> stop { false };
-    std::thread audio ([&]
-    {
-        const auto wide = makeBlock (8, 2048, [] (int i) { return static_cast<float> (i % 7) * 0.1f; });
-        while (! stop.load())
-            analyser.pushSamples (wide);
-    });
+    std::atomic<bool> stop{false};
+    std::thread audio (
+        [&]
+        {
+            const auto wide = makeBlock (8, 2048, [] (int i) { return static_cast<float> (i % 7) * 0.1f; });
+            while (! stop.load())
+                analyser.pushSamples (wide);
+        });
 
-    const double rates[] = { 8000.0, 44100.0, 192000.0 };
+    const double rates[] = {8000.0, 44100.0, 192000.0};
     for (int i = 0; i < 3000; ++i)
     {
         analyser.setNumChannels (1 + i % 8);

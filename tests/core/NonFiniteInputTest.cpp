@@ -1,8 +1,8 @@
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "core/SampleGuard.h"
 #include "engine/MainProcessorGraph.h"
+#include "plugin/DodarirAudioProcessor.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

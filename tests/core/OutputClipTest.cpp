@@ -1,12 +1,11 @@
 #include "core/ApvtsManager.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "engine/MainProcessorGraph.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/MessageLoop.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace zozavodi;
 

@@ -30,11 +30,30 @@ struct Fixture : ::testing::Test
 
 TEST_F (Fixture, HostOrderNamesAndGroup)
 {
-    const char* ids[] = { "WChannelGain", "MasterGain", "TranscodingOrder", "Panner3D_X", "Panner3D_Y", "Panner3D_Z",
-                          "Panner3D_YAW", "Panner3D_PITCH", "Panner3D_ROLL", "Width", "Height", "Depth",
-                          "WidthHeightLink", "HeightDepthLink", "DepthWidthLink", "DistanceGainAttStart",
-                          "DistanceGainAttEnd", "DistanceGainAttCurve", "DistanceEqGainAttStart", "DistanceEqGainAttEnd",
-                          "DistanceEqGainAttCurve", "DistanceAttLink", "InputChannelConfig", "OutputChannelConfig" };
+    const char* ids[] = {"WChannelGain",
+                         "MasterGain",
+                         "TranscodingOrder",
+                         "Panner3D_X",
+                         "Panner3D_Y",
+                         "Panner3D_Z",
+                         "Panner3D_YAW",
+                         "Panner3D_PITCH",
+                         "Panner3D_ROLL",
+                         "Width",
+                         "Height",
+                         "Depth",
+                         "WidthHeightLink",
+                         "HeightDepthLink",
+                         "DepthWidthLink",
+                         "DistanceGainAttStart",
+                         "DistanceGainAttEnd",
+                         "DistanceGainAttCurve",
+                         "DistanceEqGainAttStart",
+                         "DistanceEqGainAttEnd",
+                         "DistanceEqGainAttCurve",
+                         "DistanceAttLink",
+                         "InputChannelConfig",
+                         "OutputChannelConfig"};
 
     const auto& all = processor.getParameters();
     ASSERT_EQ (all.size(), 24);
@@ -59,21 +78,40 @@ TEST_F (Fixture, ExactlyTheEightDistanceAndConfigurationParametersAreUnautomatab
         if (! p->isAutomatable())
             unautomatable.add (dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID());
 
-    EXPECT_EQ (unautomatable, (juce::StringArray { "DistanceGainAttStart", "DistanceGainAttEnd", "DistanceGainAttCurve",
-                                                   "DistanceEqGainAttStart", "DistanceEqGainAttEnd", "DistanceEqGainAttCurve",
-                                                   "InputChannelConfig", "OutputChannelConfig" }));
+    EXPECT_EQ (unautomatable,
+               (juce::StringArray{"DistanceGainAttStart",
+                                  "DistanceGainAttEnd",
+                                  "DistanceGainAttCurve",
+                                  "DistanceEqGainAttStart",
+                                  "DistanceEqGainAttEnd",
+                                  "DistanceEqGainAttCurve",
+                                  "InputChannelConfig",
+                                  "OutputChannelConfig"}));
 }
 
 TEST_F (Fixture, DefaultTexts)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "WChannelGain", "0.0" },  { "MasterGain", "0.0dB" },     { "TranscodingOrder", "7" },
-        { "Panner3D_X", "0.00" },   { "Panner3D_Y", "0.00" },      { "Panner3D_Z", "0.00" },
-        { "Panner3D_YAW", "0" },    { "Panner3D_PITCH", "0" },     { "Panner3D_ROLL", "0" },
-        { "Width", "1.0" },         { "Height", "1.0" },           { "Depth", "1.0" },
-        { "DistanceGainAttStart", "1.00" }, { "DistanceGainAttEnd", "5.72" }, { "DistanceGainAttCurve", "Cosine" },
-        { "DistanceEqGainAttStart", "1.00" }, { "DistanceEqGainAttEnd", "5.72" }, { "DistanceEqGainAttCurve", "Cosine" },
-        { "InputChannelConfig", "Mono" }, { "OutputChannelConfig", "Binaural(ZUD)" },
+        {"WChannelGain", "0.0"},
+        {"MasterGain", "0.0dB"},
+        {"TranscodingOrder", "7"},
+        {"Panner3D_X", "0.00"},
+        {"Panner3D_Y", "0.00"},
+        {"Panner3D_Z", "0.00"},
+        {"Panner3D_YAW", "0"},
+        {"Panner3D_PITCH", "0"},
+        {"Panner3D_ROLL", "0"},
+        {"Width", "1.0"},
+        {"Height", "1.0"},
+        {"Depth", "1.0"},
+        {"DistanceGainAttStart", "1.00"},
+        {"DistanceGainAttEnd", "5.72"},
+        {"DistanceGainAttCurve", "Cosine"},
+        {"DistanceEqGainAttStart", "1.00"},
+        {"DistanceEqGainAttEnd", "5.72"},
+        {"DistanceEqGainAttCurve", "Cosine"},
+        {"InputChannelConfig", "Mono"},
+        {"OutputChannelConfig", "Binaural(ZUD)"},
     };
     for (const auto& [id, text] : cases)
         EXPECT_EQ (manager.getValueText (id), text) << id;

@@ -1,29 +1,43 @@
 #include "core/ApvtsManager.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "core/PluginStateSerializer.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/ParameterEventLog.h"
 #include "support/SavedStateBlock.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace zozavodi;
 
 namespace
 {
-const char* const allParameterIds[] = {
-    ParameterIds::x, ParameterIds::y, ParameterIds::z, ParameterIds::yaw, ParameterIds::pitch, ParameterIds::roll,
-    ParameterIds::width, ParameterIds::height, ParameterIds::depth, ParameterIds::widthHeightLink,
-    ParameterIds::heightDepthLink, ParameterIds::depthWidthLink, ParameterIds::distanceGainAttStart,
-    ParameterIds::distanceGainAttEnd, ParameterIds::distanceGainAttCurve, ParameterIds::distanceEqGainAttStart,
-    ParameterIds::distanceEqGainAttEnd, ParameterIds::distanceEqGainAttCurve, ParameterIds::distanceAttLink,
-    ParameterIds::inputChannelConfig, ParameterIds::outputChannelConfig, ParameterIds::transcodingOrder,
-    ParameterIds::wChannelGain, ParameterIds::masterGain
-};
+const char* const allParameterIds[] = {ParameterIds::x,
+                                       ParameterIds::y,
+                                       ParameterIds::z,
+                                       ParameterIds::yaw,
+                                       ParameterIds::pitch,
+                                       ParameterIds::roll,
+                                       ParameterIds::width,
+                                       ParameterIds::height,
+                                       ParameterIds::depth,
+                                       ParameterIds::widthHeightLink,
+                                       ParameterIds::heightDepthLink,
+                                       ParameterIds::depthWidthLink,
+                                       ParameterIds::distanceGainAttStart,
+                                       ParameterIds::distanceGainAttEnd,
+                                       ParameterIds::distanceGainAttCurve,
+                                       ParameterIds::distanceEqGainAttStart,
+                                       ParameterIds::distanceEqGainAttEnd,
+                                       ParameterIds::distanceEqGainAttCurve,
+                                       ParameterIds::distanceAttLink,
+                                       ParameterIds::inputChannelConfig,
+                                       ParameterIds::outputChannelConfig,
+                                       ParameterIds::transcodingOrder,
+                                       ParameterIds::wChannelGain,
+                                       ParameterIds::masterGain};
 
 /** Runs the message loop until everything posted before this call has run. */
 void runPendingMessages()
@@ -61,7 +75,7 @@ void setEverything (DodarirAudioProcessor& processor)
     {
         auto& p = parameter (processor, id);
         const auto defaultText = p.getText (p.getDefaultValue(), 0);
-        for (const auto normalised : { 0.7f, 0.3f })
+        for (const auto normalised : {0.7f, 0.3f})
             if (p.getText (normalised, 0) != defaultText)
             {
                 p.setValueNotifyingHost (normalised);
@@ -186,14 +200,15 @@ TEST (PluginState, RoundTripRestoresEveryParameterAndBothPreferences)
 TEST (PluginState, RestoreNotifiesOnlyTheParametersThatChange)
 {
     DodarirAudioProcessor source;
-    parameter (source, ParameterIds::width).setValueNotifyingHost (parameter (source, ParameterIds::width).convertTo0to1 (2.0f));
+    parameter (source, ParameterIds::width)
+        .setValueNotifyingHost (parameter (source, ParameterIds::width).convertTo0to1 (2.0f));
     const auto block = save (source);
 
     DodarirAudioProcessor target;
     test::ParameterEventLog recorder (target);
     restore (target, block);
 
-    EXPECT_EQ (recorder.changedIndices(), (std::set<int> { parameter (target, ParameterIds::width).getParameterIndex() }));
+    EXPECT_EQ (recorder.changedIndices(), (std::set<int>{parameter (target, ParameterIds::width).getParameterIndex()}));
     EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::width), 2.0f);
 }
 
@@ -289,7 +304,8 @@ TEST (PluginState, LaterRestoreOnTheMessageThreadWinsOverOneStillOnItsWay)
     const auto advancedBlock = save (advanced);
 
     DodarirAudioProcessor processor;
-    std::thread host ([&] { processor.setStateInformation (darkBlock.getData(), static_cast<int> (darkBlock.getSize())); });
+    std::thread host ([&]
+                      { processor.setStateInformation (darkBlock.getData(), static_cast<int> (darkBlock.getSize())); });
     host.join();
     processor.setStateInformation (advancedBlock.getData(), static_cast<int> (advancedBlock.getSize()));
     EXPECT_EQ (save (processor), advancedBlock);
@@ -307,14 +323,14 @@ TEST (PluginState, RestoresFromAnotherThreadWhileTheEditorIsOpenAndAudioRuns)
     DodarirAudioProcessor first, second;
     setEverything (first);
     second.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
-    const juce::MemoryBlock blocks[] = { save (first), save (second) };
+    const juce::MemoryBlock blocks[] = {save (first), save (second)};
 
     DodarirAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
     const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     ASSERT_NE (editor, nullptr);
 
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{false};
     std::thread audio (
         [&]
         {
@@ -329,7 +345,7 @@ TEST (PluginState, RestoresFromAnotherThreadWhileTheEditorIsOpenAndAudioRuns)
             }
         });
 
-    std::atomic<int> restores { 0 };
+    std::atomic<int> restores{0};
     std::thread host (
         [&]
         {
@@ -364,7 +380,8 @@ TEST (PluginState, MissingOrOtherPartsAreSkipped)
     const auto configText = full.element->getStringAttribute ("ConfigState");
     const auto processorText = full.element->getStringAttribute ("ProcessorState");
     const juce::String empty;
-    const juce::String lacksDark = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<ConfigState isAdvanced=\"1\"/>\r\n";
+    const juce::String lacksDark =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<ConfigState isAdvanced=\"1\"/>\r\n";
     const juce::String unparsable = "<ConfigState isAdvanced=\"1";
     const juce::String otherConfig = "<Preferences isAdvanced=\"1\" isDark=\"1\"/>";
     const juce::String otherParameters = "<Settings><PARAM id=\"Width\" value=\"2.0\"/></Settings>";
@@ -380,17 +397,17 @@ TEST (PluginState, MissingOrOtherPartsAreSkipped)
         bool hasDark;
     };
     const Case cases[] = {
-        { "complete", "1.10.0", &configText, &processorText, true, true, true, true },
-        { "older version", "1.9.0", &configText, &processorText, true, true, true, true },
-        { "no version", nullptr, &configText, &processorText, true, true, true, true },
-        { "no ConfigState", "1.10.0", nullptr, &processorText, true, false, false, true },
-        { "empty ConfigState", "1.10.0", &empty, &processorText, true, false, false, true },
-        { "unparsable ConfigState", "1.10.0", &unparsable, &processorText, true, false, false, true },
-        { "other ConfigState root", "1.10.0", &otherConfig, &processorText, true, false, false, true },
-        { "ConfigState without isDark", "1.10.0", &lacksDark, &processorText, true, true, false, false },
-        { "no ProcessorState", "1.10.0", &configText, nullptr, false, true, true, true },
-        { "unparsable ProcessorState", "1.10.0", &configText, &unparsable, false, true, true, true },
-        { "other ProcessorState root", "1.10.0", &configText, &otherParameters, false, true, true, true },
+        {"complete", "1.10.0", &configText, &processorText, true, true, true, true},
+        {"older version", "1.9.0", &configText, &processorText, true, true, true, true},
+        {"no version", nullptr, &configText, &processorText, true, true, true, true},
+        {"no ConfigState", "1.10.0", nullptr, &processorText, true, false, false, true},
+        {"empty ConfigState", "1.10.0", &empty, &processorText, true, false, false, true},
+        {"unparsable ConfigState", "1.10.0", &unparsable, &processorText, true, false, false, true},
+        {"other ConfigState root", "1.10.0", &otherConfig, &processorText, true, false, false, true},
+        {"ConfigState without isDark", "1.10.0", &lacksDark, &processorText, true, true, false, false},
+        {"no ProcessorState", "1.10.0", &configText, nullptr, false, true, true, true},
+        {"unparsable ProcessorState", "1.10.0", &configText, &unparsable, false, true, true, true},
+        {"other ProcessorState root", "1.10.0", &configText, &otherParameters, false, true, true, true},
     };
 
     for (const auto& c : cases)
@@ -400,10 +417,12 @@ TEST (PluginState, MissingOrOtherPartsAreSkipped)
         restore (target, makeBlock (c.version, c.configState, c.processorState));
 
         for (const auto* id : allParameterIds)
-            EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (id),
-                             c.parametersRestored ? source.getApvtsManager()->getValue (id)
-                                                  : static_cast<float> (before.processorState->getChildByAttribute ("id", id)
-                                                                            ->getDoubleAttribute ("value")))
+            EXPECT_FLOAT_EQ (
+                target.getApvtsManager()->getValue (id),
+                c.parametersRestored
+                    ? source.getApvtsManager()->getValue (id)
+                    : static_cast<float> (
+                          before.processorState->getChildByAttribute ("id", id)->getDoubleAttribute ("value")))
                 << c.name << ": " << id;
 
         const auto& tree = target.getConfigState();
@@ -437,7 +456,8 @@ TEST (PluginState, ParametersTheStoredTreeDoesNotNameKeepTheirValues)
     // The saved tree still names all 24, so a later restore of it keeps them too.
     const auto saved = parse (save (target));
     EXPECT_EQ (saved.processorState->getNumChildElements(), 24);
-    EXPECT_DOUBLE_EQ (saved.processorState->getChildByAttribute ("id", ParameterIds::width)->getDoubleAttribute ("value"), 2.5);
+    EXPECT_DOUBLE_EQ (
+        saved.processorState->getChildByAttribute ("id", ParameterIds::width)->getDoubleAttribute ("value"), 2.5);
 }
 
 TEST (PluginState, DamagedBlocksChangeNothing)
@@ -464,7 +484,8 @@ TEST (PluginState, DamagedBlocksChangeNothing)
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OtherPluginState"), foreign);
     // Bytes that are no UTF-8 in place of the element's tag name.
     auto invalidUtf8 = good;
-    const auto tagAt = static_cast<std::size_t> (8 + juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <").length());
+    const auto tagAt =
+        static_cast<std::size_t> (8 + juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <").length());
     for (std::size_t i = tagAt; i < tagAt + 5; ++i)
         static_cast<juce::uint8*> (invalidUtf8.getData())[i] = 0xf0;
 
@@ -474,8 +495,9 @@ TEST (PluginState, DamagedBlocksChangeNothing)
     leadAtTheEnd.append ("\xf7", 2);
     leadAtTheEnd = withLength (leadAtTheEnd, static_cast<juce::uint32> (leadAtTheEnd.getSize() - 9));
 
-    const auto whole = [] (const juce::MemoryBlock& block)
-    { return std::pair { block.getData(), static_cast<int> (block.getSize()) }; };
+    const auto whole = [] (const juce::MemoryBlock& block) {
+        return std::pair{block.getData(), static_cast<int> (block.getSize())};
+    };
 
     struct Case
     {
@@ -483,18 +505,18 @@ TEST (PluginState, DamagedBlocksChangeNothing)
         std::pair<const void*, int> bytes;
     };
     const Case cases[] = {
-        { "null", { nullptr, 100 } },
-        { "negative size", { good.getData(), -5 } },
-        { "empty", { good.getData(), 0 } },
-        { "8 bytes", { good.getData(), 8 } },
-        { "wrong magic", whole (wrongMagic) },
-        { "length 0", whole (lengthZero) },
-        { "length with its top bit set", whole (lengthTopBit) },
-        { "not XML", whole (notXml) },
-        { "truncated XML", whole (truncatedXml) },
-        { "foreign XML", whole (foreign) },
-        { "invalid UTF-8 in the tag name", whole (invalidUtf8) },
-        { "UTF-8 lead at the end of the text", whole (leadAtTheEnd) },
+        {"null", {nullptr, 100}},
+        {"negative size", {good.getData(), -5}},
+        {"empty", {good.getData(), 0}},
+        {"8 bytes", {good.getData(), 8}},
+        {"wrong magic", whole (wrongMagic)},
+        {"length 0", whole (lengthZero)},
+        {"length with its top bit set", whole (lengthTopBit)},
+        {"not XML", whole (notXml)},
+        {"truncated XML", whole (truncatedXml)},
+        {"foreign XML", whole (foreign)},
+        {"invalid UTF-8 in the tag name", whole (invalidUtf8)},
+        {"UTF-8 lead at the end of the text", whole (leadAtTheEnd)},
     };
 
     for (const auto& c : cases)
@@ -520,7 +542,7 @@ TEST (PluginState, LengthPastTheDataUsesTheBytesThatAreThere)
     setEverything (source);
     const auto good = save (source);
 
-    for (const auto length : { static_cast<juce::uint32> (good.getSize()), 0x7fffffffu })
+    for (const auto length : {static_cast<juce::uint32> (good.getSize()), 0x7fffffffu})
     {
         DodarirAudioProcessor target;
         restore (target, withLength (good, length));
@@ -536,12 +558,12 @@ TEST (PluginState, SavesDuringTheTreesHandOverKeepTheRestoredTree)
     // trees, so a save that falls back to the previous one is seen.
     DodarirAudioProcessor dark, light;
     dark.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);
-    const juce::MemoryBlock blocks[] { save (dark), save (light) };
+    const juce::MemoryBlock blocks[]{save (dark), save (light)};
 
     DodarirAudioProcessor processor;
     struct HandOverCounter : juce::ValueTree::Listener
     {
-        std::atomic<int> handOvers { 0 };
+        std::atomic<int> handOvers{0};
         void valueTreeRedirected (juce::ValueTree&) override { ++handOvers; }
     } counter;
     processor.getConfigState().addListener (&counter);
@@ -553,8 +575,8 @@ TEST (PluginState, SavesDuringTheTreesHandOverKeepTheRestoredTree)
 #else
     constexpr int restores = 1000;
 #endif
-    std::atomic<bool> done { false }, giveUp { false };
-    std::atomic<int> wrongSaves { 0 };
+    std::atomic<bool> done{false}, giveUp{false};
+    std::atomic<int> wrongSaves{0};
     std::thread host (
         [&]
         {
@@ -607,8 +629,8 @@ TEST (PluginState, SavingOnAnotherThreadWhileTheMessageThreadWrites)
     setEverything (other);
     const auto otherBlock = save (other);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> saves { 0 }, badSaves { 0 };
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0}, badSaves{0};
     std::thread host (
         [&]
         {
@@ -617,9 +639,9 @@ TEST (PluginState, SavingOnAnotherThreadWhileTheMessageThreadWrites)
                 juce::MemoryBlock block;
                 processor.getStateInformation (block);
                 const auto parsed = parse (block);
-                const bool readable = parsed.configState != nullptr && parsed.processorState != nullptr
-                                      && parsed.configState->hasAttribute ("isDark")
-                                      && parsed.processorState->getNumChildElements() == 24;
+                const bool readable = parsed.configState != nullptr && parsed.processorState != nullptr &&
+                                      parsed.configState->hasAttribute ("isDark") &&
+                                      parsed.processorState->getNumChildElements() == 24;
                 badSaves += readable ? 0 : 1;
                 ++saves;
             }
@@ -656,23 +678,24 @@ TEST (PluginState, RandomlyDamagedBlocksNeverCrashOrCorrupt)
         auto* bytes = static_cast<juce::uint8*> (block.getData());
         switch (random.nextInt (4))
         {
-            case 0: // a few bytes anywhere, the header included
-                for (int i = random.nextInt ({ 1, 9 }); --i >= 0;)
-                    bytes[random.nextInt (static_cast<int> (block.getSize()))] = static_cast<juce::uint8> (random.nextInt (256));
-                break;
-            case 1: // a cut anywhere
-                block.setSize (static_cast<std::size_t> (random.nextInt (static_cast<int> (block.getSize()))));
-                break;
-            case 2: // a burst of text-like noise in the XML
-                for (int i = 0, at = random.nextInt ({ 8, static_cast<int> (block.getSize()) - 16 }); i < 16; ++i)
-                    bytes[at + i] = static_cast<juce::uint8> ("<>\"&=/ ?#;x019"[random.nextInt (14)]);
-                break;
-            default: // a random length
-            {
-                const auto length = static_cast<juce::uint32> (random.nextInt64());
-                block.copyFrom (&length, 4, sizeof (length));
-                break;
-            }
+        case 0: // a few bytes anywhere, the header included
+            for (int i = random.nextInt ({1, 9}); --i >= 0;)
+                bytes[random.nextInt (static_cast<int> (block.getSize()))] =
+                    static_cast<juce::uint8> (random.nextInt (256));
+            break;
+        case 1: // a cut anywhere
+            block.setSize (static_cast<std::size_t> (random.nextInt (static_cast<int> (block.getSize()))));
+            break;
+        case 2: // a burst of text-like noise in the XML
+            for (int i = 0, at = random.nextInt ({8, static_cast<int> (block.getSize()) - 16}); i < 16; ++i)
+                bytes[at + i] = static_cast<juce::uint8> ("<>\"&=/ ?#;x019"[random.nextInt (14)]);
+            break;
+        default: // a random length
+        {
+            const auto length = static_cast<juce::uint32> (random.nextInt64());
+            block.copyFrom (&length, 4, sizeof (length));
+            break;
+        }
         }
 
         target.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
@@ -725,11 +748,12 @@ juce::String parametersWith (const juce::String& inside)
 
 TEST (PluginState, HostileBlocksAreRefusedAndChangeNothing)
 {
-    const auto junk = parametersWith ("<PARAM id=\"Width\" value=\"2.5\"/>" + juce::String (repeated ("<j>", 5000))
-                                      + juce::String (repeated ("</j>", 5000)));
-    const auto hugeConfig = "<ConfigState isAdvanced=\"1\" isDark=\"" + juce::String (repeated ("&amp;", 1200000)) + "\"/>";
-    const auto entity = "<!DOCTYPE a [<!ENTITY e \"" + std::string (100000, 'x') + "\">]><PluginState ConfigState=\""
-                        + repeated ("&e;", 1000) + "\"/>";
+    const auto junk = parametersWith ("<PARAM id=\"Width\" value=\"2.5\"/>" + juce::String (repeated ("<j>", 5000)) +
+                                      juce::String (repeated ("</j>", 5000)));
+    const auto hugeConfig =
+        "<ConfigState isAdvanced=\"1\" isDark=\"" + juce::String (repeated ("&amp;", 1200000)) + "\"/>";
+    const auto entity = "<!DOCTYPE a [<!ENTITY e \"" + std::string (100000, 'x') + "\">]><PluginState ConfigState=\"" +
+                        repeated ("&e;", 1000) + "\"/>";
 
     struct Case
     {
@@ -737,13 +761,14 @@ TEST (PluginState, HostileBlocksAreRefusedAndChangeNothing)
         juce::MemoryBlock block;
     };
     const Case cases[] = {
-        { "processing instruction then text", rawBlock ("<a><?x?>b</a>") },
-        { "self-referencing entity", rawBlock ("<!DOCTYPE a [<!ENTITY x \"&&x;\">]><a b=\"&x;\"/>") },
-        { "30,000 nested elements", rawBlock (repeated ("<a>", 30000) + repeated ("</a>", 30000)) },
-        { "6 MB attribute of entities", rawBlock ("<PluginState ProcessorState=\"" + repeated ("&amp;", 1200000) + "\"/>") },
-        { "large entity referenced 1,000 times", rawBlock (entity) },
-        { "5,000 levels of junk among the parameters", makeBlock ("1.10.0", nullptr, &junk) },
-        { "a ConfigState far longer than ours", makeBlock ("1.10.0", &hugeConfig, nullptr) },
+        {"processing instruction then text", rawBlock ("<a><?x?>b</a>")},
+        {"self-referencing entity", rawBlock ("<!DOCTYPE a [<!ENTITY x \"&&x;\">]><a b=\"&x;\"/>")},
+        {"30,000 nested elements", rawBlock (repeated ("<a>", 30000) + repeated ("</a>", 30000))},
+        {"6 MB attribute of entities",
+         rawBlock ("<PluginState ProcessorState=\"" + repeated ("&amp;", 1200000) + "\"/>")},
+        {"large entity referenced 1,000 times", rawBlock (entity)},
+        {"5,000 levels of junk among the parameters", makeBlock ("1.10.0", nullptr, &junk)},
+        {"a ConfigState far longer than ours", makeBlock ("1.10.0", &hugeConfig, nullptr)},
     };
 
     for (const auto& c : cases)
@@ -771,7 +796,8 @@ TEST (PluginState, UnknownEntriesAndNonNumbersAreDropped)
                                         "<PARAM id=\"MasterGain\" value=\"1e4294967297\"/>"
                                         "<PARAM id=\"NoSuchParameter\" value=\"1.0\"/>"
                                         "<Extra junk=\"1\"><PARAM id=\"Depth\" value=\"3.0\"/></Extra>");
-    const auto config = juce::String ("<ConfigState isAdvanced=\"1\" isDark=\"0\" colour=\"red\"><Window w=\"9\"/></ConfigState>");
+    const auto config =
+        juce::String ("<ConfigState isAdvanced=\"1\" isDark=\"0\" colour=\"red\"><Window w=\"9\"/></ConfigState>");
     restore (target, makeBlock ("1.10.0", &config, &stored));
 
     EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::width), 2.5f);

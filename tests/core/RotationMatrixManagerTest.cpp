@@ -1,8 +1,8 @@
-#include "SpatialTestSupport.h"
+#include "core/RotationMatrixManager.h"
 
+#include "SpatialTestSupport.h"
 #include "core/ApvtsManager.h"
 #include "plugin/DodarirAudioProcessor.h"
-#include "core/RotationMatrixManager.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,16 @@ constexpr float pi = juce::MathConstants<float>::pi;
 
 Position3D apply (const juce::dsp::Matrix<double>& m, const Position3D& v)
 {
-    return { m (0, 0) * v.x + m (0, 1) * v.y + m (0, 2) * v.z,
-             m (1, 0) * v.x + m (1, 1) * v.y + m (1, 2) * v.z,
-             m (2, 0) * v.x + m (2, 1) * v.y + m (2, 2) * v.z };
+    return {m (0, 0) * v.x + m (0, 1) * v.y + m (0, 2) * v.z,
+            m (1, 0) * v.x + m (1, 1) * v.y + m (1, 2) * v.z,
+            m (2, 0) * v.x + m (2, 1) * v.y + m (2, 2) * v.z};
 }
 
-juce::dsp::Matrix<double> rows (double a, double b, double c, double d, double e, double f, double g, double h, double i)
+juce::dsp::Matrix<double>
+rows (double a, double b, double c, double d, double e, double f, double g, double h, double i)
 {
     juce::dsp::Matrix<double> m (3, 3);
-    const double values[] = { a, b, c, d, e, f, g, h, i };
+    const double values[] = {a, b, c, d, e, f, g, h, i};
     for (size_t k = 0; k < 9; ++k)
         m (k / 3, k % 3) = values[k];
     return m;
@@ -32,7 +33,7 @@ juce::dsp::Matrix<double> rows (double a, double b, double c, double d, double e
 
 TEST (RotationMatrix, TurnsTheGroupAsTheListenerSeesIt)
 {
-    const Position3D front { 0, 1, 0 }, right { 1, 0, 0 }, down { 0, 0, -1 }, up { 0, 0, 1 }, back { 0, -1, 0 };
+    const Position3D front{0, 1, 0}, right{1, 0, 0}, down{0, 0, -1}, up{0, 0, 1}, back{0, -1, 0};
     struct Case
     {
         const char* name;
@@ -40,16 +41,16 @@ TEST (RotationMatrix, TurnsTheGroupAsTheListenerSeesIt)
         Position3D in, out;
     };
     const Case cases[] = {
-        { "yaw takes the front to the right", halfPi, 0, 0, front, right },
-        { "yaw takes the right to the back", halfPi, 0, 0, right, back },
-        { "pitch takes the front down", 0, halfPi, 0, front, down },
-        { "roll takes the right down", 0, 0, halfPi, right, down },
-        { "negative roll takes the right up", 0, 0, -halfPi, right, up },
-        { "half a turn of yaw", pi, 0, 0, front, back },
+        {"yaw takes the front to the right", halfPi, 0, 0, front, right},
+        {"yaw takes the right to the back", halfPi, 0, 0, right, back},
+        {"pitch takes the front down", 0, halfPi, 0, front, down},
+        {"roll takes the right down", 0, 0, halfPi, right, down},
+        {"negative roll takes the right up", 0, 0, -halfPi, right, up},
+        {"half a turn of yaw", pi, 0, 0, front, back},
         // Order: roll acts first, then pitch, then yaw.
-        { "roll before yaw", halfPi, 0, halfPi, right, down },
-        { "pitch before yaw", halfPi, halfPi, 0, front, down },
-        { "roll before pitch", 0, halfPi, halfPi, right, back },
+        {"roll before yaw", halfPi, 0, halfPi, right, down},
+        {"pitch before yaw", halfPi, halfPi, 0, front, down},
+        {"roll before pitch", 0, halfPi, halfPi, right, back},
     };
 
     for (const auto& c : cases)
@@ -72,8 +73,8 @@ TEST (RotationMatrix, IsTheProductOfYawPitchAndNegatedRoll)
         const double cy = std::cos (yaw), sy = std::sin (yaw), cp = std::cos (pitch), sp = std::sin (pitch);
         const double cr = std::cos (-roll), sr = std::sin (-roll);
 
-        const auto expected = rows (cy, sy, 0, -sy, cy, 0, 0, 0, 1) * rows (1, 0, 0, 0, cp, sp, 0, -sp, cp)
-                              * rows (cr, 0, -sr, 0, 1, 0, sr, 0, cr);
+        const auto expected = rows (cy, sy, 0, -sy, cy, 0, 0, 0, 1) * rows (1, 0, 0, 0, cp, sp, 0, -sp, cp) *
+                              rows (cr, 0, -sr, 0, 1, 0, sr, 0, cr);
         const auto m = RotationMatrixManager::makeRotationMatrix (yaw, pitch, roll);
 
         for (size_t r = 0; r < 3; ++r)

@@ -1,11 +1,9 @@
-#include "support/AllocationCounter.h"
-
 #include "core/ApvtsManager.h"
 #include "plugin/DodarirAudioProcessor.h"
-
-#include <gtest/gtest.h>
+#include "support/AllocationCounter.h"
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace zozavodi;
@@ -16,12 +14,15 @@ namespace
 {
 struct ReaderStats
 {
-    std::atomic<int> reads { 0 };
-    std::atomic<int> torn { 0 };
-    std::atomic<std::size_t> allocations { 0 };
+    std::atomic<int> reads{0};
+    std::atomic<int> torn{0};
+    std::atomic<std::size_t> allocations{0};
 };
 
-void readContinuously (ISourceGroupPositionListProvider& provider, const std::atomic<bool>& stop, ReaderStats& stats, double spacing)
+void readContinuously (ISourceGroupPositionListProvider& provider,
+                       const std::atomic<bool>& stop,
+                       ReaderStats& stats,
+                       double spacing)
 {
     std::vector<Position3D> positions;
     positions.reserve (24);
@@ -39,8 +40,8 @@ void readContinuously (ISourceGroupPositionListProvider& provider, const std::at
         ++stats.reads;
         // Both sources of one list share y and lie `spacing` apart; a list mixed from two
         // publications would not.
-        if (positions.size() != 2 || std::abs (positions[1].x - positions[0].x - spacing) > 1.0e-9
-            || positions[0].y != positions[1].y)
+        if (positions.size() != 2 || std::abs (positions[1].x - positions[0].x - spacing) > 1.0e-9 ||
+            positions[0].y != positions[1].y)
             ++stats.torn;
     }
 }
@@ -57,7 +58,7 @@ TEST (SourcePositionPublication, ReaderNeverSeesATornListNorAllocates)
     ASSERT_EQ (initial.size(), 2u);
     const auto spacing = initial[1].x - initial[0].x;
 
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{false};
     ReaderStats stats;
     std::thread reader ([&] { readContinuously (manager, stop, stats, spacing); });
 
@@ -92,7 +93,7 @@ TEST (SourcePositionPublication, ASecondReaderGetsNothingAndLosesNothing)
     manager.getSourcePositions (initial);
     const auto spacing = initial[1].x - initial[0].x;
 
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{false};
     ReaderStats first, second;
     std::thread readerA ([&] { readContinuously (manager, stop, first, spacing); });
     std::thread readerB ([&] { readContinuously (manager, stop, second, spacing); });

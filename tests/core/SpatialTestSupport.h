@@ -2,9 +2,8 @@
 
 #include "support/MessageLoop.h"
 
-#include <juce_events/juce_events.h>
-
 #include <functional>
+#include <juce_events/juce_events.h>
 
 namespace spatial_test
 {

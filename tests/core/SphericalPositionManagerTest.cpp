@@ -1,11 +1,10 @@
-#include "SpatialTestSupport.h"
-
-#include "core/ApvtsManager.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/SphericalPositionManager.h"
 
-#include <gtest/gtest.h>
+#include "SpatialTestSupport.h"
+#include "core/ApvtsManager.h"
+#include "plugin/DodarirAudioProcessor.h"
 
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace zozavodi;
@@ -32,8 +31,16 @@ struct SphericalFixture : ::testing::Test
 TEST (WrapAngle, FoldsIntoMinusPiToPi)
 {
     const std::pair<double, double> cases[] = {
-        { 0.0, 0.0 },          { 1.0, 1.0 },         { pi, pi },          { -pi, -pi },         { 4.0, 4.0 - 2.0 * pi },
-        { -4.0, -4.0 + 2.0 * pi }, { 7.0, 7.0 - 2.0 * pi }, { -7.0, -7.0 + 2.0 * pi }, { 2.0 * pi, 0.0 }, { 13.0, 13.0 - 4.0 * pi },
+        {0.0, 0.0},
+        {1.0, 1.0},
+        {pi, pi},
+        {-pi, -pi},
+        {4.0, 4.0 - 2.0 * pi},
+        {-4.0, -4.0 + 2.0 * pi},
+        {7.0, 7.0 - 2.0 * pi},
+        {-7.0, -7.0 + 2.0 * pi},
+        {2.0 * pi, 0.0},
+        {13.0, 13.0 - 4.0 * pi},
     };
     for (const auto& [angle, expected] : cases)
         EXPECT_NEAR (wrapAngle (angle), expected, 1.0e-12) << angle;
@@ -41,10 +48,10 @@ TEST (WrapAngle, FoldsIntoMinusPiToPi)
 
 TEST (CalculateElevation, IsZeroAtTheOriginAndAsinElsewhere)
 {
-    EXPECT_EQ (calculateElevation ({ 0, 0, 0 }), 0.0);
-    EXPECT_NEAR (calculateElevation ({ 0, 0, 2 }), pi / 2.0, 1.0e-12);
-    EXPECT_NEAR (calculateElevation ({ 0, 0, -1.0e-3 }), -pi / 2.0, 1.0e-12);
-    EXPECT_NEAR (calculateElevation ({ 1, 0, 1 }), pi / 4.0, 1.0e-12);
+    EXPECT_EQ (calculateElevation ({0, 0, 0}), 0.0);
+    EXPECT_NEAR (calculateElevation ({0, 0, 2}), pi / 2.0, 1.0e-12);
+    EXPECT_NEAR (calculateElevation ({0, 0, -1.0e-3}), -pi / 2.0, 1.0e-12);
+    EXPECT_NEAR (calculateElevation ({1, 0, 1}), pi / 4.0, 1.0e-12);
 }
 
 TEST_F (SphericalFixture, FollowsXYZWithTexts)
@@ -56,11 +63,11 @@ TEST_F (SphericalFixture, FollowsXYZWithTexts)
         const char *azimuthText, *elevationText, *radiusText;
     };
     const Case cases[] = {
-        { { 1, 0, 0 }, 1, pi / 2, 0, "90", "0", "1.00" },
-        { { 0, 0, 1 }, 1, 0, pi / 2, "0", "90", "1.00" },
-        { { 0, -2, 0 }, 2, pi, 0, "180", "0", "2.00" },
-        { { -1, 1, 0 }, std::sqrt (2.0), -pi / 4, 0, "-45", "0", "1.41" },
-        { { 0, 1, -1 }, std::sqrt (2.0), 0, -pi / 4, "0", "-45", "1.41" },
+        {{1, 0, 0}, 1, pi / 2, 0, "90", "0", "1.00"},
+        {{0, 0, 1}, 1, 0, pi / 2, "0", "90", "1.00"},
+        {{0, -2, 0}, 2, pi, 0, "180", "0", "2.00"},
+        {{-1, 1, 0}, std::sqrt (2.0), -pi / 4, 0, "-45", "0", "1.41"},
+        {{0, 1, -1}, std::sqrt (2.0), 0, -pi / 4, "0", "-45", "1.41"},
     };
     for (const auto& c : cases)
     {
@@ -76,51 +83,51 @@ TEST_F (SphericalFixture, FollowsXYZWithTexts)
 
 TEST_F (SphericalFixture, RadiusThroughZeroKeepsTheDirection)
 {
-    manager.setPosition ({ 1, 1, 0 });
+    manager.setPosition ({1, 1, 0});
     manager.setRadius (0.0f);
-    expectPosition ({ 0, 0, 0 });
+    expectPosition ({0, 0, 0});
     EXPECT_NEAR (manager.getAzimuth(), pi / 4, 1.0e-6);
 
     // The three writes must not be recomputed one by one: (0.7, 0, 0) alone would read 90 degrees.
     manager.setRadius (1.0f);
     EXPECT_EQ (manager.getAzimuthText(), "45");
     EXPECT_NEAR (manager.getAzimuth(), pi / 4, 1.0e-5);
-    expectPosition ({ std::sqrt (0.5), std::sqrt (0.5), 0 });
+    expectPosition ({std::sqrt (0.5), std::sqrt (0.5), 0});
 }
 
 TEST_F (SphericalFixture, SettersConvertToXYZ)
 {
-    manager.setPosition ({ 0, 1, 0 });
+    manager.setPosition ({0, 1, 0});
     manager.setRadius (10.0f);
     EXPECT_FLOAT_EQ (manager.getY(), 3.0f);
     EXPECT_NEAR (manager.getRadius(), 3.0, 1.0e-6);
 
-    manager.setPosition ({ 0, 1, 0 });
+    manager.setPosition ({0, 1, 0});
     manager.setAzimuth (4.0f);
     EXPECT_NEAR (manager.getAzimuth(), 4.0 - 2.0 * pi, 1.0e-5);
-    expectPosition ({ std::sin (4.0), std::cos (4.0), 0 });
+    expectPosition ({std::sin (4.0), std::cos (4.0), 0});
 
-    manager.setPosition ({ 0, 2, 0 });
+    manager.setPosition ({0, 2, 0});
     manager.setElevation (0.5f);
     EXPECT_NEAR (manager.getElevation(), 0.5, 1.0e-5);
-    expectPosition ({ 0, 2 * std::cos (0.5), 2 * std::sin (0.5) });
+    expectPosition ({0, 2 * std::cos (0.5), 2 * std::sin (0.5)});
 }
 
 TEST_F (SphericalFixture, ElevationOverThePole)
 {
-    manager.setPosition ({ 0, 1, 0 });
+    manager.setPosition ({0, 1, 0});
     manager.setElevation (2.0f);
     // Over the zenith to the far side, yet reported as set.
-    expectPosition ({ 0, std::cos (2.0), std::sin (2.0) });
+    expectPosition ({0, std::cos (2.0), std::sin (2.0)});
     EXPECT_NEAR (manager.getElevation(), 2.0, 1.0e-5);
     EXPECT_NEAR (manager.getAzimuth(), 0.0, 1.0e-5);
 
     // Dragging the offset keeps the over-the-pole view until an ordinary elevation is set.
-    manager.setPosition ({ 0, 1, 0 });
+    manager.setPosition ({0, 1, 0});
     EXPECT_NEAR (manager.getElevation(), pi, 1.0e-6);
     EXPECT_EQ (manager.getAzimuthText(), "180");
     manager.setElevation (0.5f);
-    manager.setPosition ({ 0, 1, 0 });
+    manager.setPosition ({0, 1, 0});
     EXPECT_NEAR (manager.getElevation(), 0.0, 1.0e-6);
     EXPECT_EQ (manager.getAzimuthText(), "0");
 
@@ -131,13 +138,13 @@ TEST_F (SphericalFixture, ElevationOverThePole)
     // Exactly a right angle counts as over the pole.
     manager.setElevation (0.0f);
     manager.setElevation (static_cast<float> (pi / 2));
-    manager.setPosition ({ 0, 1, 0 });
+    manager.setPosition ({0, 1, 0});
     EXPECT_NEAR (manager.getElevation(), pi, 1.0e-6);
 }
 
 TEST_F (SphericalFixture, AzimuthEditOverThePoleStaysAccurate)
 {
-    manager.setPosition ({ 0, 1, 0 });
+    manager.setPosition ({0, 1, 0});
     manager.setElevation (-2.0f); // reported as about 4.28, beyond the fast cosine's range
     const auto radius = manager.getRadius();
     manager.setAzimuth (1.0f);

@@ -2,11 +2,11 @@
 
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "engine/AmbisonicChannelSets.h"
 #include "engine/AmbisonicEncoder.h"
 #include "engine/SphericalHarmonics.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +75,7 @@ TEST_F (AmbisonicDecoderTest, StereoIsHalfWPlusOrMinusHalfTheLeftComponentAtEver
 {
     const auto levels = someAmbisonics();
     for (int order = 1; order <= 7; ++order)
-        for (const auto matrixSet : { 0, 1 })
+        for (const auto matrixSet : {0, 1})
         {
             auto decoder = makeDecoder (ChannelConfigId::stereo, matrixSet, order);
             const auto out = run (*decoder, levels);
@@ -106,7 +106,7 @@ TEST_F (AmbisonicDecoderTest, WChannelGainScalesOnlyWFromTheFirstSample)
     setParameter (ParameterIds::wChannelGain, -3.0f);
     const auto g = std::pow (10.0f, -0.15f);
     const auto out = run (*decoder, levels);
-    for (const auto sample : { 0, 1, 63 })
+    for (const auto sample : {0, 1, 63})
     {
         EXPECT_NEAR (out.getSample (0, sample), 0.5f * g * levels[0] + 0.5f * levels[1], 1e-6) << sample;
         EXPECT_NEAR (out.getSample (1, sample), 0.5f * g * levels[0] - 0.5f * levels[1], 1e-6) << sample;
@@ -116,7 +116,7 @@ TEST_F (AmbisonicDecoderTest, WChannelGainScalesOnlyWFromTheFirstSample)
 TEST_F (AmbisonicDecoderTest, ConfigurationsWithoutATableAreSilent)
 {
     const auto levels = someAmbisonics();
-    for (const auto id : { 5, 6, 7, 2, 51 })
+    for (const auto id : {5, 6, 7, 2, 51})
     {
         auto decoder = makeDecoder (id, 1, 3);
         EXPECT_TRUE (decoder->getMatrixView().isEmpty()) << id;
@@ -128,7 +128,7 @@ TEST_F (AmbisonicDecoderTest, ConfigurationsWithoutATableAreSilent)
 TEST_F (AmbisonicDecoderTest, BothSetsFeedAllElevenLoudspeakersOfFivePointOnePointFive)
 {
     const auto levels = someAmbisonics();
-    for (const auto matrixSet : { 0, 1 })
+    for (const auto matrixSet : {0, 1})
     {
         auto decoder = makeDecoder (30, matrixSet, 3);
         const auto out = run (*decoder, levels);
@@ -186,7 +186,7 @@ TEST_F (AmbisonicDecoderTest, CubeRoundTripThroughTheComputedTableKeepsTheFirstO
 {
     // The cube's corners integrate products of first-order harmonics exactly, so encoding the
     // decoded feeds again gives the field back, scaled by sqrt(8 / (4 pi)).
-    const std::array<float, 8> corners{ 0.9f, -0.3f, 0.25f, 0.6f, -0.45f, 0.1f, 0.7f, -0.8f };
+    const std::array<float, 8> corners{0.9f, -0.3f, 0.25f, 0.6f, -0.45f, 0.1f, 0.7f, -0.8f};
     const auto encode = [this] (const std::array<float, 8>& levels)
     {
         AmbisonicEncoder encoder;

@@ -47,7 +47,7 @@ struct Encoder
     }
 };
 
-const std::array<float, 8> someCorners{ 0.9f, -0.3f, 0.25f, 0.6f, -0.45f, 0.1f, 0.7f, -0.8f };
+const std::array<float, 8> someCorners{0.9f, -0.3f, 0.25f, 0.6f, -0.45f, 0.1f, 0.7f, -0.8f};
 
 /** Expected channel k: the sum over the corners of level x Y_k(corner). */
 double expectedChannel (const std::array<float, 8>& corners, int k)
@@ -77,14 +77,14 @@ TEST (AmbisonicEncoder, AcceptsEightCornersToAnyAmbisonicOutput)
         bool accepted;
     };
     const Case cases[] = {
-        { 8, juce::AudioChannelSet::ambisonic (0), true },
-        { 8, juce::AudioChannelSet::ambisonic (1), true },
-        { 8, juce::AudioChannelSet::ambisonic (5), true },
-        { 8, juce::AudioChannelSet::discreteChannels (49), true },
-        { 8, juce::AudioChannelSet::discreteChannels (64), true },
-        { 7, juce::AudioChannelSet::ambisonic (1), false },
-        { 9, juce::AudioChannelSet::ambisonic (1), false },
-        { 8, juce::AudioChannelSet::stereo(), false },
+        {8, juce::AudioChannelSet::ambisonic (0), true},
+        {8, juce::AudioChannelSet::ambisonic (1), true},
+        {8, juce::AudioChannelSet::ambisonic (5), true},
+        {8, juce::AudioChannelSet::discreteChannels (49), true},
+        {8, juce::AudioChannelSet::discreteChannels (64), true},
+        {7, juce::AudioChannelSet::ambisonic (1), false},
+        {9, juce::AudioChannelSet::ambisonic (1), false},
+        {8, juce::AudioChannelSet::stereo(), false},
     };
     for (const auto& c : cases)
     {
@@ -100,7 +100,7 @@ TEST (AmbisonicEncoder, EachCornerIsEncodedInItsOwnDirection)
 {
     // Cube channel 1 is bottom front right: right (negative left), down, front.
     Encoder encoder (juce::AudioChannelSet::ambisonic (1));
-    const auto out = encoder.run ({ 0, 1, 0, 0, 0, 0, 0, 0 });
+    const auto out = encoder.run ({0, 1, 0, 0, 0, 0, 0, 0});
     EXPECT_FLOAT_EQ (out.getSample (0, 10), 0.28209479f);
     EXPECT_NEAR (out.getSample (1, 10), -0.2820948, 2e-4);
     EXPECT_NEAR (out.getSample (2, 10), -0.2820948, 2e-4);
@@ -109,19 +109,19 @@ TEST (AmbisonicEncoder, EachCornerIsEncodedInItsOwnDirection)
 
 TEST (AmbisonicEncoder, EveryChannelOfEveryOrderIsTheSumOfTheCornersHarmonics)
 {
-    const juce::AudioChannelSet outputs[] = { juce::AudioChannelSet::ambisonic (0),
-                                              juce::AudioChannelSet::ambisonic (1),
-                                              juce::AudioChannelSet::ambisonic (3),
-                                              juce::AudioChannelSet::ambisonic (5),
-                                              ambisonicChannelSet (6),
-                                              ambisonicChannelSet (7) };
+    const juce::AudioChannelSet outputs[] = {juce::AudioChannelSet::ambisonic (0),
+                                             juce::AudioChannelSet::ambisonic (1),
+                                             juce::AudioChannelSet::ambisonic (3),
+                                             juce::AudioChannelSet::ambisonic (5),
+                                             ambisonicChannelSet (6),
+                                             ambisonicChannelSet (7)};
     for (const auto& output : outputs)
     {
         Encoder encoder (output);
         const auto out = encoder.run (someCorners);
         ASSERT_EQ (out.getNumChannels(), std::max (8, output.size()));
         for (int k = 0; k < output.size(); ++k)
-            for (const auto sample : { 0, 63 })
+            for (const auto sample : {0, 63})
                 EXPECT_NEAR (out.getSample (k, sample), expectedChannel (someCorners, k), 1e-5)
                     << output.size() << " channels, channel " << k;
         for (int k = output.size(); k < out.getNumChannels(); ++k)

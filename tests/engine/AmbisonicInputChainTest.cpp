@@ -1,12 +1,12 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
 #include "engine/AmbisonicSceneRotator.h"
 #include "engine/FormatConverter.h"
 #include "engine/GainProcessor.h"
 #include "engine/GraphFactory.h"
 #include "engine/GraphInstance.h"
+#include "plugin/DodarirAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TEST (AmbisonicInputChain, EveryAmbisonicInputGetsARotatorAndFumaAConverterFirst
 {
     DodarirAudioProcessor host;
     GraphFactory factory;
-    const ChannelConfigPair pairs[] = { { 48, 51 }, { 49, 4 }, { 50, 3 }, { 51, 53 }, { 53, 51 }, { 57, 4 }, { 55, 22 } };
+    const ChannelConfigPair pairs[] = {{48, 51}, {49, 4}, {50, 3}, {51, 53}, {53, 51}, {57, 4}, {55, 22}};
     for (const auto& pair : pairs)
     {
         auto instance = factory.createGraph (host.getApvtsManager(), pair, 48000.0, 256);
@@ -37,7 +37,7 @@ TEST (AmbisonicInputChain, FumaFrontWaveTurnedByAQuarterYawLeavesOnTheRight)
     yaw->setValueNotifyingHost (yaw->convertTo0to1 (juce::MathConstants<float>::halfPi));
 
     GraphFactory factory;
-    auto instance = factory.createGraph (&manager, { 48, 51 }, 48000.0, 128);
+    auto instance = factory.createGraph (&manager, {48, 51}, 48000.0, 128);
     ASSERT_NE (instance, nullptr);
     instance->gain->setTargetGain (1.0f);
     instance->graph.prepareToPlay (48000.0, 128);
@@ -47,14 +47,14 @@ TEST (AmbisonicInputChain, FumaFrontWaveTurnedByAQuarterYawLeavesOnTheRight)
     juce::MidiBuffer midi;
     for (int b = 0; b < 2; ++b) // the gain node reaches its target within the first block
     {
-        const float fuma[] = { 0.70710678f, 1.0f, 0.0f, 0.0f };
+        const float fuma[] = {0.70710678f, 1.0f, 0.0f, 0.0f};
         for (int channel = 0; channel < 4; ++channel)
             juce::FloatVectorOperations::fill (block.getWritePointer (channel), fuma[channel], 128);
         instance->graph.processBlock (block, midi);
     }
 
     // ACN W, left, up, front: the wave now arrives from the right.
-    const float expected[] = { 1.0f, -1.0f, 0.0f, 0.0f };
+    const float expected[] = {1.0f, -1.0f, 0.0f, 0.0f};
     for (int channel = 0; channel < 4; ++channel)
         for (int i = 0; i < 128; ++i)
             ASSERT_NEAR (block.getSample (channel, i), expected[channel], 1e-3f) << channel << ", " << i;

@@ -1,8 +1,9 @@
-#include "core/ApvtsManager.h"
-#include "plugin/DodarirAudioProcessor.h"
-#include "core/ParameterIds.h"
 #include "engine/AmbisonicSceneRotator.h"
+
 #include "ReferenceHarmonics.h"
+#include "core/ApvtsManager.h"
+#include "core/ParameterIds.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,7 @@ struct SceneRotatorFixture : ::testing::Test
     void setAngles (float yaw, float pitch, float roll)
     {
         const std::pair<const char*, float> values[] = {
-            { ParameterIds::yaw, yaw }, { ParameterIds::pitch, pitch }, { ParameterIds::roll, roll }
-        };
+            {ParameterIds::yaw, yaw}, {ParameterIds::pitch, pitch}, {ParameterIds::roll, roll}};
         for (auto [id, value] : values)
         {
             auto* parameter = manager.getParameterTree().getParameter (id);
@@ -33,13 +33,14 @@ struct SceneRotatorFixture : ::testing::Test
     // The angles as the rotator reads them back, after the parameters' own rounding.
     reference::Direction rotated (reference::Direction d)
     {
-        return reference::rotate (d, manager.getValue (ParameterIds::yaw), manager.getValue (ParameterIds::pitch),
+        return reference::rotate (d,
+                                  manager.getValue (ParameterIds::yaw),
+                                  manager.getValue (ParameterIds::pitch),
                                   manager.getValue (ParameterIds::roll));
     }
 
-    std::unique_ptr<AmbisonicSceneRotator> makeRotator (int inputConfig,
-                                                        int outputConfig,
-                                                        int preparedBlockSize = blockSize)
+    std::unique_ptr<AmbisonicSceneRotator>
+    makeRotator (int inputConfig, int outputConfig, int preparedBlockSize = blockSize)
     {
         auto rotator = std::make_unique<AmbisonicSceneRotator> (&manager, inputConfig, outputConfig);
         rotator->enableAllBuses();
@@ -57,15 +58,13 @@ struct SceneRotatorFixture : ::testing::Test
         const auto y = reference::harmonics (d);
         juce::AudioBuffer<float> buffer (numChannels, numSamples);
         for (int channel = 0; channel < numChannels; ++channel)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel),
-                                               float (y[size_t (channel)]),
-                                               numSamples);
+            juce::FloatVectorOperations::fill (
+                buffer.getWritePointer (channel), float (y[size_t (channel)]), numSamples);
         return buffer;
     }
 
-    static void expectPlaneWave (const juce::AudioBuffer<float>& buffer,
-                                 reference::Direction d,
-                                 double tolerance = 1e-3)
+    static void
+    expectPlaneWave (const juce::AudioBuffer<float>& buffer, reference::Direction d, double tolerance = 1e-3)
     {
         const auto y = reference::harmonics (d);
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -84,8 +83,13 @@ TEST_F (SceneRotatorFixture, OrdersComeFromTheConfigurations)
     {
         int input, output, inputOrder, outputOrder;
     } cases[] = {
-        { 51, 53, 1, 3 }, { 53, 51, 3, 1 }, { 57, 57, 7, 7 }, { 48, 4, 1, 1 },
-        { 50, 3, 3, 3 },  { 55, 22, 5, 5 }, { 2, 4, -1, -1 },
+        {51, 53, 1, 3},
+        {53, 51, 3, 1},
+        {57, 57, 7, 7},
+        {48, 4, 1, 1},
+        {50, 3, 3, 3},
+        {55, 22, 5, 5},
+        {2, 4, -1, -1},
     };
     for (const auto& c : cases)
     {
@@ -105,7 +109,7 @@ TEST_F (SceneRotatorFixture, LayoutsNeedFourChannelsOnEachSide)
     {
         int inputs, outputs;
         bool supported;
-    } cases[] = { { 4, 4, true }, { 16, 4, true }, { 4, 64, true }, { 3, 4, false }, { 4, 2, false }, { 0, 4, false } };
+    } cases[] = {{4, 4, true}, {16, 4, true}, {4, 64, true}, {3, 4, false}, {4, 2, false}, {0, 4, false}};
 
     AmbisonicSceneRotator rotator (&manager, 53, 53);
     for (const auto& c : cases)
@@ -139,16 +143,16 @@ TEST_F (SceneRotatorFixture, QuarterYawTurnsAFrontPlaneWaveToTheRight)
 {
     setAngles (juce::MathConstants<float>::halfPi, 0.0f, 0.0f);
     auto rotator = makeRotator (53, 53);
-    auto buffer = planeWave ({ 1.0, 0.0, 0.0 }, 16);
+    auto buffer = planeWave ({1.0, 0.0, 0.0}, 16);
     rotator->processBlock (buffer, midi);
-    expectPlaneWave (buffer, { 0.0, -1.0, 0.0 });
+    expectPlaneWave (buffer, {0.0, -1.0, 0.0});
 }
 
 TEST_F (SceneRotatorFixture, EveryChannelOfEveryOrderFollowsTheRotatedDirection)
 {
     // Orders 4 to 7 included: the matrix reaches every channel the layouts can carry.
-    const reference::Direction direction = reference::normalised ({ 0.6, -0.48, 0.64 });
-    for (const int config : { 51, 52, 53, 54, 55, 56, 57 })
+    const reference::Direction direction = reference::normalised ({0.6, -0.48, 0.64});
+    for (const int config : {51, 52, 53, 54, 55, 56, 57})
     {
         setAngles (-2.1f, 1.2f, -0.4f);
         auto rotator = makeRotator (config, config);
@@ -167,7 +171,7 @@ TEST_F (SceneRotatorFixture, AnAngleChangeTakesEffectAtTheNextBlock)
 {
     setAngles (0.0f, 0.0f, 0.0f);
     auto rotator = makeRotator (53, 53);
-    const reference::Direction front { 1.0, 0.0, 0.0 };
+    const reference::Direction front{1.0, 0.0, 0.0};
     auto buffer = planeWave (front, 16);
     rotator->processBlock (buffer, midi);
     expectPlaneWave (buffer, front);
@@ -185,7 +189,7 @@ TEST_F (SceneRotatorFixture, HigherInputThanOutputOrderRotatesTheOutputChannels)
 {
     setAngles (1.7f, -2.9f, 2.2f);
     auto rotator = makeRotator (53, 51); // 16 channels in, 4 out: the graph hands it 16
-    const reference::Direction direction = reference::normalised ({ -0.36, 0.48, -0.8 });
+    const reference::Direction direction = reference::normalised ({-0.36, 0.48, -0.8});
     auto buffer = planeWave (direction, 16);
     rotator->processBlock (buffer, midi);
 
@@ -197,7 +201,7 @@ TEST_F (SceneRotatorFixture, OddBlocksAndBuffersAreSafe)
 {
     setAngles (0.3f, 0.5f, 0.7f);
     auto rotator = makeRotator (53, 53, 32);
-    const reference::Direction front { 1.0, 0.0, 0.0 };
+    const reference::Direction front{1.0, 0.0, 0.0};
 
     // Longer than announced: every sample is still rotated.
     auto longBuffer = planeWave (front, 16, 100);

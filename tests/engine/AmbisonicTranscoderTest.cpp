@@ -2,16 +2,16 @@
 
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
+#include "engine/AmbisonicChannelSets.h"
 #include "engine/AmbisonicDecoder.h"
 #include "engine/AmbisonicEncoder.h"
 #include "engine/CubeCornerGains.h"
-#include "engine/SphericalHarmonics.h"
-#include "engine/AmbisonicChannelSets.h"
 #include "engine/DecoderMatrices.h"
 #include "engine/GraphFactory.h"
 #include "engine/GraphInstance.h"
+#include "engine/SphericalHarmonics.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/AllocationCounter.h"
 
 #include <cmath>
@@ -28,14 +28,13 @@ Corners cubeGains (double x, double y, double z)
 {
     constexpr double h = 0.5773502691896258;
     constexpr double halfPi = 1.5707963267948966;
-    double p[3] = { x, y, z };
-    const auto largest = std::max ({ std::abs (x), std::abs (y), std::abs (z) });
+    double p[3] = {x, y, z};
+    const auto largest = std::max ({std::abs (x), std::abs (y), std::abs (z)});
     if (largest > h)
         for (auto& c : p)
             c *= h / largest;
 
-    const int sides[8][3] = { { 0, 1, 0 }, { 1, 1, 0 }, { 0, 0, 0 }, { 1, 0, 0 },
-                              { 0, 1, 1 }, { 1, 1, 1 }, { 0, 0, 1 }, { 1, 0, 1 } };
+    const int sides[8][3] = {{0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {1, 1, 1}, {0, 0, 1}, {1, 0, 1}};
     Corners gains{};
     for (std::size_t k = 0; k < 8; ++k)
     {
@@ -52,7 +51,7 @@ Corners cubeGains (double x, double y, double z)
 
 Corners mirrored (const Corners& c)
 {
-    return { c[1], c[0], c[3], c[2], c[5], c[4], c[7], c[6] };
+    return {c[1], c[0], c[3], c[2], c[5], c[4], c[7], c[6]};
 }
 
 struct AmbisonicTranscoderTest : ::testing::Test
@@ -131,11 +130,11 @@ TEST_F (AmbisonicTranscoderTest, StereoAndMonoLevelsOfThePannedCube)
         float expected[2];
     };
     const Case cases[] = {
-        { "stereo, centre", ChannelConfigId::stereo, 0.0, { 0.398942f, 0.398942f } },
-        { "stereo, X = 1", ChannelConfigId::stereo, 1.0, { 0.0f, 0.564190f } },
-        { "stereo, X = 0.5", ChannelConfigId::stereo, 0.5, { 0.059256f, 0.561069f } },
-        { "mono, centre", ChannelConfigId::monoOutput, 0.0, { 0.797885f, 0.0f } },
-        { "mono, X = 1", ChannelConfigId::monoOutput, 1.0, { 0.564190f, 0.0f } },
+        {"stereo, centre", ChannelConfigId::stereo, 0.0, {0.398942f, 0.398942f}},
+        {"stereo, X = 1", ChannelConfigId::stereo, 1.0, {0.0f, 0.564190f}},
+        {"stereo, X = 0.5", ChannelConfigId::stereo, 0.5, {0.059256f, 0.561069f}},
+        {"mono, centre", ChannelConfigId::monoOutput, 0.0, {0.797885f, 0.0f}},
+        {"mono, X = 1", ChannelConfigId::monoOutput, 1.0, {0.564190f, 0.0f}},
     };
 
     for (const auto& c : cases)
@@ -143,7 +142,7 @@ TEST_F (AmbisonicTranscoderTest, StereoAndMonoLevelsOfThePannedCube)
         auto transcoder = makeTranscoder (c.outputConfig);
         const auto out = run (*transcoder, cubeGains (c.x, 0.0, 0.0));
         for (int channel = 0; channel < getNumChannels (c.outputConfig); ++channel)
-            for (const auto sample : { 0, blockSize - 1 })
+            for (const auto sample : {0, blockSize - 1})
                 EXPECT_NEAR (out.getSample (channel, sample), c.expected[channel], 1e-5)
                     << c.what << ", channel " << channel;
         for (int channel = getNumChannels (c.outputConfig); channel < 8; ++channel)
@@ -160,7 +159,7 @@ TEST_F (AmbisonicTranscoderTest, DensityBelowZeroDecibelsLowersWOnly)
     EXPECT_NEAR (out.getSample (1, 10), 0.282429f, 1e-5);
 
     // Each side also takes the other side's corners, negated: 0.1410 ((1 + g) own - (1 - g) other).
-    const Corners leftOnly{ 1, 0, 1, 0, 1, 0, 1, 0 };
+    const Corners leftOnly{1, 0, 1, 0, 1, 0, 1, 0};
     const auto g = std::pow (10.0, -0.15);
     const auto sides = run (*transcoder, leftOnly);
     EXPECT_NEAR (sides.getSample (0, 10), 0.14104739588693907 * (1.0 + g) * 4.0, 2e-4);
@@ -170,7 +169,7 @@ TEST_F (AmbisonicTranscoderTest, DensityBelowZeroDecibelsLowersWOnly)
 TEST_F (AmbisonicTranscoderTest, SteadyMonoAndStereoDoNotDependOnTheTranscodingOrder)
 {
     const auto corners = cubeGains (0.4, 1.2, -0.7);
-    for (const auto config : { ChannelConfigId::monoOutput, ChannelConfigId::stereo })
+    for (const auto config : {ChannelConfigId::monoOutput, ChannelConfigId::stereo})
     {
         const auto reference = steadyAt (7, config, corners);
         for (int order = 1; order <= 6; ++order)
@@ -184,7 +183,7 @@ TEST_F (AmbisonicTranscoderTest, SteadyMonoAndStereoDoNotDependOnTheTranscodingO
 
 TEST_F (AmbisonicTranscoderTest, LeftRightMirroredInputMirrorsTheStereoOutput)
 {
-    for (const auto x : { 0.3, 1.0, -2.0 })
+    for (const auto x : {0.3, 1.0, -2.0})
     {
         auto transcoder = makeTranscoder (ChannelConfigId::stereo);
         const auto corners = cubeGains (x, 0.8, 0.2);
@@ -343,20 +342,21 @@ private:
 } // namespace
 
 // Leaving out the channels that the mono and stereo tables do not read must not change a bit:
-// at every order the parameter offers, through order changes and their fades, for sources anywhere and at two densities.
+// at every order the parameter offers, through order changes and their fades, for sources anywhere and at two
+// densities.
 TEST_F (AmbisonicTranscoderTest, MonoAndStereoMatchTheFullOrderChainBitForBit)
 {
     const Position3D positions[] = {
-        { 0.0, 0.0, 0.0 }, { 0.0, 1.0, 0.0 }, { -2.5, 2.0, 0.3 }, { 1.2, -0.7, -1.5 }, { 0.4, 0.1, 2.9 }};
-    const int orders[] = { 7, 7, 3, 3, 1, 1, 5, 5, 2, 2, 4, 6, 6, 7, 7 }; // the parameter's range
+        {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {-2.5, 2.0, 0.3}, {1.2, -0.7, -1.5}, {0.4, 0.1, 2.9}};
+    const int orders[] = {7, 7, 3, 3, 1, 1, 5, 5, 2, 2, 4, 6, 6, 7, 7}; // the parameter's range
 
-    for (const auto config : { ChannelConfigId::monoOutput, ChannelConfigId::stereo })
-        for (const auto density : { 0.0f, -4.5f })
+    for (const auto config : {ChannelConfigId::monoOutput, ChannelConfigId::stereo})
+        for (const auto density : {0.0f, -4.5f})
             for (const auto& position : positions)
             {
-                SCOPED_TRACE (juce::String (config) + ", density " + juce::String (density) + ", at "
-                              + juce::String (position.x) + " " + juce::String (position.y) + " "
-                              + juce::String (position.z));
+                SCOPED_TRACE (juce::String (config) + ", density " + juce::String (density) + ", at " +
+                              juce::String (position.x) + " " + juce::String (position.y) + " " +
+                              juce::String (position.z));
                 setParameter (ParameterIds::wChannelGain, density);
                 setParameter (ParameterIds::transcodingOrder, 7.0f);
                 auto transcoder = makeTranscoder (config);
@@ -409,10 +409,10 @@ TEST (AmbisonicGraphs, FactoryBuildsTheAmbisonicProcessors)
     DodarirAudioProcessor host;
     GraphFactory factory;
     const auto build = [&] (int input, int output) {
-        return factory.createGraph (host.getApvtsManager(), { input, output }, 48000.0, 256);
+        return factory.createGraph (host.getApvtsManager(), {input, output}, 48000.0, 256);
     };
 
-    for (const auto output : { ChannelConfigId::monoOutput, ChannelConfigId::stereo, 30 })
+    for (const auto output : {ChannelConfigId::monoOutput, ChannelConfigId::stereo, 30})
         EXPECT_NE (build (ChannelConfigId::monoInput, output)->transcoder, nullptr) << output;
     EXPECT_NE (build (ChannelConfigId::stereo, 51)->encoder, nullptr);
 

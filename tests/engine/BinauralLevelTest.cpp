@@ -1,9 +1,9 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "engine/AmbisonicTranscoder.h"
 #include "engine/BinauralProcessor.h"
 #include "engine/CubeCornerGains.h"
+#include "plugin/DodarirAudioProcessor.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

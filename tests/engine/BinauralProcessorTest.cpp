@@ -321,13 +321,8 @@ TEST (BinauralProcessor, MatchesTheSixteenEngineForm)
         double sampleRate;
         int maxBlockSize;
     };
-    const Case cases[] = {{48000.0, 512},
-                          {44100.0, 480},
-                          {96000.0, 2048},
-                          {192000.0, 64},
-                          {48000.0, 8192},
-                          {44100.0, 1},
-                          {22050.0, 100}};
+    const Case cases[] = {
+        {48000.0, 512}, {44100.0, 480}, {96000.0, 2048}, {192000.0, 64}, {48000.0, 8192}, {44100.0, 1}, {22050.0, 100}};
 
     for (const auto& c : cases)
     {

@@ -1,9 +1,8 @@
 #include "engine/CubeCornerGains.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
-
-#include <cmath>
 #include <numeric>
 
 using namespace zozavodi;
@@ -32,21 +31,28 @@ TEST (CubeCornerGains, TableOfPositions)
     const float c = rootHalfCubed;
 
     const Case cases[] = {
-        { { 0, 0, 0 }, { c, c, c, c, c, c, c, c } },
+        {{0, 0, 0}, {c, c, c, c, c, c, c, c}},
         // Face centres: projected onto the face, half power on each of its four corners.
-        { { 0, 3, 0 }, { 0.5f, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0 } },
-        { { 0, -1, 0 }, { 0, 0, 0.5f, 0.5f, 0, 0, 0.5f, 0.5f } },
-        { { -2, 0, 0 }, { 0.5f, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0 } },
-        { { 0, 0, 0.9 }, { 0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f } },
-        { { 0, 0, -h }, { 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0 } },
+        {{0, 3, 0}, {0.5f, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0}},
+        {{0, -1, 0}, {0, 0, 0.5f, 0.5f, 0, 0, 0.5f, 0.5f}},
+        {{-2, 0, 0}, {0.5f, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0}},
+        {{0, 0, 0.9}, {0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f}},
+        {{0, 0, -h}, {0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0}},
         // Corners, also from outside the cube.
-        { { 3, 3, 3 }, { 0, 0, 0, 0, 0, 1, 0, 0 } },
-        { { -h, h, -h }, { 1, 0, 0, 0, 0, 0, 0, 0 } },
-        { { -1.5, -1.5, 1.5 }, { 0, 0, 0, 0, 0, 0, 1, 0 } },
-        { { 0.2, 0, 0 }, { x02Left * 0.5f, x02Right * 0.5f, x02Left * 0.5f, x02Right * 0.5f,
-                           x02Left * 0.5f, x02Right * 0.5f, x02Left * 0.5f, x02Right * 0.5f } },
+        {{3, 3, 3}, {0, 0, 0, 0, 0, 1, 0, 0}},
+        {{-h, h, -h}, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {{-1.5, -1.5, 1.5}, {0, 0, 0, 0, 0, 0, 1, 0}},
+        {{0.2, 0, 0},
+         {x02Left * 0.5f,
+          x02Right * 0.5f,
+          x02Left * 0.5f,
+          x02Right * 0.5f,
+          x02Left * 0.5f,
+          x02Right * 0.5f,
+          x02Left * 0.5f,
+          x02Right * 0.5f}},
         // An edge from outside: the two corners of that edge share the power.
-        { { 0, 2, 2 }, { 0, 0, 0, 0, r2, r2, 0, 0 } },
+        {{0, 2, 2}, {0, 0, 0, 0, r2, r2, 0, 0}},
     };
 
     for (const auto& testCase : cases)
@@ -64,15 +70,16 @@ TEST (CubeCornerGains, PowerIsPreservedEverywhere)
     juce::Random random (7);
     for (int i = 0; i < 2000; ++i)
     {
-        const Position3D p { random.nextDouble() * 8.0 - 4.0, random.nextDouble() * 8.0 - 4.0, random.nextDouble() * 8.0 - 4.0 };
+        const Position3D p{
+            random.nextDouble() * 8.0 - 4.0, random.nextDouble() * 8.0 - 4.0, random.nextDouble() * 8.0 - 4.0};
         EXPECT_NEAR (sumOfSquares (computeCubeCornerGains (p)), 1.0f, 1e-5f);
     }
 }
 
 TEST (CubeCornerGains, LeftRightMirror)
 {
-    const auto right = computeCubeCornerGains ({ 0.4, 0.1, -0.2 });
-    const auto left = computeCubeCornerGains ({ -0.4, 0.1, -0.2 });
+    const auto right = computeCubeCornerGains ({0.4, 0.1, -0.2});
+    const auto left = computeCubeCornerGains ({-0.4, 0.1, -0.2});
     // Mirroring x swaps each left corner with its right neighbour.
     for (size_t k = 0; k < 8; k += 2)
     {
@@ -83,11 +90,11 @@ TEST (CubeCornerGains, LeftRightMirror)
 
 TEST (CubeCornerGains, ProjectionKeepsTheDirection)
 {
-    const auto p = projectOntoCube ({ 1.0, -3.0, 0.5 });
+    const auto p = projectOntoCube ({1.0, -3.0, 0.5});
     EXPECT_NEAR (p.y, -h, 1e-12);
     EXPECT_NEAR (p.x / p.y, 1.0 / -3.0, 1e-12);
     EXPECT_NEAR (p.z / p.y, 0.5 / -3.0, 1e-12);
 
-    const Position3D inside { 0.1, -0.2, 0.3 };
+    const Position3D inside{0.1, -0.2, 0.3};
     EXPECT_EQ (projectOntoCube (inside), inside);
 }

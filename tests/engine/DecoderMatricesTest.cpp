@@ -45,7 +45,7 @@ struct NamedSet
     const char* name;
     DecoderMatrixView (*lookUp) (int, int);
 };
-const NamedSet bothSets[] = { { "computed", getComputedDecoderMatrix }, { "stored", getStoredDecoderMatrix } };
+const NamedSet bothSets[] = {{"computed", getComputedDecoderMatrix}, {"stored", getStoredDecoderMatrix}};
 } // namespace
 
 TEST (DecoderMatrices, EveryLayoutFrom8To47HasATableOfItsOwnInBothSets)
@@ -80,7 +80,7 @@ TEST (DecoderMatrices, ViewsReportTheRowsOfTheOrderAskedFor)
 TEST (DecoderMatrices, IdsWithoutATableGiveTheEmptyView)
 {
     for (const auto& set : bothSets)
-        for (const auto id : { -1, 0, 1, 2, 3, 5, 6, 7, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 1000 })
+        for (const auto id : {-1, 0, 1, 2, 3, 5, 6, 7, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 1000})
         {
             const auto view = set.lookUp (id, 3);
             EXPECT_TRUE (view.isEmpty()) << set.name << " " << id;
@@ -145,8 +145,8 @@ TEST (DecoderMatrices, ComputedCubeHasEqualWAndFirstOrderEntriesOfTheCornersSide
     const auto view = getComputedDecoderMatrix (ChannelConfigId::cube, 1);
     const double invSqrt8 = 1.0 / std::sqrt (8.0);
     // Sides of each corner (left, up, front), in cube channel order.
-    const int sides[8][3] = { { 1, -1, 1 }, { -1, -1, 1 }, { 1, -1, -1 }, { -1, -1, -1 },
-                              { 1, 1, 1 },  { -1, 1, 1 },  { 1, 1, -1 },  { -1, 1, -1 } };
+    const int sides[8][3] = {
+        {1, -1, 1}, {-1, -1, 1}, {1, -1, -1}, {-1, -1, -1}, {1, 1, 1}, {-1, 1, 1}, {1, 1, -1}, {-1, 1, -1}};
     for (int s = 0; s < 8; ++s)
     {
         EXPECT_NEAR (entry (view, 0, s), invSqrt8, 1e-7) << s;
@@ -278,8 +278,8 @@ TEST (DecoderMatrices, StoredTablesHaveSmallerNonZeroRowsAtHigherOrders)
 TEST (DecoderMatrices, StoredCubeRowsFollowTheCornersSides)
 {
     const auto view = getStoredDecoderMatrix (ChannelConfigId::cube, 7);
-    const int sides[8][3] = { { 1, -1, 1 }, { -1, -1, 1 }, { 1, -1, -1 }, { -1, -1, -1 },
-                              { 1, 1, 1 },  { -1, 1, 1 },  { 1, 1, -1 },  { -1, 1, -1 } };
+    const int sides[8][3] = {
+        {1, -1, 1}, {-1, -1, 1}, {1, -1, -1}, {-1, -1, -1}, {1, 1, 1}, {-1, 1, 1}, {1, 1, -1}, {-1, 1, -1}};
     const auto w = entry (view, 0, 0);
     const auto first = std::abs (entry (view, 1, 0));
     const auto second = std::abs (entry (view, 4, 0));
@@ -317,7 +317,7 @@ TEST (DecoderMatrices, StoredFivePointOneAndQuadRows)
     EXPECT_GT (at (0, 4), at (0, 0));
     EXPECT_GT (at (0, 0), at (0, 2));
     EXPECT_GT (at (0, 2), 0.0f);
-    for (const auto k : { 0, 1, 3 })
+    for (const auto k : {0, 1, 3})
     {
         EXPECT_NEAR (at (k, 0), (k == 1 ? -1.0f : 1.0f) * at (k, 1), 1e-4) << "row " << k;
         EXPECT_NEAR (at (k, 4), (k == 1 ? -1.0f : 1.0f) * at (k, 5), 1e-4) << "row " << k;
@@ -331,8 +331,8 @@ TEST (DecoderMatrices, StoredFivePointOneAndQuadRows)
 
     // "Quad": L, R, Ls, Rs at -45, 45, -135, 135 degrees.
     const auto quad = getStoredDecoderMatrix (8, 7);
-    const float left[4] = { 1, -1, 1, -1 };
-    const float front[4] = { 1, 1, -1, -1 };
+    const float left[4] = {1, -1, 1, -1};
+    const float front[4] = {1, 1, -1, -1};
     const auto w = entry (quad, 0, 0);
     const auto first = entry (quad, 1, 0);
     EXPECT_GT (w, first);
@@ -357,36 +357,36 @@ TEST (AmbisonicChannelSets, OrdersAndConfigurations)
     EXPECT_EQ (ambisonicChannelSet (7), juce::AudioChannelSet::discreteChannels (64));
 
     const std::pair<int, juce::AudioChannelSet> configs[] = {
-        { 48, juce::AudioChannelSet::ambisonic (1) },
-        { 51, juce::AudioChannelSet::ambisonic (1) },
-        { 49, juce::AudioChannelSet::ambisonic (2) },
-        { 52, juce::AudioChannelSet::ambisonic (2) },
-        { 50, juce::AudioChannelSet::ambisonic (3) },
-        { 53, juce::AudioChannelSet::ambisonic (3) },
-        { 54, juce::AudioChannelSet::ambisonic (4) },
-        { 55, juce::AudioChannelSet::ambisonic (5) },
-        { 56, juce::AudioChannelSet::discreteChannels (49) },
-        { 57, juce::AudioChannelSet::discreteChannels (64) },
-        { 1, juce::AudioChannelSet::disabled() },
-        { 3, juce::AudioChannelSet::disabled() },
-        { 22, juce::AudioChannelSet::disabled() },
-        { -1, juce::AudioChannelSet::disabled() },
+        {48, juce::AudioChannelSet::ambisonic (1)},
+        {51, juce::AudioChannelSet::ambisonic (1)},
+        {49, juce::AudioChannelSet::ambisonic (2)},
+        {52, juce::AudioChannelSet::ambisonic (2)},
+        {50, juce::AudioChannelSet::ambisonic (3)},
+        {53, juce::AudioChannelSet::ambisonic (3)},
+        {54, juce::AudioChannelSet::ambisonic (4)},
+        {55, juce::AudioChannelSet::ambisonic (5)},
+        {56, juce::AudioChannelSet::discreteChannels (49)},
+        {57, juce::AudioChannelSet::discreteChannels (64)},
+        {1, juce::AudioChannelSet::disabled()},
+        {3, juce::AudioChannelSet::disabled()},
+        {22, juce::AudioChannelSet::disabled()},
+        {-1, juce::AudioChannelSet::disabled()},
     };
     for (const auto& [id, expected] : configs)
         EXPECT_EQ (channelSetForConfig (id), expected) << id;
 
     const std::pair<juce::AudioChannelSet, int> orders[] = {
-        { juce::AudioChannelSet::discreteChannels (64), 7 },
-        { juce::AudioChannelSet::discreteChannels (49), 6 },
-        { juce::AudioChannelSet::ambisonic (3), 3 },
-        { juce::AudioChannelSet::ambisonic (0), 0 },
-        { juce::AudioChannelSet::stereo(), -1 },
-        { juce::AudioChannelSet::discreteChannels (4), -1 },
+        {juce::AudioChannelSet::discreteChannels (64), 7},
+        {juce::AudioChannelSet::discreteChannels (49), 6},
+        {juce::AudioChannelSet::ambisonic (3), 3},
+        {juce::AudioChannelSet::ambisonic (0), 0},
+        {juce::AudioChannelSet::stereo(), -1},
+        {juce::AudioChannelSet::discreteChannels (4), -1},
     };
     for (const auto& [set, expected] : orders)
         EXPECT_EQ (getChannelSetAmbisonicOrder (set), expected) << set.getDescription();
 
-    const std::set<int> withThird{ 1, 3, 53, 57 }, withoutAny{ 1, 3, 48, 49, 50, 54, 57 };
+    const std::set<int> withThird{1, 3, 53, 57}, withoutAny{1, 3, 48, 49, 50, 54, 57};
     EXPECT_TRUE (containsFirstToThirdOrderAmbisonicConfig (withThird.begin(), withThird.end()));
     EXPECT_FALSE (containsFirstToThirdOrderAmbisonicConfig (withoutAny.begin(), withoutAny.end()));
 }
@@ -396,7 +396,7 @@ TEST (DecoderDesignTool, ReproducesTheCommittedTables)
 {
     const juce::TemporaryFile generated (".cpp");
     juce::ChildProcess tool;
-    ASSERT_TRUE (tool.start (juce::StringArray{ DODARIR_DECODER_DESIGN_TOOL, generated.getFile().getFullPathName() }));
+    ASSERT_TRUE (tool.start (juce::StringArray{DODARIR_DECODER_DESIGN_TOOL, generated.getFile().getFullPathName()}));
     const auto output = tool.readAllProcessOutput();
     ASSERT_TRUE (tool.waitForProcessToFinish (120000));
     ASSERT_EQ (tool.getExitCode(), 0u) << output;

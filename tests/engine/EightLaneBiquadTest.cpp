@@ -1,12 +1,12 @@
-#include "core/SpatialMath.h"
 #include "engine/EightLaneBiquad.h"
 
-#include <gtest/gtest.h>
-#include <juce_dsp/juce_dsp.h>
+#include "core/SpatialMath.h"
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 using namespace zozavodi;
 
@@ -14,7 +14,10 @@ namespace
 {
 constexpr size_t lanes = EightLaneBiquad::numLanes;
 
-bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
 
 std::vector<float> makeSignal (const std::function<float (int)>& sample, int length)
 {
@@ -36,7 +39,7 @@ float noise (int i)
 
 EightLaneBiquad::Coefficients shelfAt (double rate, float gainFactor)
 {
-    ShelfCoefficients shelf {};
+    ShelfCoefficients shelf{};
     EXPECT_TRUE (computeDistanceShelf (rate, gainFactor, shelf));
     return shelf;
 }
@@ -45,50 +48,50 @@ EightLaneBiquad::Coefficients shelfAt (double rate, float gainFactor)
 EightLaneBiquad::Coefficients stored (const juce::dsp::IIR::Coefficients<float>::Ptr& c)
 {
     const auto* raw = c->getRawCoefficients();
-    return { raw[0], raw[1], raw[2], raw[3], raw[4] };
+    return {raw[0], raw[1], raw[2], raw[3], raw[4]};
 }
 
 } // namespace
 
 TEST (EightLaneBiquad, EveryLaneMatchesTheFrameworkFilterBitForBit)
 {
-    const std::vector<std::pair<const char*, EightLaneBiquad::Coefficients>> coefficientSets {
-        { "pass-through", { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f } },
-        { "shelf 44.1 kHz -12 dB", shelfAt (44100.0, 0.25f) },
-        { "shelf 48 kHz -3 dB", shelfAt (48000.0, 0.7079f) },
-        { "shelf 48 kHz flat", shelfAt (48000.0, 1.0f) },
-        { "shelf 96 kHz -24 dB", shelfAt (96000.0, 0.063f) },
-        { "shelf 192 kHz -6 dB", shelfAt (192000.0, 0.5f) },
-        { "sharp low-pass", stored (juce::dsp::IIR::Coefficients<float>::makeLowPass (48000.0, 40.0, 20.0)) },
-        { "high-pass", stored (juce::dsp::IIR::Coefficients<float>::makeHighPass (44100.0, 18000.0, 0.5)) },
+    const std::vector<std::pair<const char*, EightLaneBiquad::Coefficients>> coefficientSets{
+        {"pass-through", {1.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+        {"shelf 44.1 kHz -12 dB", shelfAt (44100.0, 0.25f)},
+        {"shelf 48 kHz -3 dB", shelfAt (48000.0, 0.7079f)},
+        {"shelf 48 kHz flat", shelfAt (48000.0, 1.0f)},
+        {"shelf 96 kHz -24 dB", shelfAt (96000.0, 0.063f)},
+        {"shelf 192 kHz -6 dB", shelfAt (192000.0, 0.5f)},
+        {"sharp low-pass", stored (juce::dsp::IIR::Coefficients<float>::makeLowPass (48000.0, 40.0, 20.0))},
+        {"high-pass", stored (juce::dsp::IIR::Coefficients<float>::makeHighPass (44100.0, 18000.0, 0.5))},
     };
 
     constexpr int length = 6000;
-    const std::vector<std::pair<const char*, std::vector<float>>> signals {
-        { "noise", makeSignal (noise, length) },
-        { "impulse then silence", makeSignal ([] (int i) { return i == 3 ? 1.0f : 0.0f; }, length) },
-        { "silence", makeSignal ([] (int) { return 0.0f; }, length) },
-        { "denormal range", makeSignal ([] (int i) { return noise (i) * 1.0e-38f; }, length) },
-        { "near the snap threshold", makeSignal ([] (int i) { return noise (i) * 3.0e-8f; }, length) },
-        { "full-scale square", makeSignal ([] (int i) { return (i / 37) % 2 == 0 ? 1.0f : -1.0f; }, length) },
-        { "burst into silence", makeSignal ([] (int i) { return i < 700 ? noise (i) : 0.0f; }, length) },
-        { "negative zeros", makeSignal ([] (int i) { return i % 3 == 0 ? 0.0f : -0.0f; }, length) },
+    const std::vector<std::pair<const char*, std::vector<float>>> signals{
+        {"noise", makeSignal (noise, length)},
+        {"impulse then silence", makeSignal ([] (int i) { return i == 3 ? 1.0f : 0.0f; }, length)},
+        {"silence", makeSignal ([] (int) { return 0.0f; }, length)},
+        {"denormal range", makeSignal ([] (int i) { return noise (i) * 1.0e-38f; }, length)},
+        {"near the snap threshold", makeSignal ([] (int i) { return noise (i) * 3.0e-8f; }, length)},
+        {"full-scale square", makeSignal ([] (int i) { return (i / 37) % 2 == 0 ? 1.0f : -1.0f; }, length)},
+        {"burst into silence", makeSignal ([] (int i) { return i < 700 ? noise (i) : 0.0f; }, length)},
+        {"negative zeros", makeSignal ([] (int i) { return i % 3 == 0 ? 0.0f : -0.0f; }, length)},
     };
 
     // As they are, or as added to a cleared buffer (-0 becomes +0) on some lanes.
-    const EightLaneBiquad::LaneValues asAddedToZero { -0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.0f, 0.0f };
+    const EightLaneBiquad::LaneValues asAddedToZero{-0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.0f, 0.0f};
 
-    const std::vector<std::vector<int>> blockSizeCycles { { 1 }, { 64 }, { 512 }, { 7, 130, 1, 1023, 64, 0, 4097 } };
+    const std::vector<std::vector<int>> blockSizeCycles{{1}, {64}, {512}, {7, 130, 1, 1023, 64, 0, 4097}};
 
-    for (const auto* addends : { &EightLaneBiquad::unchangedOutputs, &asAddedToZero })
-        for (const auto gainStride : { size_t { 0 }, lanes })
+    for (const auto* addends : {&EightLaneBiquad::unchangedOutputs, &asAddedToZero})
+        for (const auto gainStride : {size_t{0}, lanes})
             for (const auto& [coefficientName, coefficients] : coefficientSets)
                 for (const auto& [signalName, signal] : signals)
                     for (const auto& cycle : blockSizeCycles)
                     {
-                        SCOPED_TRACE (juce::String (coefficientName) + ", " + signalName + ", first block "
-                                      + juce::String (cycle.front()) + ", gain stride " + juce::String (gainStride)
-                                      + (addends == &asAddedToZero ? ", added to zero" : ""));
+                        SCOPED_TRACE (juce::String (coefficientName) + ", " + signalName + ", first block " +
+                                      juce::String (cycle.front()) + ", gain stride " + juce::String (gainStride) +
+                                      (addends == &asAddedToZero ? ", added to zero" : ""));
 
                         // Per lane a different gain, one of them zero and one negative; with a
                         // stride, every frame its own.
@@ -104,9 +107,8 @@ TEST (EightLaneBiquad, EveryLaneMatchesTheFrameworkFilterBitForBit)
 
                         auto reference = juce::dsp::IIR::Coefficients<float>::Ptr (
                             new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f));
-                        std::copy (coefficients.begin(),
-                                   coefficients.end(),
-                                   reference->coefficients.getRawDataPointer());
+                        std::copy (
+                            coefficients.begin(), coefficients.end(), reference->coefficients.getRawDataPointer());
                         std::array<juce::dsp::IIR::Filter<float>, lanes> filters;
                         for (auto& filter : filters)
                             filter.coefficients = reference;
@@ -124,7 +126,7 @@ TEST (EightLaneBiquad, EveryLaneMatchesTheFrameworkFilterBitForBit)
                             const auto size =
                                 std::min (cycle[static_cast<size_t> (block) % cycle.size()], length - start);
                             const auto at = static_cast<size_t> (start);
-                            std::array<float*, lanes> pointers {};
+                            std::array<float*, lanes> pointers{};
                             for (size_t l = 0; l < lanes; ++l)
                                 pointers[l] = outputs[l].data() + at;
                             bank.process (signal.data() + at,
@@ -139,7 +141,7 @@ TEST (EightLaneBiquad, EveryLaneMatchesTheFrameworkFilterBitForBit)
                             {
                                 for (size_t i = 0; i < static_cast<size_t> (size); ++i)
                                     expected[i] = signal[at + i] * gains[(gainStride == 0 ? 0 : at + i) * lanes + l];
-                                float* channel[] = { expected.data() };
+                                float* channel[] = {expected.data()};
                                 juce::dsp::AudioBlock<float> audio (channel, 1, static_cast<size_t> (size));
                                 filters[l].process (juce::dsp::ProcessContextReplacing<float> (audio));
                                 for (size_t i = 0; i < static_cast<size_t> (size); ++i)

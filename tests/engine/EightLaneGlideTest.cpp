@@ -1,10 +1,9 @@
 #include "engine/EightLaneGlide.h"
 
-#include <gtest/gtest.h>
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 using namespace zozavodi;
 
@@ -13,7 +12,7 @@ TEST (EightLaneGlide, EveryLaneMatchesTheFrameworkGlideBitForBit)
     constexpr size_t lanes = EightLaneGlide::numLanes;
     // Lengths with no glide at all, the shortest, an odd one and the panner's 50 ms at 48 kHz;
     // new targets before, at and after the end of a glide, repeated ones, lanes held still.
-    for (const auto steps : { 0, 1, 3, 37, 2400 })
+    for (const auto steps : {0, 1, 3, 37, 2400})
     {
         SCOPED_TRACE (steps);
         EightLaneGlide glide;
@@ -30,7 +29,7 @@ TEST (EightLaneGlide, EveryLaneMatchesTheFrameworkGlideBitForBit)
 
         size_t mismatches = 0;
         std::vector<float> frames;
-        const size_t blockLengths[] = { 1, 2, 36, 37, 500, 4000, 64, 3 };
+        const size_t blockLengths[] = {1, 2, 36, 37, 500, 4000, 64, 3};
         for (size_t block = 0; block < 40; ++block)
         {
             for (size_t lane = 0; lane < lanes; ++lane)
@@ -41,7 +40,7 @@ TEST (EightLaneGlide, EveryLaneMatchesTheFrameworkGlideBitForBit)
                     reference[lane].setTargetValue (target);
                 }
 
-            std::array<bool, lanes> advance {};
+            std::array<bool, lanes> advance{};
             for (size_t lane = 0; lane < lanes; ++lane)
                 advance[lane] = (block + lane) % 5 != 0;
 

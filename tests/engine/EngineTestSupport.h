@@ -1,19 +1,18 @@
 #pragma once
 
 #include "core/ApvtsManager.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "engine/GainProcessor.h"
 #include "engine/GraphFactory.h"
 #include "engine/GraphInstance.h"
 #include "engine/MainProcessorGraph.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/MessageLoop.h"
-
-#include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <vector>
 
 namespace enginetest
@@ -40,18 +39,21 @@ inline bool waitForGraph (zozavodi::MainProcessorGraph& top, int timeoutMs = 300
     whether it ran at a rate other than the one the host asked for, and when it was destroyed. */
 struct NodeProbe
 {
-    std::atomic<int> preparing { 0 };
-    std::atomic<int> overlaps { 0 };
-    std::atomic<int> staleBlocks { 0 };
-    std::atomic<int> prepares { 0 };
-    std::atomic<int> destroyed { 0 };
-    std::atomic<double> expectedSampleRate { 0.0 };
+    std::atomic<int> preparing{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<int> staleBlocks{0};
+    std::atomic<int> prepares{0};
+    std::atomic<int> destroyed{0};
+    std::atomic<double> expectedSampleRate{0.0};
 };
 
 class ProbeProcessor : public zozavodi::ProcessorBase
 {
 public:
-    explicit ProbeProcessor (NodeProbe* p) : probe (p) {}
+    explicit ProbeProcessor (NodeProbe* p)
+        : probe (p)
+    {
+    }
     ~ProbeProcessor() override
     {
         if (probe != nullptr)
@@ -77,8 +79,8 @@ public:
         // Only the audio thread's blocks count; the message thread's own silent block before a
         // graph is published races the host thread's change of rate in this test, not in a host.
         const auto expected = probe->expectedSampleRate.load();
-        if (expected > 0.0 && ! juce::MessageManager::existsAndIsCurrentThread()
-            && ! juce::approximatelyEqual (getSampleRate(), expected))
+        if (expected > 0.0 && ! juce::MessageManager::existsAndIsCurrentThread() &&
+            ! juce::approximatelyEqual (getSampleRate(), expected))
             ++probe->staleBlocks;
     }
     using ProcessorBase::processBlock;
@@ -98,7 +100,11 @@ public:
         NodeProbe* probe = nullptr;
     };
 
-    IdentityGraphFactory (Options o, std::atomic<int>* callCounter = nullptr) : options (o), calls (callCounter) {}
+    IdentityGraphFactory (Options o, std::atomic<int>* callCounter = nullptr)
+        : options (o)
+        , calls (callCounter)
+    {
+    }
 
     std::unique_ptr<zozavodi::GraphInstance> createGraph (zozavodi::ApvtsManager*,
                                                           zozavodi::ChannelConfigPair configs,
@@ -118,13 +124,14 @@ public:
 
         std::vector<juce::AudioProcessorGraph::Node*> chain;
         chain.push_back (graph.addNode (std::make_unique<IO> (IO::audioInputNode)).get());
-        chain.push_back (GraphFactory::addProcessorWithLayout (graph, std::make_unique<ProbeProcessor> (options.probe),
-                                                               GraphFactory::makeBusesLayout (2, 2)));
+        chain.push_back (GraphFactory::addProcessorWithLayout (
+            graph, std::make_unique<ProbeProcessor> (options.probe), GraphFactory::makeBusesLayout (2, 2)));
         if (options.withGain)
         {
             auto gain = std::make_unique<zozavodi::GainProcessor>();
             instance->gain = gain.get();
-            chain.push_back (GraphFactory::addProcessorWithLayout (graph, std::move (gain), GraphFactory::makeBusesLayout (2, 2)));
+            chain.push_back (
+                GraphFactory::addProcessorWithLayout (graph, std::move (gain), GraphFactory::makeBusesLayout (2, 2)));
         }
         chain.push_back (graph.addNode (std::make_unique<IO> (IO::audioOutputNode)).get());
         GraphFactory::connectChain (graph, chain);
@@ -148,7 +155,10 @@ inline double fadeOutLevelDb (double startDb, double sampleRate, double samples)
     return std::max (-48.0, startDb - 48.0 * samples / (0.05 * sampleRate));
 }
 
-inline double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
+inline double dbToGain (double db)
+{
+    return std::pow (10.0, db / 20.0);
+}
 
 inline void fill (juce::AudioBuffer<float>& buffer, float value)
 {

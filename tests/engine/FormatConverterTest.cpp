@@ -1,4 +1,5 @@
 #include "engine/FormatConverter.h"
+
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,22 @@ struct Route
 
 // ACN output k takes FuMa channel source (W X Y Z R S T U V K L M N O P Q) times gain.
 const Route fumaTable[] = {
-    { 0, 1.4142135f }, { 2, 1.0f },       { 3, 1.0f },       { 1, 1.0f },       { 8, 0.8660254f },  { 6, 0.8660254f },
-    { 4, 1.0f },       { 5, 0.8660254f }, { 7, 0.8660254f }, { 15, 0.7905694f }, { 13, 0.7453560f }, { 11, 0.8432741f },
-    { 9, 1.0f },       { 10, 0.8432741f }, { 12, 0.7453560f }, { 14, 0.7905694f },
+    {0, 1.4142135f},
+    {2, 1.0f},
+    {3, 1.0f},
+    {1, 1.0f},
+    {8, 0.8660254f},
+    {6, 0.8660254f},
+    {4, 1.0f},
+    {5, 0.8660254f},
+    {7, 0.8660254f},
+    {15, 0.7905694f},
+    {13, 0.7453560f},
+    {11, 0.8432741f},
+    {9, 1.0f},
+    {10, 0.8432741f},
+    {12, 0.7453560f},
+    {14, 0.7905694f},
 };
 
 // FuMa channel c carries the constant c + 1, so every output names its source.
@@ -56,14 +70,14 @@ TEST (FormatConverter, FumaRoutesFollowTheTable)
         EXPECT_NEAR (routes[k].gain, fumaTable[k].gain, 1e-7f) << "ACN " << k;
     }
 
-    for (const int mode : { 0, 1, 3, -1 })
+    for (const int mode : {0, 1, 3, -1})
         EXPECT_TRUE (FormatConverter::getChannelRouting (mode).isEmpty()) << mode;
 }
 
 TEST (FormatConverter, ConvertsEveryFullFumaOrder)
 {
     // First order W X Y Z = 1 2 3 4 becomes ACN 1.4142135, 3, 4, 2; the higher orders use their full table.
-    for (const int numChannels : { 4, 9, 16 })
+    for (const int numChannels : {4, 9, 16})
     {
         SCOPED_TRACE (numChannels);
         auto converter = makeConverter (FormatConverter::fumaToAcnSn3d);
@@ -77,7 +91,7 @@ TEST (FormatConverter, ConvertsEveryFullFumaOrder)
 
 TEST (FormatConverter, OtherModesPassEveryChannelUnchanged)
 {
-    for (const int mode : { 0, 1, 3 })
+    for (const int mode : {0, 1, 3})
     {
         auto converter = makeConverter (mode);
         auto buffer = numberedChannels (16);
@@ -101,9 +115,8 @@ TEST (FormatConverter, ARouteWhoseSourceIsMissingLeavesItsChannelAlone)
     expectChannel (buffer, 5, 6.0f);
 
     // A hand-made route list can name anything.
-    const juce::Array<ChannelRoute> routes {
-        ChannelRoute { 1, 2.0f }, ChannelRoute { -1, 1.0f }, ChannelRoute { 40, 1.0f }, ChannelRoute { 0, 0.5f }
-    };
+    const juce::Array<ChannelRoute> routes{
+        ChannelRoute{1, 2.0f}, ChannelRoute{-1, 1.0f}, ChannelRoute{40, 1.0f}, ChannelRoute{0, 0.5f}};
     auto other = numberedChannels (4);
     converter->applyChannelRouting (other, routes);
     expectChannel (other, 0, 4.0f);

@@ -14,9 +14,16 @@ TEST (MasterGainLaw, ThresholdAndClamp)
         float linear;
     };
     const Case cases[] = {
-        { -20.0f, 0.1f },    { -6.0f, 0.501187f }, { 0.0f, 1.0f },   { 6.0f, 1.995262f },
-        { 6.03f, 2.0f },     { 12.0f, 2.0f },      { 120.0f, 2.0f }, { -74.99f, 0.0f },
-        { -75.0f, 0.0f },    { -300.0f, 0.0f },
+        {-20.0f, 0.1f},
+        {-6.0f, 0.501187f},
+        {0.0f, 1.0f},
+        {6.0f, 1.995262f},
+        {6.03f, 2.0f},
+        {12.0f, 2.0f},
+        {120.0f, 2.0f},
+        {-74.99f, 0.0f},
+        {-75.0f, 0.0f},
+        {-300.0f, 0.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR (MainProcessorGraph::masterGainToLinear (c.gainDb), c.linear, 1.0e-5f) << c.gainDb;
@@ -36,8 +43,8 @@ TEST (FadeLaw, LevelToGain)
 
 TEST (FadeLaw, FullFadeTakesFiftyMillisecondsAtEveryRateAndBlockSize)
 {
-    const double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
-    const int sizes[] = { 1, 17, 441, 480, 1000, 4096 };
+    const double rates[] = {44100.0, 48000.0, 96000.0, 192000.0};
+    const int sizes[] = {1, 17, 441, 480, 1000, 4096};
     for (const auto rate : rates)
         for (const auto size : sizes)
         {

@@ -1,5 +1,4 @@
 #include "EngineTestSupport.h"
-
 #include "core/ChannelConfigs.h"
 
 #include <gtest/gtest.h>
@@ -85,27 +84,27 @@ struct Row
 
 // Every kind of chain the factory knows, with the widths on every edge.
 const Row rows[] = {
-    { { 3, 4 }, { { 2, 8 }, { 8, 2 }, { 2, 2 } }, { 2, 8, 2, 2 } },                      // panner, binaural
-    { { 2, 4 }, { { 1, 8 }, { 8, 2 }, { 2, 2 } }, { 1, 8, 2, 2 } },
-    { { 2, 3 }, { { 1, 8 }, { 8, 2 }, { 2, 2 } }, { 1, 8, 2, 2 } },                      // panner, transcoder
-    { { 3, 3 }, { { 2, 8 }, { 8, 2 }, { 2, 2 } }, { 2, 8, 2, 2 } },
-    { { 2, 1 }, { { 1, 8 }, { 8, 1 }, { 1, 1 } }, { 1, 8, 1, 1 } },
-    { { 3, 1 }, { { 2, 8 }, { 8, 1 }, { 1, 1 } }, { 2, 8, 1, 1 } },
-    { { 3, 47 }, { { 2, 8 }, { 8, 24 }, { 24, 24 } }, { 2, 8, 24, 24 } },
-    { { 11, 3 }, { { 6, 8 }, { 8, 2 }, { 2, 2 } }, { 6, 8, 2, 2 } },
-    { { 3, 22 }, { { 2, 8 }, { 8, 8 } }, { 2, 8, 8 } },                                  // panner alone
-    { { 3, 51 }, { { 2, 8 }, { 8, 4 }, { 4, 4 } }, { 2, 8, 4, 4 } },                     // panner, encoder
-    { { 2, 57 }, { { 1, 8 }, { 8, 64 }, { 64, 64 } }, { 1, 8, 64, 64 } },
-    { { 3, 48 }, { { 2, 8 }, { 8, 4 }, { 4, 4 } }, { 2, 8, 4, 4 } },
-    { { 51, 4 }, { { 4, 4 }, { 4, 8 }, { 8, 2 }, { 2, 2 } }, { 4, 4, 8, 2, 2 } },        // rotator, decoder, binaural
-    { { 57, 4 }, { { 64, 64 }, { 64, 8 }, { 8, 2 }, { 2, 2 } }, { 64, 64, 8, 2, 2 } },
-    { { 53, 3 }, { { 16, 16 }, { 16, 2 }, { 2, 2 } }, { 16, 16, 2, 2 } },                // rotator, decoder
-    { { 52, 22 }, { { 9, 9 }, { 9, 8 }, { 8, 8 } }, { 9, 9, 8, 8 } },
-    { { 56, 1 }, { { 49, 49 }, { 49, 1 }, { 1, 1 } }, { 49, 49, 1, 1 } },
-    { { 51, 53 }, { { 4, 16 }, { 16, 16 } }, { 4, 16, 16 } },                            // rotator alone
-    { { 48, 51 }, { { 4, 4 }, { 4, 4 }, { 4, 4 } }, { 4, 4, 4, 4 } },                    // format converter, rotator
-    { { 50, 4 }, { { 16, 16 }, { 16, 16 }, { 16, 8 }, { 8, 2 }, { 2, 2 } }, { 16, 16, 16, 8, 2, 2 } },
-    { { 49, 3 }, { { 9, 9 }, { 9, 9 }, { 9, 2 }, { 2, 2 } }, { 9, 9, 9, 2, 2 } },
+    {{3, 4}, {{2, 8}, {8, 2}, {2, 2}}, {2, 8, 2, 2}}, // panner, binaural
+    {{2, 4}, {{1, 8}, {8, 2}, {2, 2}}, {1, 8, 2, 2}},
+    {{2, 3}, {{1, 8}, {8, 2}, {2, 2}}, {1, 8, 2, 2}}, // panner, transcoder
+    {{3, 3}, {{2, 8}, {8, 2}, {2, 2}}, {2, 8, 2, 2}},
+    {{2, 1}, {{1, 8}, {8, 1}, {1, 1}}, {1, 8, 1, 1}},
+    {{3, 1}, {{2, 8}, {8, 1}, {1, 1}}, {2, 8, 1, 1}},
+    {{3, 47}, {{2, 8}, {8, 24}, {24, 24}}, {2, 8, 24, 24}},
+    {{11, 3}, {{6, 8}, {8, 2}, {2, 2}}, {6, 8, 2, 2}},
+    {{3, 22}, {{2, 8}, {8, 8}}, {2, 8, 8}},            // panner alone
+    {{3, 51}, {{2, 8}, {8, 4}, {4, 4}}, {2, 8, 4, 4}}, // panner, encoder
+    {{2, 57}, {{1, 8}, {8, 64}, {64, 64}}, {1, 8, 64, 64}},
+    {{3, 48}, {{2, 8}, {8, 4}, {4, 4}}, {2, 8, 4, 4}},
+    {{51, 4}, {{4, 4}, {4, 8}, {8, 2}, {2, 2}}, {4, 4, 8, 2, 2}}, // rotator, decoder, binaural
+    {{57, 4}, {{64, 64}, {64, 8}, {8, 2}, {2, 2}}, {64, 64, 8, 2, 2}},
+    {{53, 3}, {{16, 16}, {16, 2}, {2, 2}}, {16, 16, 2, 2}}, // rotator, decoder
+    {{52, 22}, {{9, 9}, {9, 8}, {8, 8}}, {9, 9, 8, 8}},
+    {{56, 1}, {{49, 49}, {49, 1}, {1, 1}}, {49, 49, 1, 1}},
+    {{51, 53}, {{4, 16}, {16, 16}}, {4, 16, 16}},       // rotator alone
+    {{48, 51}, {{4, 4}, {4, 4}, {4, 4}}, {4, 4, 4, 4}}, // format converter, rotator
+    {{50, 4}, {{16, 16}, {16, 16}, {16, 8}, {8, 2}, {2, 2}}, {16, 16, 16, 8, 2, 2}},
+    {{49, 3}, {{9, 9}, {9, 9}, {9, 2}, {2, 2}}, {9, 9, 9, 2, 2}},
 };
 } // namespace
 
@@ -134,7 +133,7 @@ TEST (GraphFactory, BuildsTheChainEachPairNeeds)
 TEST (GraphFactory, PairsWithoutAChainGiveASilentGraphWithGainAndOutput)
 {
     FactoryFixture f;
-    const ChannelConfigPair pairs[] = { { 3, 2 }, { 51, 2 }, { 4, 3 }, { 1, 3 }, { -1, -1 }, { 3, -1 }, { -1, 4 }, { 99, 3 }, { 3, 99 } };
+    const ChannelConfigPair pairs[] = {{3, 2}, {51, 2}, {4, 3}, {1, 3}, {-1, -1}, {3, -1}, {-1, 4}, {99, 3}, {3, 99}};
     for (const auto& pair : pairs)
     {
         auto instance = f.build (pair);
@@ -147,7 +146,7 @@ TEST (GraphFactory, PairsWithoutAChainGiveASilentGraphWithGainAndOutput)
 
         const auto fromGain = walk (*instance, nodeOf (*instance, instance->gain));
         const auto outputs = instance->graph.getTotalNumOutputChannels();
-        EXPECT_EQ (fromGain.edges, outputs > 0 ? std::vector<int> { outputs } : std::vector<int> {});
+        EXPECT_EQ (fromGain.edges, outputs > 0 ? std::vector<int>{outputs} : std::vector<int>{});
     }
 }
 
@@ -157,7 +156,7 @@ TEST (GraphFactory, EveryPairOfTheTableBuildsAWholeGraph)
     for (const auto& [input, inputInfo] : zozavodi::channelConfigTable)
         for (const auto& [output, outputInfo] : zozavodi::channelConfigTable)
         {
-            auto instance = f.build ({ input, output });
+            auto instance = f.build ({input, output});
             ASSERT_NE (instance, nullptr) << input << "/" << output;
             ASSERT_NE (instance->gain, nullptr);
             // Whatever reaches the output passes the gain node last; a pair without a chain may
@@ -168,7 +167,8 @@ TEST (GraphFactory, EveryPairOfTheTableBuildsAWholeGraph)
 
             const auto outputs = instance->graph.getTotalNumOutputChannels();
             const auto fromGain = walk (*instance, nodeOf (*instance, instance->gain));
-            EXPECT_EQ (fromGain.edges, outputs > 0 ? std::vector<int> { outputs } : std::vector<int> {}) << input << "/" << output;
+            EXPECT_EQ (fromGain.edges, outputs > 0 ? std::vector<int>{outputs} : std::vector<int>{})
+                << input << "/" << output;
         }
 }
 
@@ -216,11 +216,13 @@ public:
 TEST (GraphFactory, ARefusedLayoutAddsNoNode)
 {
     juce::AudioProcessorGraph graph;
-    EXPECT_EQ (GraphFactory::addProcessorWithLayout (graph, std::make_unique<RefusingProcessor>(), GraphFactory::makeBusesLayout (1, 8)),
+    EXPECT_EQ (GraphFactory::addProcessorWithLayout (
+                   graph, std::make_unique<RefusingProcessor>(), GraphFactory::makeBusesLayout (1, 8)),
                nullptr);
     EXPECT_EQ (graph.getNumNodes(), 0);
 
-    auto* accepted = GraphFactory::addProcessorWithLayout (graph, std::make_unique<RefusingProcessor>(), GraphFactory::makeBusesLayout (2, 2));
+    auto* accepted = GraphFactory::addProcessorWithLayout (
+        graph, std::make_unique<RefusingProcessor>(), GraphFactory::makeBusesLayout (2, 2));
     ASSERT_NE (accepted, nullptr);
     EXPECT_EQ (graph.getNumNodes(), 1);
     EXPECT_EQ (accepted->getProcessor()->getTotalNumInputChannels(), 2);
@@ -229,9 +231,12 @@ TEST (GraphFactory, ARefusedLayoutAddsNoNode)
 TEST (GraphFactory, ConnectChainUsesTheWidthBothSidesHave)
 {
     juce::AudioProcessorGraph graph;
-    auto* a = GraphFactory::addProcessorWithLayout (graph, std::make_unique<zozavodi::GainProcessor>(), GraphFactory::makeBusesLayout (2, 8));
-    auto* b = GraphFactory::addProcessorWithLayout (graph, std::make_unique<zozavodi::GainProcessor>(), GraphFactory::makeBusesLayout (4, 1));
-    auto* c = GraphFactory::addProcessorWithLayout (graph, std::make_unique<zozavodi::GainProcessor>(), GraphFactory::makeBusesLayout (2, 2));
-    ASSERT_TRUE (GraphFactory::connectChain (graph, { a, b, c }));
+    auto* a = GraphFactory::addProcessorWithLayout (
+        graph, std::make_unique<zozavodi::GainProcessor>(), GraphFactory::makeBusesLayout (2, 8));
+    auto* b = GraphFactory::addProcessorWithLayout (
+        graph, std::make_unique<zozavodi::GainProcessor>(), GraphFactory::makeBusesLayout (4, 1));
+    auto* c = GraphFactory::addProcessorWithLayout (
+        graph, std::make_unique<zozavodi::GainProcessor>(), GraphFactory::makeBusesLayout (2, 2));
+    ASSERT_TRUE (GraphFactory::connectChain (graph, {a, b, c}));
     EXPECT_EQ (graph.getConnections().size(), 5u); // 4 from a to b, 1 from b to c
 }

@@ -1,10 +1,8 @@
 #include "EngineTestSupport.h"
-
 #include "core/ParameterIds.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 using namespace enginetest;
@@ -21,7 +19,9 @@ namespace
 class AudioThread
 {
 public:
-    AudioThread (juce::AudioProcessor& p, int blockSize) : processor (p), size (blockSize)
+    AudioThread (juce::AudioProcessor& p, int blockSize)
+        : processor (p)
+        , size (blockSize)
     {
         thread = std::thread ([this] { run(); });
     }
@@ -35,8 +35,7 @@ public:
             thread.join();
     }
 
-    template <typename Function>
-    void whilePaused (Function&& function)
+    template <typename Function> void whilePaused (Function&& function)
     {
         pauseRequested = true;
         while (! paused && running)
@@ -45,12 +44,12 @@ public:
         pauseRequested = false;
     }
 
-    std::atomic<bool> running { true };
-    std::atomic<bool> pauseRequested { false };
-    std::atomic<bool> paused { false };
-    std::atomic<int> blocks { 0 };
-    std::atomic<int> badSamples { 0 };
-    std::atomic<float> lastPeak { 0.0f };
+    std::atomic<bool> running{true};
+    std::atomic<bool> pauseRequested{false};
+    std::atomic<bool> paused{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> badSamples{0};
+    std::atomic<float> lastPeak{0.0f};
 
 private:
     void run()
@@ -103,19 +102,21 @@ class ConfigurationFlipper
 public:
     explicit ConfigurationFlipper (juce::AudioProcessor& processor)
     {
-        thread = std::thread ([this, &processor]
-                              {
-                                  juce::Random random (11);
-                                  while (running)
-                                  {
-                                      setParameter (processor, zozavodi::ParameterIds::inputChannelConfig,
-                                                    static_cast<float> (random.nextInt (2)));
-                                      setParameter (processor, zozavodi::ParameterIds::outputChannelConfig,
-                                                    static_cast<float> (random.nextInt (3)));
-                                      ++flips;
-                                      std::this_thread::sleep_for (std::chrono::milliseconds (2 + random.nextInt (20)));
-                                  }
-                              });
+        thread = std::thread (
+            [this, &processor]
+            {
+                juce::Random random (11);
+                while (running)
+                {
+                    setParameter (
+                        processor, zozavodi::ParameterIds::inputChannelConfig, static_cast<float> (random.nextInt (2)));
+                    setParameter (processor,
+                                  zozavodi::ParameterIds::outputChannelConfig,
+                                  static_cast<float> (random.nextInt (3)));
+                    ++flips;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2 + random.nextInt (20)));
+                }
+            });
     }
 
     ~ConfigurationFlipper() { stop(); }
@@ -127,8 +128,8 @@ public:
             thread.join();
     }
 
-    std::atomic<bool> running { true };
-    std::atomic<int> flips { 0 };
+    std::atomic<bool> running{true};
+    std::atomic<int> flips{0};
 
 private:
     std::thread thread;
@@ -153,8 +154,9 @@ TEST (GraphHandOverStress, ConfigurationFlippingWhileTheAudioThreadProcesses)
     // Once the switching stops, the last pair's graph is built and faded in: no stuck silence.
     setParameter (processor, zozavodi::ParameterIds::inputChannelConfig, 1.0f);
     setParameter (processor, zozavodi::ParameterIds::outputChannelConfig, 1.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return top.getFadeState() == MainProcessorGraph::FadeState::open && audio.lastPeak.load() > 0.1f; },
-                            5000));
+    EXPECT_TRUE (pumpUntil (
+        [&] { return top.getFadeState() == MainProcessorGraph::FadeState::open && audio.lastPeak.load() > 0.1f; },
+        5000));
     audio.stop();
 
     EXPECT_GT (audio.blocks.load(), 1000);
@@ -165,7 +167,8 @@ TEST (GraphHandOverStress, HostPreparesWhileTheMessageThreadInstallsAndTheConfig
 {
     NodeProbe probe;
     zozavodi::DodarirAudioProcessor host;
-    MainProcessorGraph top (host.getApvtsManager(), std::make_unique<IdentityGraphFactory> (IdentityGraphFactory::Options { true, &probe }));
+    MainProcessorGraph top (host.getApvtsManager(),
+                            std::make_unique<IdentityGraphFactory> (IdentityGraphFactory::Options{true, &probe}));
     top.enableAllBuses();
     probe.expectedSampleRate = 48000.0;
     top.prepareToPlay (48000.0, 256);
@@ -175,24 +178,26 @@ TEST (GraphHandOverStress, HostPreparesWhileTheMessageThreadInstallsAndTheConfig
 
     // The host's own thread re-prepares at other rates now and then (on Linux it is not the
     // message thread), racing the message thread's installations.
-    std::atomic<bool> hostRunning { true };
-    std::atomic<int> prepares { 0 };
-    std::thread hostThread ([&]
-                            {
-                                const double rates[] = { 44100.0, 48000.0, 96000.0 };
-                                while (hostRunning)
-                                {
-                                    std::this_thread::sleep_for (std::chrono::milliseconds (37));
-                                    audio.whilePaused ([&]
-                                                       {
-                                                           const auto rate = rates[prepares % 3];
-                                                           probe.expectedSampleRate = rate;
-                                                           top.releaseResources();
-                                                           top.prepareToPlay (rate, 256);
-                                                       });
-                                    ++prepares;
-                                }
-                            });
+    std::atomic<bool> hostRunning{true};
+    std::atomic<int> prepares{0};
+    std::thread hostThread (
+        [&]
+        {
+            const double rates[] = {44100.0, 48000.0, 96000.0};
+            while (hostRunning)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (37));
+                audio.whilePaused (
+                    [&]
+                    {
+                        const auto rate = rates[prepares % 3];
+                        probe.expectedSampleRate = rate;
+                        top.releaseResources();
+                        top.prepareToPlay (rate, 256);
+                    });
+                ++prepares;
+            }
+        });
 
     pumpFor (2500);
     hostRunning = false;

@@ -1,6 +1,6 @@
-#include "EngineTestSupport.h"
-
 #include "engine/GraphUpdater.h"
+
+#include "EngineTestSupport.h"
 #include "engine/IGraphClient.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ struct FakeClient : zozavodi::IGraphClient
     }
     zozavodi::ApvtsManager* getApvtsManager() override { return manager; }
 
-    ChannelConfigPair pair { 2, 4 };
+    ChannelConfigPair pair{2, 4};
     GraphInstance* installed = nullptr;
     int installs = 0;
     zozavodi::ApvtsManager* manager = reinterpret_cast<zozavodi::ApvtsManager*> (0x1234);
@@ -50,11 +50,16 @@ struct Request
 /** Records each request; builds an empty graph with a probe node, or nothing for refused pairs. */
 struct RecordingFactory : zozavodi::IGraphFactory
 {
-    RecordingFactory (std::vector<Request>& r, NodeProbe& p) : requests (r), probe (p) {}
-
-    std::unique_ptr<GraphInstance> createGraph (zozavodi::ApvtsManager* manager, ChannelConfigPair pair, double rate, int size) override
+    RecordingFactory (std::vector<Request>& r, NodeProbe& p)
+        : requests (r)
+        , probe (p)
     {
-        requests.push_back ({ manager, pair, rate, size });
+    }
+
+    std::unique_ptr<GraphInstance>
+    createGraph (zozavodi::ApvtsManager* manager, ChannelConfigPair pair, double rate, int size) override
+    {
+        requests.push_back ({manager, pair, rate, size});
         if (pair == refused)
             return nullptr;
         auto instance = std::make_unique<GraphInstance>();
@@ -65,7 +70,7 @@ struct RecordingFactory : zozavodi::IGraphFactory
 
     std::vector<Request>& requests;
     NodeProbe& probe;
-    ChannelConfigPair refused { 99, 99 };
+    ChannelConfigPair refused{99, 99};
 };
 } // namespace
 
@@ -79,11 +84,11 @@ TEST (GraphUpdater, BuildsAndInstallsOnlyWhileNothingIsInstalled)
     updater.timerCallback();
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (requests[0].manager, client.manager);
-    EXPECT_EQ (requests[0].pair, (ChannelConfigPair { 2, 4 }));
+    EXPECT_EQ (requests[0].pair, (ChannelConfigPair{2, 4}));
     EXPECT_EQ (requests[0].rate, 44100.0);
     EXPECT_EQ (requests[0].size, 333);
     EXPECT_EQ (client.installed, updater.getGraphInstance());
-    EXPECT_EQ (client.installed->channelConfigs, (ChannelConfigPair { 2, 4 }));
+    EXPECT_EQ (client.installed->channelConfigs, (ChannelConfigPair{2, 4}));
 
     // Installed: a tick does nothing at all.
     updater.timerCallback();
@@ -93,11 +98,11 @@ TEST (GraphUpdater, BuildsAndInstallsOnlyWhileNothingIsInstalled)
 
     // The audio thread lets go; the next tick deletes the old graph before building the new one.
     client.installed = nullptr;
-    client.pair = { 3, 3 };
+    client.pair = {3, 3};
     updater.timerCallback();
     EXPECT_EQ (probe.destroyed.load(), 1);
     ASSERT_EQ (requests.size(), 2u);
-    EXPECT_EQ (requests[1].pair, (ChannelConfigPair { 3, 3 }));
+    EXPECT_EQ (requests[1].pair, (ChannelConfigPair{3, 3}));
     EXPECT_EQ (client.installs, 2);
 }
 
@@ -107,7 +112,7 @@ TEST (GraphUpdater, AnUnbuildablePairStaysSilentAndIsNotRetriedUntilThePairChang
     std::vector<Request> requests;
     NodeProbe probe;
     auto factory = std::make_unique<RecordingFactory> (requests, probe);
-    factory->refused = { 2, 4 };
+    factory->refused = {2, 4};
     GraphUpdater updater (client, std::move (factory));
 
     for (int i = 0; i < 5; ++i)
@@ -116,7 +121,7 @@ TEST (GraphUpdater, AnUnbuildablePairStaysSilentAndIsNotRetriedUntilThePairChang
     EXPECT_EQ (client.installs, 0);
     EXPECT_EQ (updater.getGraphInstance(), nullptr);
 
-    client.pair = { 3, 4 };
+    client.pair = {3, 4};
     updater.timerCallback();
     EXPECT_EQ (requests.size(), 2u);
     EXPECT_EQ (client.installs, 1);

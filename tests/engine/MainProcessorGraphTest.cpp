@@ -1,5 +1,4 @@
 #include "EngineTestSupport.h"
-
 #include "core/ParameterIds.h"
 #include "support/AllocationCounter.h"
 
@@ -19,7 +18,7 @@ constexpr int monoOutputIndex = 0, stereoOutputIndex = 1, binauralOutputIndex = 
     applied to the input. The parameters live in a processor of their own. */
 struct TopGraphFixture
 {
-    explicit TopGraphFixture (IdentityGraphFactory::Options options = { false, nullptr })
+    explicit TopGraphFixture (IdentityGraphFactory::Options options = {false, nullptr})
         : top (host.getApvtsManager(), std::make_unique<IdentityGraphFactory> (options, &factoryCalls))
     {
         top.enableAllBuses();
@@ -53,7 +52,7 @@ struct TopGraphFixture
     }
 
     DodarirAudioProcessor host;
-    std::atomic<int> factoryCalls { 0 };
+    std::atomic<int> factoryCalls{0};
     MainProcessorGraph top;
     int outputIndex = binauralOutputIndex;
 };
@@ -75,10 +74,16 @@ std::vector<float> expectedFade (double startDb, bool rising, double rate, int b
     return samples;
 }
 
-int fadeBlocks (double rate, int blockSize) { return static_cast<int> (std::ceil (rate * 0.05 / blockSize)); }
+int fadeBlocks (double rate, int blockSize)
+{
+    return static_cast<int> (std::ceil (rate * 0.05 / blockSize));
+}
 
 /** The framework's gain ramp sums its increment sample by sample in single precision. */
-float rampTolerance (int blockSize) { return 2.0e-6f + 1.0e-7f * static_cast<float> (blockSize); }
+float rampTolerance (int blockSize)
+{
+    return 2.0e-6f + 1.0e-7f * static_cast<float> (blockSize);
+}
 } // namespace
 
 TEST (MainProcessorGraph, PrepareBuildsTheGraphOfTheCurrentPairSoTheFirstBlockIsAtFullLevel)
@@ -89,7 +94,7 @@ TEST (MainProcessorGraph, PrepareBuildsTheGraphOfTheCurrentPairSoTheFirstBlockIs
     EXPECT_EQ (f.top.getFadeState(), FadeState::open);
     EXPECT_EQ (f.factoryCalls.load(), 1);
     // The default parameters name "Mono" in and "Binaural(ZUD)" out.
-    EXPECT_EQ (f.top.getChannelConfigsFromParameters(), (zozavodi::ChannelConfigPair { 2, 4 }));
+    EXPECT_EQ (f.top.getChannelConfigsFromParameters(), (zozavodi::ChannelConfigPair{2, 4}));
 
     std::vector<float> out;
     f.run (1, 256, out);
@@ -111,8 +116,8 @@ TEST (MainProcessorGraph, PrepareBuildsTheGraphOfTheCurrentPairSoTheFirstBlockIs
 
 TEST (MainProcessorGraph, FadeInRampsFromTheFloorToUnityInFiftyMilliseconds)
 {
-    const double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
-    const int sizes[] = { 1, 17, 441, 480, 1000, 4096 };
+    const double rates[] = {44100.0, 48000.0, 96000.0, 192000.0};
+    const int sizes[] = {1, 17, 441, 480, 1000, 4096};
 
     TopGraphFixture f;
     for (const auto rate : rates)
@@ -184,7 +189,7 @@ TEST (MainProcessorGraph, ConfigurationChangeFadesOutDetachesRebuildsAndFadesInW
 
     ASSERT_TRUE (waitForGraph (f.top));
     EXPECT_EQ (f.factoryCalls.load(), callsBefore + 1);
-    EXPECT_EQ (f.top.getChannelConfigsFromParameters(), (zozavodi::ChannelConfigPair { 2, 3 }));
+    EXPECT_EQ (f.top.getChannelConfigsFromParameters(), (zozavodi::ChannelConfigPair{2, 3}));
 
     const auto fadeInFrom = out.size();
     f.run (fadeBlocks (rate, size) + 1, size, out);
@@ -218,7 +223,7 @@ TEST (MainProcessorGraph, ChangeAndChangeBackWithinTheFadeStillRebuildsForTheRes
 
     ASSERT_TRUE (waitForGraph (f.top));
     EXPECT_EQ (f.factoryCalls.load(), calls + 1);
-    EXPECT_EQ (f.top.getChannelConfigsFromParameters(), (zozavodi::ChannelConfigPair { 2, 4 }));
+    EXPECT_EQ (f.top.getChannelConfigsFromParameters(), (zozavodi::ChannelConfigPair{2, 4}));
 }
 
 TEST (MainProcessorGraph, ChangeWhileFadingInFadesOutFromTheLevelReached)
@@ -250,7 +255,7 @@ TEST (MainProcessorGraph, ChangeWhileFadingInFadesOutFromTheLevelReached)
 
 TEST (MainProcessorGraph, MasterGainFollowsItsLawRampedOverOneBlock)
 {
-    TopGraphFixture f ({ true, nullptr });
+    TopGraphFixture f ({true, nullptr});
     constexpr int size = 256;
     f.top.prepareToPlay (48000.0, size);
     ASSERT_TRUE (waitForGraph (f.top));
@@ -264,13 +269,14 @@ TEST (MainProcessorGraph, MasterGainFollowsItsLawRampedOverOneBlock)
         float linear;
     };
     float previous = 1.0f;
-    for (const auto& c : { Case { -20.0f, 0.1f }, Case { -6.0f, 0.501187f }, Case { 12.0f, 2.0f }, Case { 0.0f, 1.0f } })
+    for (const auto& c : {Case{-20.0f, 0.1f}, Case{-6.0f, 0.501187f}, Case{12.0f, 2.0f}, Case{0.0f, 1.0f}})
     {
         setParameter (f.host, zozavodi::ParameterIds::masterGain, c.gainDb);
         out.clear();
         f.run (2, size, out);
         for (int i = 0; i < size; ++i)
-            ASSERT_NEAR (out[static_cast<size_t> (i)], previous + (c.linear - previous) * static_cast<float> (i) / size, 1.0e-5f)
+            ASSERT_NEAR (
+                out[static_cast<size_t> (i)], previous + (c.linear - previous) * static_cast<float> (i) / size, 1.0e-5f)
                 << c.gainDb << " dB, sample " << i;
         for (int i = size; i < 2 * size; ++i)
             ASSERT_NEAR (out[static_cast<size_t> (i)], c.linear, 1.0e-5f) << c.gainDb << " dB";
@@ -289,7 +295,8 @@ TEST (MainProcessorGraph, ChoiceIndicesNameTheSameIdsAsTheParameterTexts)
         {
             setParameter (host, zozavodi::ParameterIds::inputChannelConfig, static_cast<float> (input));
             setParameter (host, zozavodi::ParameterIds::outputChannelConfig, static_cast<float> (output));
-            const zozavodi::ChannelConfigPair fromTexts { apvts->getCurrentChannelConfig (0), apvts->getCurrentChannelConfig (1) };
+            const zozavodi::ChannelConfigPair fromTexts{apvts->getCurrentChannelConfig (0),
+                                                        apvts->getCurrentChannelConfig (1)};
             EXPECT_EQ (top.getChannelConfigsFromParameters(), fromTexts) << input << "/" << output;
         }
 }
@@ -307,7 +314,7 @@ TEST (MainProcessorGraph, ReadingTheConfigurationDoesNotAllocate)
 TEST (MainProcessorGraph, PrepareReachesTheInstalledGraphAndBusLayoutsFollow)
 {
     NodeProbe probe;
-    TopGraphFixture f ({ false, &probe });
+    TopGraphFixture f ({false, &probe});
     f.top.prepareToPlay (48000.0, 512);
     ASSERT_TRUE (waitForGraph (f.top));
     EXPECT_EQ (probe.prepares.load(), 1);

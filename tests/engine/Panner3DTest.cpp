@@ -1,15 +1,15 @@
+#include "engine/Panner3D.h"
+
 #include "core/ApvtsManager.h"
 #include "core/AttenuationCurve.h"
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
-#include "engine/Panner3D.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/AllocationCounter.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <set>
 #include <thread>
 
@@ -104,7 +104,8 @@ TEST_F (PannerFixture, MovingTheSourceGlidesLinearlyOverFiftyMilliseconds)
 
 TEST_F (PannerFixture, ShelfCutsHighsOnlyWithDistance)
 {
-    const auto highTone = [] (int i) { return std::sin (2.0f * juce::MathConstants<float>::pi * 12000.0f * static_cast<float> (i) / 48000.0f); };
+    const auto highTone = [] (int i)
+    { return std::sin (2.0f * juce::MathConstants<float>::pi * 12000.0f * static_cast<float> (i) / 48000.0f); };
 
     // Near the listener the shelf is flat: the corner carries the tone at its panning gain.
     juce::AudioBuffer<float> near;
@@ -180,14 +181,16 @@ TEST_F (PannerFixture, ProcessingAndShelfUpdatesDoNotAllocate)
 TEST_F (PannerFixture, AudioPathAgreesWithTheManagersForAnyHeldValues)
 {
     using Curve = AttenuationCurve;
-    const char* const angles[] = { ParameterIds::x, ParameterIds::y, ParameterIds::z,
-                                   ParameterIds::yaw, ParameterIds::pitch, ParameterIds::roll };
-    const char* const scales[] = { ParameterIds::width, ParameterIds::height, ParameterIds::depth };
-    const char* const links[] = { ParameterIds::widthHeightLink, ParameterIds::heightDepthLink,
-                                  ParameterIds::depthWidthLink, ParameterIds::distanceAttLink };
-    const char* const starts[] = { ParameterIds::distanceGainAttStart, ParameterIds::distanceEqGainAttStart };
-    const char* const ends[] = { ParameterIds::distanceGainAttEnd, ParameterIds::distanceEqGainAttEnd };
-    const char* const curves[] = { ParameterIds::distanceGainAttCurve, ParameterIds::distanceEqGainAttCurve };
+    const char* const angles[] = {
+        ParameterIds::x, ParameterIds::y, ParameterIds::z, ParameterIds::yaw, ParameterIds::pitch, ParameterIds::roll};
+    const char* const scales[] = {ParameterIds::width, ParameterIds::height, ParameterIds::depth};
+    const char* const links[] = {ParameterIds::widthHeightLink,
+                                 ParameterIds::heightDepthLink,
+                                 ParameterIds::depthWidthLink,
+                                 ParameterIds::distanceAttLink};
+    const char* const starts[] = {ParameterIds::distanceGainAttStart, ParameterIds::distanceEqGainAttStart};
+    const char* const ends[] = {ParameterIds::distanceGainAttEnd, ParameterIds::distanceEqGainAttEnd};
+    const char* const curves[] = {ParameterIds::distanceGainAttCurve, ParameterIds::distanceEqGainAttCurve};
 
     // The managers follow each other through change messages: run the loop until all have run.
     const auto runPendingMessages = []
@@ -236,10 +239,11 @@ TEST_F (PannerFixture, AudioPathAgreesWithTheManagersForAnyHeldValues)
             EXPECT_NEAR (ours.x, positions[i].x, 1.0e-6) << "trial " << trial << ", source " << i;
             EXPECT_NEAR (ours.y, positions[i].y, 1.0e-6) << "trial " << trial << ", source " << i;
             EXPECT_NEAR (ours.z, positions[i].z, 1.0e-6) << "trial " << trial << ", source " << i;
-            for (const auto c : { ours.x, ours.y, ours.z })
+            for (const auto c : {ours.x, ours.y, ours.z})
                 clamped += std::abs (c) == 3.0 ? 1 : 0;
 
-            EXPECT_NEAR (panner->getDistanceGain (i), slots[i].gain.load(), 1.0e-6f) << "trial " << trial << ", source " << i;
+            EXPECT_NEAR (panner->getDistanceGain (i), slots[i].gain.load(), 1.0e-6f)
+                << "trial " << trial << ", source " << i;
 
             const juce::SpinLock::ScopedLockType lock (slots[i].lock);
             ASSERT_NE (slots[i].eqCoefficients, nullptr);
@@ -247,12 +251,13 @@ TEST_F (PannerFixture, AudioPathAgreesWithTheManagersForAnyHeldValues)
             const auto& shelf = panner->getShelfCoefficients (i);
             ASSERT_EQ (theirs.size(), static_cast<int> (shelf.size()));
             for (size_t k = 0; k < shelf.size(); ++k)
-                EXPECT_NEAR (shelf[k], theirs[static_cast<int> (k)], 1.0e-6f) << "trial " << trial << ", source " << i << ", coefficient " << k;
+                EXPECT_NEAR (shelf[k], theirs[static_cast<int> (k)], 1.0e-6f)
+                    << "trial " << trial << ", source " << i << ", coefficient " << k;
         }
     }
     // The table reached the cube's walls and every curve.
     EXPECT_GT (clamped, 20);
-    EXPECT_EQ (curvesSeen, (std::set<int> { 0, 1, 2 }));
+    EXPECT_EQ (curvesSeen, (std::set<int>{0, 1, 2}));
 }
 
 TEST_F (PannerFixture, AutomationTakesEffectInTheBlockItArrivesInWithoutTheMessageThread)
@@ -287,7 +292,7 @@ TEST_F (PannerFixture, OutputIsEachSourceRenderedAndSummedBitForBit)
     auto* x = manager.getParameter (ParameterIds::x);
     auto* eqStart = manager.getParameter (ParameterIds::distanceEqGainAttStart);
 
-    for (const auto stereo : { false, true })
+    for (const auto stereo : {false, true})
     {
         SCOPED_TRACE (stereo ? "stereo input" : "mono input");
         setParameter (ParameterIds::inputChannelConfig, stereo ? 1.0f : 0.0f);
@@ -301,7 +306,7 @@ TEST_F (PannerFixture, OutputIsEachSourceRenderedAndSummedBitForBit)
         juce::MidiBuffer midi;
         size_t mismatches = 0;
         int sample = 0;
-        const int sizes[] = { blockSize, 1, 0, 100, blockSize + 30, 7, blockSize };
+        const int sizes[] = {blockSize, 1, 0, 100, blockSize + 30, 7, blockSize};
         for (int block = 0; block < 28; ++block)
         {
             // On the right face first, where the left corners carry zero gain (so signed zeros),
@@ -313,10 +318,8 @@ TEST_F (PannerFixture, OutputIsEachSourceRenderedAndSummedBitForBit)
             juce::AudioBuffer<float> input (10, size);
             for (int channel = 0; channel < input.getNumChannels(); ++channel)
                 for (int i = 0; i < size; ++i)
-                    input.setSample (channel,
-                                     i,
-                                     block % 6 == 4 ? (i % 2 == 0 ? -0.0f : 0.0f)
-                                                    : noise (sample + i + 7919 * channel));
+                    input.setSample (
+                        channel, i, block % 6 == 4 ? (i % 2 == 0 ? -0.0f : 0.0f) : noise (sample + i + 7919 * channel));
             sample += size;
 
             auto actual = input;
@@ -348,9 +351,9 @@ TEST_F (PannerFixture, OutputIsEachSourceRenderedAndSummedBitForBit)
                 expected.copyFrom (channel, 0, mix, channel, 0, rendered);
 
             for (int channel = 0; channel < expected.getNumChannels(); ++channel)
-                mismatches += static_cast<size_t> (
-                    std::memcmp (actual.getReadPointer (channel), expected.getReadPointer (channel),
-                                 sizeof (float) * static_cast<size_t> (size)) != 0);
+                mismatches += static_cast<size_t> (std::memcmp (actual.getReadPointer (channel),
+                                                                expected.getReadPointer (channel),
+                                                                sizeof (float) * static_cast<size_t> (size)) != 0);
         }
         EXPECT_EQ (panner->getNumSources(), stereo ? 2 : 1);
         EXPECT_EQ (mismatches, 0u);

@@ -21,7 +21,7 @@ inline std::array<double, 64> harmonics (Direction d)
     constexpr double pi = 3.141592653589793;
 
     // Re and Im of (front + i left)^m.
-    double cosine[maxOrder + 1] { 1.0 }, sine[maxOrder + 1] { 0.0 };
+    double cosine[maxOrder + 1]{1.0}, sine[maxOrder + 1]{0.0};
     for (int m = 1; m <= maxOrder; ++m)
     {
         cosine[m] = d.front * cosine[m - 1] - d.left * sine[m - 1];
@@ -29,7 +29,7 @@ inline std::array<double, 64> harmonics (Direction d)
     }
 
     // m-th derivative of the Legendre polynomial of degree l at up, by the usual three-term recurrence.
-    double legendre[maxOrder + 1][maxOrder + 1] {};
+    double legendre[maxOrder + 1][maxOrder + 1]{};
     double oddFactorial = 1.0;
     for (int m = 0; m <= maxOrder; ++m)
     {
@@ -49,7 +49,7 @@ inline std::array<double, 64> harmonics (Direction d)
         return f;
     };
 
-    std::array<double, 64> y {};
+    std::array<double, 64> y{};
     for (int l = 0; l <= maxOrder; ++l)
     {
         const int centre = l * l + l;
@@ -80,12 +80,12 @@ inline Direction rotate (Direction d, double yaw, double pitch, double roll)
     const double rolledLeft = std::cos (roll) * left - std::sin (roll) * up;
     up = std::sin (roll) * left + std::cos (roll) * up;
     left = rolledLeft;
-    return { front, left, up };
+    return {front, left, up};
 }
 
 inline Direction normalised (Direction d)
 {
     const double length = std::sqrt (d.front * d.front + d.left * d.left + d.up * d.up);
-    return { d.front / length, d.left / length, d.up / length };
+    return {d.front / length, d.left / length, d.up / length};
 }
 } // namespace reference

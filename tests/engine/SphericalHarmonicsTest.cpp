@@ -52,17 +52,17 @@ std::vector<std::pair<double, double>> gaussLegendre (int n)
 TEST (SphericalHarmonics, MatchTheClosedFormsAtATableOfDirections)
 {
     const double s = 1.0 / std::sqrt (3.0);
-    const Direction directions[] = { { 0, 1, 0 },
-                                     { -1, 0, 0 },
-                                     { 1, 0, 0 },
-                                     { 0, 0, 1 },
-                                     { 0, 0, -1 },
-                                     { 0, -1, 0 },
-                                     { s, s, s },
-                                     { -s, s, -s },
-                                     { 0.6, 0.0, 0.8 },
-                                     { -0.48, 0.6, -0.64 },
-                                     { 0.3, -0.4, 0.866025403784 } };
+    const Direction directions[] = {{0, 1, 0},
+                                    {-1, 0, 0},
+                                    {1, 0, 0},
+                                    {0, 0, 1},
+                                    {0, 0, -1},
+                                    {0, -1, 0},
+                                    {s, s, s},
+                                    {-s, s, -s},
+                                    {0.6, 0.0, 0.8},
+                                    {-0.48, 0.6, -0.64},
+                                    {0.3, -0.4, 0.866025403784}};
 
     for (const auto& d : directions)
     {
@@ -101,7 +101,7 @@ TEST (SphericalHarmonics, FrameIsFrontYLeftMinusXUpZ)
         Direction d;
         int channel; // the one first-order channel that is +0.4886 there
     };
-    const Case cases[] = { { { 0, 1, 0 }, 3 }, { { -1, 0, 0 }, 1 }, { { 0, 0, 1 }, 2 } };
+    const Case cases[] = {{{0, 1, 0}, 3}, {{-1, 0, 0}, 1}, {{0, 0, 1}, 2}};
 
     for (const auto& c : cases)
     {
@@ -112,7 +112,7 @@ TEST (SphericalHarmonics, FrameIsFrontYLeftMinusXUpZ)
     }
 
     // Azimuth grows to the left: 90 degrees left of front has no front component, a positive left one.
-    const auto left = harmonicsAt ({ -1, 0, 0 });
+    const auto left = harmonicsAt ({-1, 0, 0});
     EXPECT_NEAR (left[4], 0.0, 1e-15);                 // F L
     EXPECT_NEAR (left[8], -0.5462742152960396, 1e-15); // F^2 - L^2
 }
@@ -191,7 +191,7 @@ TEST (SphericalHarmonics, WriterLookupCoversOrders0To7Only)
 {
     for (int order = 0; order <= 7; ++order)
         EXPECT_NE (getSphericalHarmonicsWriter (order), nullptr) << order;
-    for (const auto order : { -1, 8, 100 })
+    for (const auto order : {-1, 8, 100})
         EXPECT_EQ (getSphericalHarmonicsWriter (order), nullptr) << order;
 }
 
@@ -211,9 +211,9 @@ TEST (SphericalHarmonics, LeftRightMirrorFlipsExactlyTheNegativeIndexChannels)
     std::uniform_real_distribution<double> coordinate (-1.0, 1.0);
     for (int trial = 0; trial < 20; ++trial)
     {
-        const Direction d{ coordinate (random), coordinate (random), coordinate (random) };
+        const Direction d{coordinate (random), coordinate (random), coordinate (random)};
         const auto values = harmonicsAt (d);
-        const auto mirrored = harmonicsAt ({ -d.x, d.y, d.z });
+        const auto mirrored = harmonicsAt ({-d.x, d.y, d.z});
         for (int l = 0; l <= 7; ++l)
             for (int m = -l; m <= l; ++m)
             {
@@ -225,8 +225,8 @@ TEST (SphericalHarmonics, LeftRightMirrorFlipsExactlyTheNegativeIndexChannels)
 
 TEST (SphericalHarmonics, DirectionsAreNotNormalised)
 {
-    const auto unit = harmonicsAt ({ 0.0, 1.0, 0.0 });
-    const auto longer = harmonicsAt ({ 0.0, 1.0001, 0.0 });
+    const auto unit = harmonicsAt ({0.0, 1.0, 0.0});
+    const auto longer = harmonicsAt ({0.0, 1.0001, 0.0});
     EXPECT_EQ (longer[0], unit[0]);
     EXPECT_NEAR (longer[3], 1.0001 * unit[3], 1e-15);
     EXPECT_NE (longer[8], unit[8]);

@@ -115,7 +115,7 @@ struct HostedPlugin
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
-    juce::AudioBuffer<float> block { 2, blockSize };
+    juce::AudioBuffer<float> block{2, blockSize};
     juce::MidiBuffer midi;
 };
 
@@ -123,8 +123,8 @@ struct HostedPlugin
     starting with the block in which the target changed. */
 struct RampModel
 {
-    std::array<double, 8> current {}, target {}, step {};
-    std::array<int, 8> remaining {};
+    std::array<double, 8> current{}, target{}, step{};
+    std::array<int, 8> remaining{};
 
     explicit RampModel (const std::array<double, 8>& start)
         : current (start)
@@ -159,8 +159,8 @@ struct RampModel
 std::array<double, 8> cornerGains (const Position3D& p, double distanceGain)
 {
     const auto gains =
-        computeCubeCornerGains ({ static_cast<float> (p.x), static_cast<float> (p.y), static_cast<float> (p.z) });
-    std::array<double, 8> result {};
+        computeCubeCornerGains ({static_cast<float> (p.x), static_cast<float> (p.y), static_cast<float> (p.z)});
+    std::array<double, 8> result{};
     for (size_t c = 0; c < 8; ++c)
         result[c] = gains[c] * distanceGain;
     return result;
@@ -200,7 +200,7 @@ void expectBouncesAgree (HostedPlugin& first,
 TEST (AutomationHost, MonoBounceIsDeterministicAndFollowsTheAutomationWithoutLag)
 {
     const Automation automation = [] (int b) {
-        return std::vector<std::pair<const char*, float>> { { ParameterIds::x, normalisedOffset (automatedX (b)) } };
+        return std::vector<std::pair<const char*, float>>{{ParameterIds::x, normalisedOffset (automatedX (b))}};
     };
 
     HostedPlugin first (0, {}), second (0, {}), realTime (0, {});
@@ -214,13 +214,13 @@ TEST (AutomationHost, MonoBounceIsDeterministicAndFollowsTheAutomationWithoutLag
         if (sample % blockSize == 0)
         {
             // Within the default distance attenuation's start (1): unity gain and a flat shelf.
-            ramp.setTargets (cornerGains ({ automatedX (sample / blockSize), 0.0, 0.0 }, 1.0));
+            ramp.setTargets (cornerGains ({automatedX (sample / blockSize), 0.0, 0.0}, 1.0));
         }
         ++sample;
         return ramp.nextSum() * monoWeight;
     };
 
-    expectBouncesAgree (first, second, realTime, automation, { model });
+    expectBouncesAgree (first, second, realTime, automation, {model});
 }
 
 TEST (AutomationHost, StereoBounceWithYawWidthZAndAttenuationStartIsDeterministicAndModelled)
@@ -236,27 +236,27 @@ TEST (AutomationHost, StereoBounceWithYawWidthZAndAttenuationStartIsDeterministi
     const Automation automation = [&] (int b)
     {
         return std::vector<std::pair<const char*, float>>{
-            { ParameterIds::yaw, static_cast<float> ((yawAt (b) + pi) / (2.0 * pi)) },
-            { ParameterIds::width, static_cast<float> (widthAt (b) / 3.0) },
-            { ParameterIds::z, normalisedOffset (zAt (b)) },
-            { ParameterIds::distanceGainAttStart, static_cast<float> (startAt (b) / maxStart) },
+            {ParameterIds::yaw, static_cast<float> ((yawAt (b) + pi) / (2.0 * pi))},
+            {ParameterIds::width, static_cast<float> (widthAt (b) / 3.0)},
+            {ParameterIds::z, normalisedOffset (zAt (b))},
+            {ParameterIds::distanceGainAttStart, static_cast<float> (startAt (b) / maxStart)},
         };
     };
     // The shelf stays flat (its start beyond every distance here): DC passes it unchanged.
-    const std::vector<std::pair<const char*, float>> setup { { ParameterIds::distanceEqGainAttStart, 1.0f } };
+    const std::vector<std::pair<const char*, float>> setup{{ParameterIds::distanceEqGainAttStart, 1.0f}};
 
     HostedPlugin first (1, setup), second (1, setup), realTime (1, setup);
     ASSERT_NE (first.instance, nullptr);
 
     const auto speakers = getSpeakerPositions (ChannelConfigId::stereo);
     ASSERT_EQ (speakers.size(), 2u);
-    const double levels[] = { 1.0, 0.5 };
+    const double levels[] = {1.0, 0.5};
 
     // Width scales x; a positive yaw turns the front to the right; Z lifts the group.
     const auto sourceGains = [&] (size_t source, double yaw, double width, double z, double start)
     {
         const auto sx = speakers[source].x * width, sy = speakers[source].y;
-        const Position3D p { std::cos (yaw) * sx + std::sin (yaw) * sy, -std::sin (yaw) * sx + std::cos (yaw) * sy, z };
+        const Position3D p{std::cos (yaw) * sx + std::sin (yaw) * sy, -std::sin (yaw) * sx + std::cos (yaw) * sy, z};
         const auto distance = std::sqrt (p.x * p.x + p.y * p.y + p.z * p.z);
         const auto ratio =
             distance < start ? 1.0 : juce::jlimit (0.0, 1.0, 1.0 - (distance - start) / (gainEnd - start));
@@ -277,7 +277,7 @@ TEST (AutomationHost, StereoBounceWithYawWidthZAndAttenuationStartIsDeterministi
         return (ramps[0].nextSum() * levels[0] + ramps[1].nextSum() * levels[1]) * monoWeight;
     };
 
-    expectBouncesAgree (first, second, realTime, automation, { model });
+    expectBouncesAgree (first, second, realTime, automation, {model});
 }
 
 TEST (AutomationHost, EveryAutomatableParameterAutomatedEveryBlockAllocatesNothing)

@@ -1,11 +1,8 @@
+#include "pictures/SkinLayout.h"
 #include "support/PluginHost.h"
 #include "support/ScreenGrabber.h"
 #include "support/ScreenMouse.h"
 #include "support/StandardErrorCapture.h"
-
-#include "pictures/SkinLayout.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <map>
 #include <sys/inotify.h>
 #include <thread>
@@ -25,12 +23,12 @@ namespace
 {
 // The flat colours of the skins' panels and wells, which large parts of the editor show whatever
 // its views draw; nothing else on the screen has them.
-constexpr juce::uint32 skinColours[] = { 0xff24272c, 0xffdcdfe3, 0xffe0e3e7 };
+constexpr juce::uint32 skinColours[] = {0xff24272c, 0xffdcdfe3, 0xffe0e3e7};
 // What the host's window shows where the plug-in has not painted: its own fill, and the black
 // that the framework's hosting view paints under the plug-in's window (the interface has no
 // pure black).
 constexpr juce::uint32 hostFill = 0xffff00ff;
-constexpr juce::uint32 hostColours[] = { hostFill, 0xff000000 };
+constexpr juce::uint32 hostColours[] = {hostFill, 0xff000000};
 const juce::String bundleFileSuffix (".com.Zozavodi.DodarirZuzaPlugin.main.js");
 
 /** The plug-in's editor in a window of the host, placed at the screen's top left corner. */
@@ -38,8 +36,8 @@ class EditorWindow
 {
 public:
     explicit EditorWindow (juce::AudioPluginInstance& instance)
-        : editor (instance.createEditorIfNeeded()),
-          window ("Dodarir Zuza", juce::Colour (hostFill), juce::DocumentWindow::closeButton)
+        : editor (instance.createEditorIfNeeded())
+        , window ("Dodarir Zuza", juce::Colour (hostFill), juce::DocumentWindow::closeButton)
     {
         if (editor == nullptr)
             return;
@@ -67,8 +65,7 @@ public:
 };
 
 /** The share of the pixels that have one of the given colours. */
-template <typename Colours>
-double colourShare (const juce::Image& image, const Colours& colours)
+template <typename Colours> double colourShare (const juce::Image& image, const Colours& colours)
 {
     if (! image.isValid())
         return 0.0;
@@ -85,8 +82,14 @@ double colourShare (const juce::Image& image, const Colours& colours)
     return count / static_cast<double> (image.getWidth() * image.getHeight());
 }
 
-double skinShare (const juce::Image& image) { return colourShare (image, skinColours); }
-double hostFillShare (const juce::Image& image) { return colourShare (image, hostColours); }
+double skinShare (const juce::Image& image)
+{
+    return colourShare (image, skinColours);
+}
+double hostFillShare (const juce::Image& image)
+{
+    return colourShare (image, hostColours);
+}
 
 /** The plug-in's interface is on the screen there: its skin shows and the host's fill does not.
     A narrow strip may be mostly views, so less of the skin shows there. */
@@ -99,8 +102,9 @@ bool showsThePlugin (const juce::Image& image, double minimumSkinShare = 0.1)
 bool coversTheEditor (const juce::Image& image)
 {
     const auto bounds = image.getBounds();
-    return showsThePlugin (image) && showsThePlugin (image.getClippedImage (bounds.withTrimmedLeft (bounds.getWidth() - 200)), 0.02)
-           && showsThePlugin (image.getClippedImage (bounds.withTrimmedTop (bounds.getHeight() - 120)), 0.02);
+    return showsThePlugin (image) &&
+           showsThePlugin (image.getClippedImage (bounds.withTrimmedLeft (bounds.getWidth() - 200)), 0.02) &&
+           showsThePlugin (image.getClippedImage (bounds.withTrimmedTop (bounds.getHeight() - 120)), 0.02);
 }
 
 /** The smallest rectangle that holds every pixel of the host's colours (empty when none shows). */
@@ -112,12 +116,16 @@ juce::Rectangle<int> hostFillBounds (const juce::Image& image)
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            if (std::find (std::begin (hostColours), std::end (hostColours), pixels.getPixelColour (x, y).getARGB()) != std::end (hostColours))
-                bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({ x, y, 1, 1 });
+            if (std::find (std::begin (hostColours), std::end (hostColours), pixels.getPixelColour (x, y).getARGB()) !=
+                std::end (hostColours))
+                bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({x, y, 1, 1});
     return bounds;
 }
 
-juce::String percent (double share) { return juce::String (100.0 * share, 1) + "%"; }
+juce::String percent (double share)
+{
+    return juce::String (100.0 * share, 1) + "%";
+}
 
 juce::String describeShares (const juce::Image& image)
 {
@@ -138,11 +146,14 @@ juce::String describeOnScreen (const EditorWindow& open, ScreenGrabber& grabber,
 
     const auto bounds = pixels.getBounds();
     const auto fill = hostFillBounds (pixels);
-    text << "on the screen at " << grabber.screenAreaOf (open.window).toString() << ", the editor's " << bounds.getWidth()
-         << " x " << bounds.getHeight() << " pixels show " << describeShares (pixels) << " (right 200 columns: "
-         << describeShares (pixels.getClippedImage (bounds.withTrimmedLeft (bounds.getWidth() - 200))) << "; bottom 120 rows: "
-         << describeShares (pixels.getClippedImage (bounds.withTrimmedTop (bounds.getHeight() - 120))) << "), the host's colours "
-         << (fill.isEmpty() ? juce::String ("nowhere") : "within " + fill.toString()) << " (" << grabber.describe() << ")";
+    text << "on the screen at " << grabber.screenAreaOf (open.window).toString() << ", the editor's "
+         << bounds.getWidth() << " x " << bounds.getHeight() << " pixels show " << describeShares (pixels)
+         << " (right 200 columns: "
+         << describeShares (pixels.getClippedImage (bounds.withTrimmedLeft (bounds.getWidth() - 200)))
+         << "; bottom 120 rows: "
+         << describeShares (pixels.getClippedImage (bounds.withTrimmedTop (bounds.getHeight() - 120)))
+         << "), the host's colours " << (fill.isEmpty() ? juce::String ("nowhere") : "within " + fill.toString())
+         << " (" << grabber.describe() << ")";
 
     const auto file = PluginHost::buildFolder().getChildFile (grabName);
     file.deleteFile();
@@ -163,8 +174,8 @@ constexpr int paintTimeoutMs = 20000;
 
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const auto grabName = "editor-not-painted-" + juce::String (test != nullptr ? test->name() : "test") + ".png";
-    return ::testing::AssertionFailure() << "not painted within " << paintTimeoutMs / 1000 << " s: "
-                                         << describeOnScreen (open, grabber, grabName);
+    return ::testing::AssertionFailure() << "not painted within " << paintTimeoutMs / 1000
+                                         << " s: " << describeOnScreen (open, grabber, grabName);
 }
 
 /** Waits until a closed editor's window has left the screen area it had. */
@@ -172,8 +183,10 @@ constexpr int paintTimeoutMs = 20000;
 {
     if (PluginHost::waitUntil ([&] { return ! showsThePlugin (grabber.grabArea (screenArea)); }, 10000))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "after 10 s " << screenArea.toString() << ", where the window was, still shows "
-                                         << describeShares (grabber.grabArea (screenArea)) << " (" << grabber.describe() << ")";
+    return ::testing::AssertionFailure() << "after 10 s " << screenArea.toString()
+                                         << ", where the window was, still shows "
+                                         << describeShares (grabber.grabArea (screenArea)) << " (" << grabber.describe()
+                                         << ")";
 }
 
 /** The events that the script logged, one a line, in order (the engine's console prefixes "[log] ";
@@ -200,8 +213,8 @@ class BundleFileWatch
 {
 public:
     explicit BundleFileWatch (const juce::File& folderToWatch)
-        : folder (folderToWatch),
-          fd (inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+        : folder (folderToWatch)
+        , fd (inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
     {
         if (fd >= 0)
             inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), IN_CREATE);
@@ -240,7 +253,10 @@ public:
     }
 
 private:
-    static bool isBundleFile (const juce::String& name) { return name.startsWith ("temp_") && name.endsWith (bundleFileSuffix); }
+    static bool isBundleFile (const juce::String& name)
+    {
+        return name.startsWith ("temp_") && name.endsWith (bundleFileSuffix);
+    }
 
     juce::File folder;
     int fd = -1;
@@ -252,8 +268,8 @@ class AudioThread
 {
 public:
     explicit AudioThread (juce::AudioPluginInstance& instanceToRun)
-        : instance (instanceToRun),
-          thread ([this] { run(); })
+        : instance (instanceToRun)
+        , thread ([this] { run(); })
     {
     }
 
@@ -270,8 +286,8 @@ private:
     void run()
     {
         const auto blockSize = 512;
-        juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()),
-                                         blockSize);
+        juce::AudioBuffer<float> buffer (
+            juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
         juce::MidiBuffer midi;
         double phase = 0.0;
         while (keepRunning)
@@ -291,8 +307,8 @@ private:
     }
 
     juce::AudioPluginInstance& instance;
-    std::atomic<bool> keepRunning { true }, outputFinite { true };
-    std::atomic<int> numBlocks { 0 };
+    std::atomic<bool> keepRunning{true}, outputFinite{true};
+    std::atomic<int> numBlocks{0};
     std::thread thread;
 };
 
@@ -300,7 +316,10 @@ private:
     parallel on one machine never share one (they would count and delete each other's files). */
 juce::File makeOwnTemporaryFolder()
 {
-    auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("dodarir-editor-host-XXXXXX").getFullPathName().toStdString();
+    auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("dodarir-editor-host-XXXXXX")
+                    .getFullPathName()
+                    .toStdString();
     return mkdtemp (path.data()) != nullptr ? juce::File (path) : juce::File();
 }
 
@@ -309,15 +328,24 @@ int countEntries (const char* folder)
     return juce::File (folder).getNumberOfChildFiles (juce::File::findFilesAndDirectories);
 }
 
-int openFileDescriptors() { return countEntries ("/proc/self/fd"); }
-int threads() { return countEntries ("/proc/self/task"); }
+int openFileDescriptors()
+{
+    return countEntries ("/proc/self/fd");
+}
+int threads()
+{
+    return countEntries ("/proc/self/task");
+}
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 // The sanitizers keep freed memory resident (in quarantine, or for their shadow), so there the
 // live heap is what a leaking editor would grow.
-juce::int64 residentBytes() { return static_cast<juce::int64> (__sanitizer_get_current_allocated_bytes()); }
+juce::int64 residentBytes()
+{
+    return static_cast<juce::int64> (__sanitizer_get_current_allocated_bytes());
+}
 #else
 juce::int64 residentBytes()
 {
@@ -368,7 +396,11 @@ juce::MemoryBlock stateWithParameters (const juce::MemoryBlock& component, const
 /** What a host sees of the plug-in's own edits: change gestures and parameter changes, by name. */
 struct HostEditLog : juce::AudioProcessorListener
 {
-    explicit HostEditLog (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch) { instance.addListener (this); }
+    explicit HostEditLog (juce::AudioPluginInstance& instanceToWatch)
+        : instance (instanceToWatch)
+    {
+        instance.addListener (this);
+    }
     ~HostEditLog() override { instance.removeListener (this); }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { add ("set", index); }
@@ -391,7 +423,7 @@ struct HostEditLog : juce::AudioProcessorListener
     }
 
     juce::AudioPluginInstance& instance;
-    std::atomic<int> begun { 0 }, ended { 0 };
+    std::atomic<int> begun{0}, ended{0};
 
 private:
     // The plug-in may report from any thread.
@@ -399,7 +431,8 @@ private:
     {
         const auto* parameter = instance.getParameters()[index];
         const juce::ScopedLock lock (mutex);
-        events.add (juce::String (kind) + " " + (parameter != nullptr ? parameter->getName (64) : juce::String (index)));
+        events.add (juce::String (kind) + " " +
+                    (parameter != nullptr ? parameter->getName (64) : juce::String (index)));
     }
 
     juce::CriticalSection mutex;
@@ -409,8 +442,8 @@ private:
 /** Where the script puts a view of the editor, in the server's screen pixels. */
 juce::Rectangle<int> screenAreaOfView (const EditorWindow& open, bool advanced, const juce::String& view)
 {
-    const zozavodi::pictures::SkinLayout layout (advanced, false, static_cast<float> (open.editor->getWidth()),
-                                                 static_cast<float> (open.editor->getHeight()));
+    const zozavodi::pictures::SkinLayout layout (
+        advanced, false, static_cast<float> (open.editor->getWidth()), static_cast<float> (open.editor->getHeight()));
     return layout[view].toNearestInt() + open.editor->getScreenPosition();
 }
 
@@ -432,8 +465,10 @@ protected:
         // The editor writes its bundle file into the temporary folder: one of this test's own,
         // so that only its files are counted.
         folder = makeOwnTemporaryFolder();
-        ASSERT_TRUE (folder.isDirectory()) << "no folder of our own in " << juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()
-                                           << ": " << std::strerror (errno);
+        ASSERT_TRUE (folder.isDirectory())
+            << "no folder of our own in "
+            << juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() << ": "
+            << std::strerror (errno);
         if (const char* old = getenv ("TMPDIR"))
             previousTemporaryFolder = old;
         setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
@@ -466,10 +501,11 @@ protected:
         if (PluginHost::waitUntil ([&] { return scriptEvents (capture.text()).size() >= count; }, 20000))
             return ::testing::AssertionSuccess();
         const auto output = capture.text();
-        return ::testing::AssertionFailure() << "after 20 s the script logged " << scriptEvents (output).size() << " of "
-                                             << count << " events: [" << scriptEvents (output).joinIntoString (", ") << "]"
-                                             << (output.contains ("Script error") ? "; " + output.fromFirstOccurrenceOf ("Script error", true, false)
-                                                                                  : juce::String());
+        return ::testing::AssertionFailure()
+               << "after 20 s the script logged " << scriptEvents (output).size() << " of " << count << " events: ["
+               << scriptEvents (output).joinIntoString (", ") << "]"
+               << (output.contains ("Script error") ? "; " + output.fromFirstOccurrenceOf ("Script error", true, false)
+                                                    : juce::String());
     }
 
     ScreenGrabber grabber;
@@ -532,7 +568,8 @@ TEST_F (EditorOnScreen, PaintsItsPanelIntoTheHostsWindow)
         for (int x = 0; x < pixels.getWidth(); ++x)
         {
             const auto c = data.getPixelColour (x, y);
-            pink += (c.getRed() > 200 && c.getGreen() < 190 && c.getBlue() < 190 && c.getRed() - c.getGreen() > 40) ? 1 : 0;
+            pink +=
+                (c.getRed() > 200 && c.getGreen() < 190 && c.getBlue() < 190 && c.getRed() - c.getGreen() > 40) ? 1 : 0;
         }
     EXPECT_GT (pink, 200);
 }
@@ -553,7 +590,8 @@ TEST_F (EditorOnScreen, StateRestoreSendsEveryConfigPropertyAndTheWindowFollows)
     ASSERT_TRUE (waitForScriptEvents (capture, 2));
     // The plug-in widens its view for the advanced layout; the host's window follows, and the
     // view covers it again.
-    EXPECT_TRUE (PluginHost::waitUntil ([&] { return open.editor->getLocalBounds() == juce::Rectangle<int> (1407, 853); }, 20000))
+    EXPECT_TRUE (PluginHost::waitUntil (
+        [&] { return open.editor->getLocalBounds() == juce::Rectangle<int> (1407, 853); }, 20000))
         << "the host's editor is " << open.editor->getLocalBounds().toString();
     EXPECT_TRUE (waitUntilPainted (open, grabber));
     const auto output = capture.finish();
@@ -577,7 +615,8 @@ TEST_F (EditorOnScreen, OpensAndClosesRepeatedlyWhileAudioRunsWithoutLeaking)
     ASSERT_TRUE (waitUntilGone (grabber, screenArea));
 
     AudioThread audio (*instance);
-    ASSERT_TRUE (PluginHost::waitUntil ([&] { return audio.blocks() > 10; }, 20000)) << audio.blocks() << " blocks processed";
+    ASSERT_TRUE (PluginHost::waitUntil ([&] { return audio.blocks() > 10; }, 20000))
+        << audio.blocks() << " blocks processed";
 
     BundleFileWatch files (folder);
     StandardErrorCapture capture;
@@ -637,12 +676,14 @@ TEST_F (EditorOnScreen, OpeningSwitchingLayoutAndThemeAndClosingTouchesNoParamet
     ASSERT_TRUE (mouse.isConnected()) << "the display has no test extension";
 
     // A restored project whose linked curves differ: looking at them must not make them equal.
-    const auto restored = stateWithParameters (PluginHost::getComponentState (*instance),
-                                               { { "DistanceAttLink", 1.0f }, { "DistanceGainAttCurve", 0.0f }, { "DistanceEqGainAttCurve", 1.0f } });
+    const auto restored = stateWithParameters (
+        PluginHost::getComponentState (*instance),
+        {{"DistanceAttLink", 1.0f}, {"DistanceGainAttCurve", 0.0f}, {"DistanceEqGainAttCurve", 1.0f}});
     ASSERT_FALSE (restored.isEmpty());
     PluginHost::setComponentState (*instance, restored);
     auto* eqCurve = PluginHost::findParameter (*instance, "DistanceEqGainAttCurve");
-    ASSERT_TRUE (PluginHost::waitUntil ([&] { return eqCurve->getCurrentValueAsText() == "Linear"; })) << eqCurve->getCurrentValueAsText();
+    ASSERT_TRUE (PluginHost::waitUntil ([&] { return eqCurve->getCurrentValueAsText() == "Linear"; }))
+        << eqCurve->getCurrentValueAsText();
     const auto before = PluginHost::getComponentState (*instance);
 
     HostEditLog edits (*instance);
@@ -657,7 +698,8 @@ TEST_F (EditorOnScreen, OpeningSwitchingLayoutAndThemeAndClosingTouchesNoParamet
 
         // Dark and back, then the normal layout again.
         clickAt (mouse, screenAreaOfView (open, true, "DarkModeSwitch").getCentre());
-        ASSERT_TRUE (PluginHost::waitUntil ([&] { return PluginHost::getComponentState (*instance) != before; }, 5000)) << "the dark switch did nothing";
+        ASSERT_TRUE (PluginHost::waitUntil ([&] { return PluginHost::getComponentState (*instance) != before; }, 5000))
+            << "the dark switch did nothing";
         clickAt (mouse, screenAreaOfView (open, true, "DarkModeSwitch").getCentre());
         clickAt (mouse, screenAreaOfView (open, true, "AdvancedModeSwitch").getCentre());
         ASSERT_TRUE (PluginHost::waitUntil ([&] { return open.editor->getLocalBounds() == normalSize; }, 20000))
@@ -682,11 +724,11 @@ TEST_F (EditorOnScreen, ClosingTheEditorMidDragLeavesNoGestureOpen)
         // the centre.
         juce::Point<int> offset;
     };
-    const Case cases[] {
-        { "2-D view", false, "LeftPanAreaView", { -1, -1 } },
-        { "3-D view", false, "RightPanAreaView", { -1, -1 } },
+    const Case cases[]{
+        {"2-D view", false, "LeftPanAreaView", {-1, -1}},
+        {"3-D view", false, "RightPanAreaView", {-1, -1}},
         // The start handle at distance 0 sits on the plot's top left corner.
-        { "attenuation start handle", true, "DistanceGainAttPlotView", { 2, 2 } },
+        {"attenuation start handle", true, "DistanceGainAttPlotView", {2, 2}},
     };
 
     ScreenMouse mouse;
@@ -695,8 +737,10 @@ TEST_F (EditorOnScreen, ClosingTheEditorMidDragLeavesNoGestureOpen)
     {
         juce::NamedValueSet config;
         config.set ("isAdvanced", c.advanced ? 1 : 0);
-        PluginHost::setComponentState (*instance, stateWithParameters (stateWithConfig (*instance, config),
-                                                                       { { "DistanceGainAttCurve", 1.0f }, { "DistanceGainAttStart", 0.0f } }));
+        PluginHost::setComponentState (
+            *instance,
+            stateWithParameters (stateWithConfig (*instance, config),
+                                 {{"DistanceGainAttCurve", 1.0f}, {"DistanceGainAttStart", 0.0f}}));
         auto* start = PluginHost::findParameter (*instance, "DistanceGainAttStart");
         ASSERT_TRUE (PluginHost::waitUntil ([&] { return start->getValue() == 0.0f; })) << c.name;
 
@@ -704,7 +748,8 @@ TEST_F (EditorOnScreen, ClosingTheEditorMidDragLeavesNoGestureOpen)
         {
             EditorWindow open (*instance);
             ASSERT_TRUE (waitUntilPainted (open, grabber)) << c.name;
-            ASSERT_TRUE (PluginHost::waitUntil ([&] { return open.editor->getLocalBounds() == (c.advanced ? advancedSize : normalSize); }, 20000))
+            ASSERT_TRUE (PluginHost::waitUntil (
+                [&] { return open.editor->getLocalBounds() == (c.advanced ? advancedSize : normalSize); }, 20000))
                 << c.name;
             const auto area = screenAreaOfView (open, c.advanced, c.view);
             const auto press = c.offset.x < 0 ? area.getCentre() : area.getPosition() + c.offset;
@@ -713,7 +758,8 @@ TEST_F (EditorOnScreen, ClosingTheEditorMidDragLeavesNoGestureOpen)
             mouse.press();
             PluginHost::waitUntil ([] { return false; }, 100);
             mouse.moveTo (press + juce::Point<int> (10, 10));
-            ASSERT_TRUE (PluginHost::waitUntil ([&] { return edits.begun > 0; }, 5000)) << c.name << ": the press opened no gesture";
+            ASSERT_TRUE (PluginHost::waitUntil ([&] { return edits.begun > 0; }, 5000))
+                << c.name << ": the press opened no gesture";
         }
         // The host closed the editor with the button still down.
         PluginHost::waitUntil ([] { return false; }, 300);
@@ -727,8 +773,10 @@ TEST_F (EditorOnScreen, OneWheelNotchOverTheTranscodingSliderMovesTheOrderByOne)
 {
     juce::NamedValueSet config;
     config.set ("isAdvanced", 1);
-    PluginHost::setComponentState (*instance, stateWithParameters (stateWithConfig (*instance, config), { { "TranscodingOrder", 4.0f } }));
-    ASSERT_TRUE (PluginHost::waitUntil ([&] { return transcodingOrder (*instance) == 4; })) << transcodingOrder (*instance);
+    PluginHost::setComponentState (
+        *instance, stateWithParameters (stateWithConfig (*instance, config), {{"TranscodingOrder", 4.0f}}));
+    ASSERT_TRUE (PluginHost::waitUntil ([&] { return transcodingOrder (*instance) == 4; }))
+        << transcodingOrder (*instance);
 
     ScreenMouse mouse;
     ASSERT_TRUE (mouse.isConnected()) << "the display has no test extension";
@@ -740,11 +788,14 @@ TEST_F (EditorOnScreen, OneWheelNotchOverTheTranscodingSliderMovesTheOrderByOne)
 
     // The wheel away from the user lowers the order, towards the user raises it.
     mouse.wheelNotch (true);
-    EXPECT_TRUE (PluginHost::waitUntil ([&] { return transcodingOrder (*instance) == 3; }, 5000)) << transcodingOrder (*instance);
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return transcodingOrder (*instance) == 3; }, 5000))
+        << transcodingOrder (*instance);
     mouse.wheelNotch (false);
-    EXPECT_TRUE (PluginHost::waitUntil ([&] { return transcodingOrder (*instance) == 4; }, 5000)) << transcodingOrder (*instance);
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return transcodingOrder (*instance) == 4; }, 5000))
+        << transcodingOrder (*instance);
     mouse.wheelNotch (false);
-    EXPECT_TRUE (PluginHost::waitUntil ([&] { return transcodingOrder (*instance) == 5; }, 5000)) << transcodingOrder (*instance);
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return transcodingOrder (*instance) == 5; }, 5000))
+        << transcodingOrder (*instance);
 }
 
 TEST_F (EditorOnScreen, TheClosedOutputSelectorShowsTheBinauralNameWhole)
@@ -790,6 +841,7 @@ TEST_F (EditorOnScreen, TheClosedOutputSelectorShowsTheBinauralNameWhole)
             }
         }
     ASSERT_GE (last, first) << "no text in " << file.getFullPathName();
-    EXPECT_GT (last - first + 1, pixels.getWidth() * 2 / 3) << "the text spans " << first << " to " << last << " of " << pixels.getWidth()
-                                                             << " pixels; see " << file.getFullPathName();
+    EXPECT_GT (last - first + 1, pixels.getWidth() * 2 / 3)
+        << "the text spans " << first << " to " << last << " of " << pixels.getWidth() << " pixels; see "
+        << file.getFullPathName();
 }

@@ -1,9 +1,8 @@
 #include "support/AllocationCounter.h"
 #include "support/PluginHost.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <thread>
 
 // The engine as a DAW meets it: the bundle loaded through VST3 hosting, its graph built on the
@@ -42,7 +41,7 @@ struct HostedEngine
             allocations += counter.getCount();
         }
         ++blocks;
-        return { block.getReadPointer (0), block.getReadPointer (0) + blockSize };
+        return {block.getReadPointer (0), block.getReadPointer (0) + blockSize};
     }
 
     /** Blocks until the output is steady and non-silent (graph built, faded in, chain settled). */
@@ -52,7 +51,8 @@ struct HostedEngine
         for (int attempt = 0; attempt < 500; ++attempt)
         {
             const auto out = process();
-            if (std::abs (out.back()) > 1.0e-3f && std::abs (out.back() - previous) < 1.0e-6f && std::abs (out.front() - out.back()) < 1.0e-6f)
+            if (std::abs (out.back()) > 1.0e-3f && std::abs (out.back() - previous) < 1.0e-6f &&
+                std::abs (out.front() - out.back()) < 1.0e-6f)
                 return out.back();
             previous = out.back();
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -68,14 +68,20 @@ struct HostedEngine
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
-    juce::AudioBuffer<float> block { 2, blockSize };
+    juce::AudioBuffer<float> block{2, blockSize};
     juce::MidiBuffer midi;
     std::size_t allocations = 0;
     int blocks = 0;
 };
 
-float masterGainNormalised (float gainDb) { return (gainDb + 20.0f) / 32.0f; }
-float dbToGain (double db) { return static_cast<float> (std::pow (10.0, db / 20.0)); }
+float masterGainNormalised (float gainDb)
+{
+    return (gainDb + 20.0f) / 32.0f;
+}
+float dbToGain (double db)
+{
+    return static_cast<float> (std::pow (10.0, db / 20.0));
+}
 } // namespace
 
 TEST (EngineHost, OutputFollowsTheInputOnceTheGraphIsBuilt)
@@ -98,14 +104,15 @@ TEST (EngineHost, MasterGainScalesTheOutputAsItsLawSaysRampedOverOneBlock)
         float linear;
     };
     float previous = 1.0f;
-    for (const auto& c : { Case { -20.0f, 0.1f }, Case { -6.0f, 0.501187f }, Case { 12.0f, 2.0f }, Case { 0.0f, 1.0f } })
+    for (const auto& c : {Case{-20.0f, 0.1f}, Case{-6.0f, 0.501187f}, Case{12.0f, 2.0f}, Case{0.0f, 1.0f}})
     {
         engine.set ("MasterGain", masterGainNormalised (c.gainDb));
         const auto ramp = engine.process();
         for (int i = 0; i < blockSize; ++i)
         {
             const auto expected = steady * (previous + (c.linear - previous) * static_cast<float> (i) / blockSize);
-            ASSERT_NEAR (ramp[static_cast<size_t> (i)], expected, 1.0e-4f * std::abs (steady) + 1.0e-6f) << c.gainDb << " dB, sample " << i;
+            ASSERT_NEAR (ramp[static_cast<size_t> (i)], expected, 1.0e-4f * std::abs (steady) + 1.0e-6f)
+                << c.gainDb << " dB, sample " << i;
         }
         for (const auto sample : engine.process())
             ASSERT_NEAR (sample, steady * c.linear, 1.0e-4f * std::abs (steady)) << c.gainDb << " dB";
@@ -133,7 +140,8 @@ TEST (EngineHost, ConfigurationChangeFadesOutGoesSilentAndFadesBackIn)
         const auto from = dbToGain (-9.6 * b);
         const auto to = dbToGain (-9.6 * (b + 1));
         EXPECT_NEAR (out.front(), before * from, 1.0e-4f) << "fade-out block " << b;
-        EXPECT_NEAR (out.back(), before * (from + (to - from) * (blockSize - 1) / blockSize), 1.0e-4f) << "fade-out block " << b;
+        EXPECT_NEAR (out.back(), before * (from + (to - from) * (blockSize - 1) / blockSize), 1.0e-4f)
+            << "fade-out block " << b;
     }
 
     // Silent until the plug-in's message thread has built and installed the new graph.
@@ -163,7 +171,9 @@ TEST (EngineHost, ConfigurationChangeFadesOutGoesSilentAndFadesBackIn)
     const auto after = engine.settle();
     ASSERT_GT (std::abs (after), 1.0e-3f);
     for (int b = 0; b < fadeBlocks; ++b)
-        EXPECT_LE (peaks[static_cast<size_t> (b)], std::abs (after) * dbToGain (-48.0 + 9.6 * (b + 1)) * 1.05f + 1.0e-5f) << "fade-in block " << b;
+        EXPECT_LE (peaks[static_cast<size_t> (b)],
+                   std::abs (after) * dbToGain (-48.0 + 9.6 * (b + 1)) * 1.05f + 1.0e-5f)
+            << "fade-in block " << b;
     EXPECT_GT (peaks.back(), std::abs (after) * dbToGain (-9.6) * 0.5f);
 
     const auto next = process();

@@ -2,9 +2,8 @@
 #include "support/AllocationCounter.h"
 #include "support/PluginHost.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <thread>
 
 // A source moved as a DAW moves it: the bundle hosted through VST3, mono output (which reads the
@@ -47,7 +46,8 @@ TEST (PannerHost, MovedSourceGlidesLinearlyOverFiftyMilliseconds)
     };
 
     // Wait for the graph to be built and faded in at the centre level.
-    for (int attempt = 0; attempt < 2000 && std::abs (block.getSample (0, blockSize - 1) - centreLevel) > 1.0e-5f; ++attempt)
+    for (int attempt = 0; attempt < 2000 && std::abs (block.getSample (0, blockSize - 1) - centreLevel) > 1.0e-5f;
+         ++attempt)
     {
         process();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));

@@ -1,9 +1,8 @@
 #include "support/AllocationCounter.h"
 #include "support/PluginHost.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 TEST (PluginLoad, DescribesItselfAsTheHostSeesIt)
 {
@@ -38,22 +37,22 @@ TEST (PluginLoad, AcceptsOnlyMonoAndStereoWidths)
     };
     // A VST3 host may always disable a bus (the framework's wrapper then feeds silence), so the
     // refusal of a 0-channel side is checked on the processor itself in the core tests.
-    const Case cases[] = { { 1, 1, true }, { 1, 2, true }, { 2, 1, true }, { 2, 2, true },
-                           { 3, 2, false }, { 2, 6, false }, { 6, 6, false } };
+    const Case cases[] = {
+        {1, 1, true}, {1, 2, true}, {2, 1, true}, {2, 2, true}, {3, 2, false}, {2, 6, false}, {6, 6, false}};
 
     for (const auto& c : cases)
     {
         ASSERT_TRUE (PluginHost::setLayout (*instance, 2, 2));
-        const auto accepted = PluginHost::setLayout (*instance, c.in, c.out)
-                              && instance->getMainBusNumInputChannels() == c.in
-                              && instance->getMainBusNumOutputChannels() == c.out;
+        const auto accepted = PluginHost::setLayout (*instance, c.in, c.out) &&
+                              instance->getMainBusNumInputChannels() == c.in &&
+                              instance->getMainBusNumOutputChannels() == c.out;
         EXPECT_EQ (accepted, c.accepted) << c.in << " in, " << c.out << " out";
     }
 }
 
 TEST (PluginLoad, DisabledBusIsHarmless)
 {
-    for (const auto& [in, out] : { std::pair { 0, 2 }, std::pair { 2, 0 } })
+    for (const auto& [in, out] : {std::pair{0, 2}, std::pair{2, 0}})
     {
         auto instance = PluginHost::createInstance();
         ASSERT_NE (instance, nullptr);
@@ -82,8 +81,8 @@ TEST (PluginLoad, ZeroSampleBlockIsHarmless)
 
 TEST (PluginLoad, OddBlockSizesAndRatesGiveBoundedFiniteOutput)
 {
-    const double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
-    const int sizes[] = { 1, 2, 3, 17, 64, 127, 480, 511, 1000, 4096 };
+    const double rates[] = {44100.0, 48000.0, 96000.0, 192000.0};
+    const int sizes[] = {1, 2, 3, 17, 64, 127, 480, 511, 1000, 4096};
 
     for (const auto rate : rates)
     {
@@ -164,11 +163,30 @@ TEST (PluginLoad, HostSeesTheTwentyFourParametersInOrder)
     auto instance = PluginHost::createInstance();
     ASSERT_NE (instance, nullptr);
 
-    const char* ids[] = { "WChannelGain", "MasterGain", "TranscodingOrder", "Panner3D_X", "Panner3D_Y", "Panner3D_Z",
-                          "Panner3D_YAW", "Panner3D_PITCH", "Panner3D_ROLL", "Width", "Height", "Depth",
-                          "WidthHeightLink", "HeightDepthLink", "DepthWidthLink", "DistanceGainAttStart",
-                          "DistanceGainAttEnd", "DistanceGainAttCurve", "DistanceEqGainAttStart", "DistanceEqGainAttEnd",
-                          "DistanceEqGainAttCurve", "DistanceAttLink", "InputChannelConfig", "OutputChannelConfig" };
+    const char* ids[] = {"WChannelGain",
+                         "MasterGain",
+                         "TranscodingOrder",
+                         "Panner3D_X",
+                         "Panner3D_Y",
+                         "Panner3D_Z",
+                         "Panner3D_YAW",
+                         "Panner3D_PITCH",
+                         "Panner3D_ROLL",
+                         "Width",
+                         "Height",
+                         "Depth",
+                         "WidthHeightLink",
+                         "HeightDepthLink",
+                         "DepthWidthLink",
+                         "DistanceGainAttStart",
+                         "DistanceGainAttEnd",
+                         "DistanceGainAttCurve",
+                         "DistanceEqGainAttStart",
+                         "DistanceEqGainAttEnd",
+                         "DistanceEqGainAttCurve",
+                         "DistanceAttLink",
+                         "InputChannelConfig",
+                         "OutputChannelConfig"};
 
     // The framework's VST3 wrapper appends its own bypass parameter after ours.
     const auto& parameters = instance->getParameters();

@@ -3,7 +3,6 @@
 #include "support/StandardErrorCapture.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace
@@ -14,14 +13,17 @@ juce::MemoryBlock ourBlock (const juce::MemoryBlock& component)
     if (component.getSize() < 9)
         return {};
     const auto textLength = juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
-    return { component.getData(), juce::jmin (component.getSize(), static_cast<std::size_t> (textLength) + 9) };
+    return {component.getData(), juce::jmin (component.getSize(), static_cast<std::size_t> (textLength) + 9)};
 }
 
 struct Saved
 {
     std::unique_ptr<juce::XmlElement> element, configState, processorState;
 
-    juce::String config (const char* name) const { return configState != nullptr ? configState->getStringAttribute (name) : "?"; }
+    juce::String config (const char* name) const
+    {
+        return configState != nullptr ? configState->getStringAttribute (name) : "?";
+    }
     double value (const char* id) const
     {
         const auto* entry = processorState != nullptr ? processorState->getChildByAttribute ("id", id) : nullptr;
@@ -41,7 +43,10 @@ Saved parse (const juce::MemoryBlock& block)
     return saved;
 }
 
-Saved savedState (juce::AudioPluginInstance& instance) { return parse (ourBlock (PluginHost::getComponentState (instance))); }
+Saved savedState (juce::AudioPluginInstance& instance)
+{
+    return parse (ourBlock (PluginHost::getComponentState (instance)));
+}
 
 juce::String configDocument (bool isAdvanced, bool isDark)
 {
@@ -82,7 +87,10 @@ void setParameterText (juce::AudioPluginInstance& instance, const char* id, cons
 }
 
 /** Lets a processing block carry the host's parameter edits into the plug-in. */
-void deliverParameterEdits (juce::AudioPluginInstance& instance) { PluginHost::runFor (instance, 0.001, 64); }
+void deliverParameterEdits (juce::AudioPluginInstance& instance)
+{
+    PluginHost::runFor (instance, 0.001, 64);
+}
 
 constexpr auto versionMessage = "Plugin versions are diffrent between program and stored setting.";
 
@@ -125,7 +133,8 @@ TEST_F (PluginStateHost, ComponentStateHoldsTheBlockThenTheWrappersTrailer)
     const juce::String trailerName ("JUCEPrivateData");
     const auto trailerNameSize = static_cast<std::size_t> (trailerName.length());
     ASSERT_GT (component.getSize(), block.getSize() + 16 + trailerNameSize);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (component.getData()) + block.getSize()), 0);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (component.getData()) + block.getSize()),
+               0);
     EXPECT_EQ (juce::String (static_cast<const char*> (component.getData()) + component.getSize() - trailerNameSize,
                              trailerNameSize),
                trailerName);
@@ -181,8 +190,8 @@ TEST_F (PluginStateHost, RestoredValuesAreThereWhenSetStateReturns)
         if (! parameter->isAutomatable())
             continue;
         const auto steps = parameter->getNumSteps();
-        const auto wanted = steps <= 3 ? 1.0f - parameter->getDefaultValue()
-                                       : static_cast<float> (1 + index++ % 5) / 6.0f;
+        const auto wanted =
+            steps <= 3 ? 1.0f - parameter->getDefaultValue() : static_cast<float> (1 + index++ % 5) / 6.0f;
         parameter->setValueNotifyingHost (wanted);
         expected[parameter->getName (100)] = parameter->getValue();
     }
@@ -220,13 +229,12 @@ TEST_F (PluginStateHost, RestoredValuesAreThereWhenSetStateReturns)
 TEST_F (PluginStateHost, OlderVersionRestoresFullyAndSaysSoOnce)
 {
     const auto config = configDocument (true, true);
-    const auto parameters = parametersDocument ({ { "Width", 2.0 }, { "MasterGain", -6.0 } });
+    const auto parameters = parametersDocument ({{"Width", 2.0}, {"MasterGain", -6.0}});
 
     StandardErrorCapture capture;
     PluginHost::setComponentState (*instance, makeBlock ("1.9.0", &config, &parameters));
-    const auto restored = waitForSaved (*instance,
-                                        [] (const Saved& s)
-                                        { return s.config ("isDark") == "1" && s.value ("MasterGain") == -6.0; });
+    const auto restored = waitForSaved (
+        *instance, [] (const Saved& s) { return s.config ("isDark") == "1" && s.value ("MasterGain") == -6.0; });
     const auto output = capture.finish();
 
     ASSERT_TRUE (restored);
@@ -244,7 +252,7 @@ TEST_F (PluginStateHost, BlockWithoutConfigStateLeavesTheTreeAlone)
     PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &dark, nullptr));
     ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.config ("isDark") == "1"; }));
 
-    const auto parameters = parametersDocument ({ { "Depth", 2.5 } });
+    const auto parameters = parametersDocument ({{"Depth", 2.5}});
     PluginHost::setComponentState (*instance, makeBlock ("1.10.0", nullptr, &parameters));
     ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.value ("Depth") == 2.5; }));
 
@@ -258,13 +266,14 @@ TEST_F (PluginStateHost, DamagedBlocksChangeNothing)
 {
     // A state to keep, and a whole block with other values to damage.
     const auto keepConfig = configDocument (false, true);
-    const auto keepParameters = parametersDocument ({ { "Width", 2.0 } });
+    const auto keepParameters = parametersDocument ({{"Width", 2.0}});
     PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &keepConfig, &keepParameters));
-    ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.config ("isDark") == "1" && s.value ("Width") == 2.0; }));
+    ASSERT_TRUE (waitForSaved (*instance,
+                               [] (const Saved& s) { return s.config ("isDark") == "1" && s.value ("Width") == 2.0; }));
     const auto kept = savedState (*instance).processorState->toString();
 
     const auto otherConfig = configDocument (true, false);
-    const auto otherParameters = parametersDocument ({ { "Width", 0.5 }, { "MasterGain", 6.0 } });
+    const auto otherParameters = parametersDocument ({{"Width", 0.5}, {"MasterGain", 6.0}});
     const auto whole = makeBlock ("1.10.0", &otherConfig, &otherParameters);
 
     const auto withLength = [] (juce::MemoryBlock block, juce::uint32 length)
@@ -291,13 +300,13 @@ TEST_F (PluginStateHost, DamagedBlocksChangeNothing)
         juce::MemoryBlock block;
     };
     const Case cases[] = {
-        { "empty", {} },
-        { "8 bytes", { whole.getData(), 8 } },
-        { "wrong magic", wrongMagic },
-        { "length 0", withLength (whole, 0) },
-        { "length with its top bit set", withLength (whole, 0x80000020u) },
-        { "not XML", notXml },
-        { "truncated XML", withLength ({ whole.getData(), half }, static_cast<juce::uint32> (half - 8)) },
+        {"empty", {}},
+        {"8 bytes", {whole.getData(), 8}},
+        {"wrong magic", wrongMagic},
+        {"length 0", withLength (whole, 0)},
+        {"length with its top bit set", withLength (whole, 0x80000020u)},
+        {"not XML", notXml},
+        {"truncated XML", withLength ({whole.getData(), half}, static_cast<juce::uint32> (half - 8))},
     };
 
     // A restore that only flips "isAdvanced" follows each case: once it shows, the case has run too.
@@ -309,7 +318,8 @@ TEST_F (PluginStateHost, DamagedBlocksChangeNothing)
         const auto marker = configDocument (isAdvanced, true);
         PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &marker, nullptr));
         const auto expected = juce::String (isAdvanced ? "1" : "0");
-        ASSERT_TRUE (waitForSaved (*instance, [&] (const Saved& s) { return s.config ("isAdvanced") == expected; })) << c.name;
+        ASSERT_TRUE (waitForSaved (*instance, [&] (const Saved& s) { return s.config ("isAdvanced") == expected; }))
+            << c.name;
 
         EXPECT_EQ (savedState (*instance).processorState->toString(), kept) << c.name;
     }
@@ -317,8 +327,10 @@ TEST_F (PluginStateHost, DamagedBlocksChangeNothing)
     // A complete text whose length runs past the end: the bytes that are there are used.
     PluginHost::setComponentState (*instance, withLength (whole, static_cast<juce::uint32> (whole.getSize() + 100)));
     EXPECT_TRUE (waitForSaved (*instance,
-                               [] (const Saved& s)
-                               { return s.value ("Width") == 0.5 && s.value ("MasterGain") == 6.0 && s.config ("isDark") == "0"; }));
+                               [] (const Saved& s) {
+                                   return s.value ("Width") == 0.5 && s.value ("MasterGain") == 6.0 &&
+                                          s.config ("isDark") == "0";
+                               }));
 }
 
 namespace
@@ -343,12 +355,30 @@ std::string repeated (const std::string& text, int times)
     return result;
 }
 
-const char* const parameterIds[] = { "Panner3D_X", "Panner3D_Y", "Panner3D_Z", "Panner3D_YAW", "Panner3D_PITCH",
-                                     "Panner3D_ROLL", "Width", "Height", "Depth", "WidthHeightLink", "HeightDepthLink",
-                                     "DepthWidthLink", "DistanceGainAttStart", "DistanceGainAttEnd",
-                                     "DistanceGainAttCurve", "DistanceEqGainAttStart", "DistanceEqGainAttEnd",
-                                     "DistanceEqGainAttCurve", "DistanceAttLink", "InputChannelConfig",
-                                     "OutputChannelConfig", "TranscodingOrder", "WChannelGain", "MasterGain" };
+const char* const parameterIds[] = {"Panner3D_X",
+                                    "Panner3D_Y",
+                                    "Panner3D_Z",
+                                    "Panner3D_YAW",
+                                    "Panner3D_PITCH",
+                                    "Panner3D_ROLL",
+                                    "Width",
+                                    "Height",
+                                    "Depth",
+                                    "WidthHeightLink",
+                                    "HeightDepthLink",
+                                    "DepthWidthLink",
+                                    "DistanceGainAttStart",
+                                    "DistanceGainAttEnd",
+                                    "DistanceGainAttCurve",
+                                    "DistanceEqGainAttStart",
+                                    "DistanceEqGainAttEnd",
+                                    "DistanceEqGainAttCurve",
+                                    "DistanceAttLink",
+                                    "InputChannelConfig",
+                                    "OutputChannelConfig",
+                                    "TranscodingOrder",
+                                    "WChannelGain",
+                                    "MasterGain"};
 } // namespace
 
 // Each block goes through the bundle as a host hands it back; a restore that only sets
@@ -359,14 +389,15 @@ TEST_F (PluginStateHost, HostileTruncatedAndBitFlippedBlocksNeverHangOrCorrupt)
 {
     const auto stateA = ourBlock (PluginHost::getComponentState (*instance));
     const auto configB = configDocument (true, true);
-    const auto parametersB = parametersDocument ({ { "Width", 2.0 },
-                                                   { "Depth", 2.5 },
-                                                   { "MasterGain", -6.0 },
-                                                   { "Panner3D_X", 1.5 },
-                                                   { "Panner3D_Y", -1.5 },
-                                                   { "WChannelGain", -2.0 } });
+    const auto parametersB = parametersDocument ({{"Width", 2.0},
+                                                  {"Depth", 2.5},
+                                                  {"MasterGain", -6.0},
+                                                  {"Panner3D_X", 1.5},
+                                                  {"Panner3D_Y", -1.5},
+                                                  {"WChannelGain", -2.0}});
     PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &configB, &parametersB));
-    ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.value ("MasterGain") == -6.0 && s.config ("isDark") == "1"; }));
+    ASSERT_TRUE (waitForSaved (
+        *instance, [] (const Saved& s) { return s.value ("MasterGain") == -6.0 && s.config ("isDark") == "1"; }));
     const auto stateB = ourBlock (PluginHost::getComponentState (*instance));
     const auto savedA = parse (stateA), savedB = parse (stateB);
     ASSERT_NE (savedA.processorState, nullptr);
@@ -417,21 +448,23 @@ TEST_F (PluginStateHost, HostileTruncatedAndBitFlippedBlocksNeverHangOrCorrupt)
             const auto value = saved.value (id);
             EXPECT_TRUE (std::isfinite (value) && value > -1000.0) << label << ": " << id;
             if (! parametersMayDiffer)
-                EXPECT_TRUE (value == savedA.value (id) || value == savedB.value (id)) << label << ": " << id << " " << value;
+                EXPECT_TRUE (value == savedA.value (id) || value == savedB.value (id))
+                    << label << ": " << id << " " << value;
         }
     };
 
     ASSERT_TRUE (backToA());
 
     // The blocks that hung, overflowed or bloated the framework's parser change nothing.
-    const auto junk = juce::String ("<Parameters>") + repeated ("<j>", 5000) + repeated ("</j>", 5000) + "</Parameters>";
+    const auto junk =
+        juce::String ("<Parameters>") + repeated ("<j>", 5000) + repeated ("</j>", 5000) + "</Parameters>";
     const juce::MemoryBlock hostile[] = {
         rawBlock ("<a><?x?>b</a>"),
         rawBlock ("<!DOCTYPE a [<!ENTITY x \"&&x;\">]><a b=\"&x;\"/>"),
         rawBlock (repeated ("<a>", 30000) + repeated ("</a>", 30000)),
         rawBlock ("<PluginState ProcessorState=\"" + repeated ("&amp;", 1200000) + "\"/>"),
-        rawBlock ("<!DOCTYPE a [<!ENTITY e \"" + std::string (100000, 'x') + "\">]><PluginState ConfigState=\""
-                  + repeated ("&e;", 1000) + "\"/>"),
+        rawBlock ("<!DOCTYPE a [<!ENTITY e \"" + std::string (100000, 'x') + "\">]><PluginState ConfigState=\"" +
+                  repeated ("&e;", 1000) + "\"/>"),
         makeBlock ("1.10.0", nullptr, &junk),
     };
     for (const auto& block : hostile)
@@ -445,7 +478,7 @@ TEST_F (PluginStateHost, HostileTruncatedAndBitFlippedBlocksNeverHangOrCorrupt)
     // Every truncation: none but the one that drops only the final zero is a whole state.
     for (std::size_t size = 0; size < stateB.getSize(); ++size)
     {
-        const auto saved = deliver ({ stateB.getData(), size });
+        const auto saved = deliver ({stateB.getData(), size});
         ASSERT_TRUE (saved.has_value()) << "truncation to " << size << " hung";
         if (size + 1 < stateB.getSize())
             ASSERT_TRUE (unchanged (*saved)) << "truncation to " << size;

@@ -2,6 +2,7 @@
 // built bundle. The tool's library is linked only when the tools are built.
 #if DODARIR_HOSTING_TOOLS
 
+#include "core/ParameterIds.h"
 #include "support/PluginHost.h"
 #include "tools/AutomationLane.h"
 #include "tools/BenchCell.h"
@@ -12,13 +13,9 @@
 #include "tools/RenderOptions.h"
 #include "tools/TestSignals.h"
 
-#include "core/ParameterIds.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -81,9 +78,9 @@ std::pair<int, juce::String> render (const juce::String& arguments)
     juce::String error;
     const auto options = RenderOptions::parse (split (arguments), error);
     if (! options)
-        return { 2, error };
+        return {2, error};
     const auto result = RenderCommand::run (*options, error, [] (const juce::String&) {});
-    return { result, error };
+    return {result, error};
 }
 } // namespace
 
@@ -119,23 +116,23 @@ TEST (RenderOptions, RejectsFaultyCommandLinesWithOneLine)
         const char* errorPart;
     };
     const Case cases[] = {
-        { "--in a.wav", "--out FILE is required" },
-        { "--out x.wav --frobnicate", "unknown option \"--frobnicate\"" },
-        { "--out", "--out needs a value" },
-        { "--out x.wav --set Panner3D_X", "is not ID=VALUE" },
-        { "--out x.wav --set =3", "is not ID=VALUE" },
-        { "--out x.wav --set Panner3D_X=", "is not ID=VALUE" },
-        { "--out x.wav --automate Panner3D_X=1", "is not ID=FROM:TO" },
-        { "--out x.wav --automate Panner3D_X=1:2:3", "is not ID=FROM:TO" },
-        { "--out x.wav --set Panner3D_X=1 --automate Panner3D_X=0:1", "given more than once" },
-        { "--out x.wav --set Width=1 --set Width=2", "given more than once" },
-        { "--out x.wav --sample-rate fast", "--sample-rate \"fast\"" },
-        { "--out x.wav --sample-rate 0", "--sample-rate \"0\"" },
-        { "--out x.wav --block-size 0", "--block-size \"0\"" },
-        { "--out x.wav --block-size 12.5", "--block-size \"12.5\"" },
-        { "--out x.wav --block-size 100000", "--block-size \"100000\"" },
-        { "--out x.wav --seconds -1", "--seconds \"-1\"" },
-        { "--out x.wav --in a.wav --seconds 2", "--seconds sets the length of the built-in signal" },
+        {"--in a.wav", "--out FILE is required"},
+        {"--out x.wav --frobnicate", "unknown option \"--frobnicate\""},
+        {"--out", "--out needs a value"},
+        {"--out x.wav --set Panner3D_X", "is not ID=VALUE"},
+        {"--out x.wav --set =3", "is not ID=VALUE"},
+        {"--out x.wav --set Panner3D_X=", "is not ID=VALUE"},
+        {"--out x.wav --automate Panner3D_X=1", "is not ID=FROM:TO"},
+        {"--out x.wav --automate Panner3D_X=1:2:3", "is not ID=FROM:TO"},
+        {"--out x.wav --set Panner3D_X=1 --automate Panner3D_X=0:1", "given more than once"},
+        {"--out x.wav --set Width=1 --set Width=2", "given more than once"},
+        {"--out x.wav --sample-rate fast", "--sample-rate \"fast\""},
+        {"--out x.wav --sample-rate 0", "--sample-rate \"0\""},
+        {"--out x.wav --block-size 0", "--block-size \"0\""},
+        {"--out x.wav --block-size 12.5", "--block-size \"12.5\""},
+        {"--out x.wav --block-size 100000", "--block-size \"100000\""},
+        {"--out x.wav --seconds -1", "--seconds \"-1\""},
+        {"--out x.wav --in a.wav --seconds 2", "--seconds sets the length of the built-in signal"},
     };
 
     for (const auto& c : cases)
@@ -155,9 +152,15 @@ TEST (RenderOptions, RejectsFaultyCommandLinesWithOneLine)
 TEST (RenderOptions, NumbersAreReadWhole)
 {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        { "3", 3.0 },       { "-0.25", -0.25 },  { " 1e3 ", 1000.0 }, { "3x", std::nullopt },
-        { "x", std::nullopt }, { "", std::nullopt }, { "nan", std::nullopt }, { "inf", std::nullopt },
-        { "1e999", std::nullopt },
+        {"3", 3.0},
+        {"-0.25", -0.25},
+        {" 1e3 ", 1000.0},
+        {"3x", std::nullopt},
+        {"x", std::nullopt},
+        {"", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"1e999", std::nullopt},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (parseNumber (text), expected) << '"' << text << '"';
@@ -167,18 +170,25 @@ TEST (RenderOptions, NumbersAreReadWhole)
 // VST3 wrapper makes for a host.
 TEST (HostParameterView, ResolvesOwnUnitsAndChoiceNamesAndRejectsTheRest)
 {
-    juce::AudioParameterFloat position ({ "X", 1 }, "X", -3.0f, 3.0f, 0.0f);
-    juce::AudioParameterFloat gain ({ "Gain", 1 }, "Gain", juce::NormalisableRange<float> (-20.0f, 12.0f), 0.0f,
+    juce::AudioParameterFloat position ({"X", 1}, "X", -3.0f, 3.0f, 0.0f);
+    juce::AudioParameterFloat gain ({"Gain", 1},
+                                    "Gain",
+                                    juce::NormalisableRange<float> (-20.0f, 12.0f),
+                                    0.0f,
                                     juce::AudioParameterFloatAttributes().withStringFromValueFunction (
                                         [] (float value, int) { return juce::String (value, 1) + "dB"; }));
     // Radians, shown as degrees: its display says nothing of its own range.
     constexpr auto pi = juce::MathConstants<float>::pi;
-    juce::AudioParameterFloat angle ({ "Yaw", 1 }, "Yaw", juce::NormalisableRange<float> (-pi, pi), 0.0f,
+    juce::AudioParameterFloat angle ({"Yaw", 1},
+                                     "Yaw",
+                                     juce::NormalisableRange<float> (-pi, pi),
+                                     0.0f,
                                      juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-                                         [] (float value, int) { return juce::String (juce::roundToInt (value * 180.0f / pi)); }));
-    juce::AudioParameterInt order ({ "Order", 1 }, "Order", 1, 7, 7);
-    juce::AudioParameterChoice output ({ "Output", 1 }, "Output", { "Mono", "Stereo", "Binaural(ZUD)" }, 2);
-    juce::AudioParameterBool link ({ "Link", 1 }, "Link", false);
+                                         [] (float value, int)
+                                         { return juce::String (juce::roundToInt (value * 180.0f / pi)); }));
+    juce::AudioParameterInt order ({"Order", 1}, "Order", 1, 7, 7);
+    juce::AudioParameterChoice output ({"Output", 1}, "Output", {"Mono", "Stereo", "Binaural(ZUD)"}, 2);
+    juce::AudioParameterBool link ({"Link", 1}, "Link", false);
 
     struct Case
     {
@@ -188,32 +198,32 @@ TEST (HostParameterView, ResolvesOwnUnitsAndChoiceNamesAndRejectsTheRest)
         const char* errorPart;
     };
     const Case cases[] = {
-        { position, "0", 0.5f, "" },
-        { position, "-3", 0.0f, "" },
-        { position, "3", 1.0f, "" },
-        { position, "-1.5", 0.25f, "" },
-        { position, "3.5", std::nullopt, "X: 3.5 is out of range (-3 to 3)" },
-        { position, "-4", std::nullopt, "out of range (-3 to 3)" },
-        { position, "left", std::nullopt, "X: \"left\" is not a number" },
-        { gain, "-20", 0.0f, "" },
-        { gain, "12", 1.0f, "" },
-        { gain, "-4", 0.5f, "" },
-        { gain, "13", std::nullopt, "out of range (-20 to 12)" },
-        { angle, "0", 0.5f, "" },
-        { angle, "3.14159265", 1.0f, "" },
-        { angle, "-3.1415", 0.0000147f, "" },
-        { angle, "90", std::nullopt, "Yaw: 90 is out of range (-3.14159 to 3.14159)" },
-        { order, "1", 0.0f, "" },
-        { order, "7", 1.0f, "" },
-        { order, "4", 0.5f, "" },
-        { order, "0", std::nullopt, "out of range (1 to 7)" },
-        { order, "8", std::nullopt, "out of range (1 to 7)" },
-        { output, "Stereo", 0.5f, "" },
-        { output, "binaural(zud)", 1.0f, "" },
-        { output, "Quad", std::nullopt, "Output: \"Quad\" is not one of Mono, Stereo, Binaural(ZUD)" },
-        { link, "On", 1.0f, "" },
-        { link, "off", 0.0f, "" },
-        { link, "maybe", std::nullopt, "is not one of Off, On" },
+        {position, "0", 0.5f, ""},
+        {position, "-3", 0.0f, ""},
+        {position, "3", 1.0f, ""},
+        {position, "-1.5", 0.25f, ""},
+        {position, "3.5", std::nullopt, "X: 3.5 is out of range (-3 to 3)"},
+        {position, "-4", std::nullopt, "out of range (-3 to 3)"},
+        {position, "left", std::nullopt, "X: \"left\" is not a number"},
+        {gain, "-20", 0.0f, ""},
+        {gain, "12", 1.0f, ""},
+        {gain, "-4", 0.5f, ""},
+        {gain, "13", std::nullopt, "out of range (-20 to 12)"},
+        {angle, "0", 0.5f, ""},
+        {angle, "3.14159265", 1.0f, ""},
+        {angle, "-3.1415", 0.0000147f, ""},
+        {angle, "90", std::nullopt, "Yaw: 90 is out of range (-3.14159 to 3.14159)"},
+        {order, "1", 0.0f, ""},
+        {order, "7", 1.0f, ""},
+        {order, "4", 0.5f, ""},
+        {order, "0", std::nullopt, "out of range (1 to 7)"},
+        {order, "8", std::nullopt, "out of range (1 to 7)"},
+        {output, "Stereo", 0.5f, ""},
+        {output, "binaural(zud)", 1.0f, ""},
+        {output, "Quad", std::nullopt, "Output: \"Quad\" is not one of Mono, Stereo, Binaural(ZUD)"},
+        {link, "On", 1.0f, ""},
+        {link, "off", 0.0f, ""},
+        {link, "maybe", std::nullopt, "is not one of Off, On"},
     };
 
     for (const auto& c : cases)
@@ -248,18 +258,18 @@ TEST (HostParameterView, ResolvesTheBundlesParametersAsAHostSeesThem)
         const char* errorPart;
     };
     const Case cases[] = {
-        { ParameterIds::masterGain, "-4", 0.5f, "" },
-        { ParameterIds::masterGain, "12.5", std::nullopt, "MasterGain: 12.5 is out of range (-20 to 12)" },
-        { ParameterIds::y, "-3", 0.0f, "" },
-        { ParameterIds::yaw, "-3.14159265", 0.0f, "" },
-        { ParameterIds::yaw, "180", std::nullopt, "out of range (-3.14159 to 3.14159)" },
-        { ParameterIds::transcodingOrder, "1", 0.0f, "" },
-        { ParameterIds::transcodingOrder, "0", std::nullopt, "out of range (1 to 7)" },
-        { ParameterIds::width, "1.5", 0.5f, "" },
-        { ParameterIds::outputChannelConfig, "stereo", 0.5f, "" },
-        { ParameterIds::outputChannelConfig, "5.1", std::nullopt, "is not one of Mono, Stereo, Binaural(ZUD)" },
-        { ParameterIds::widthHeightLink, "On", 1.0f, "" },
-        { ParameterIds::distanceGainAttCurve, "linear", 0.5f, "" },
+        {ParameterIds::masterGain, "-4", 0.5f, ""},
+        {ParameterIds::masterGain, "12.5", std::nullopt, "MasterGain: 12.5 is out of range (-20 to 12)"},
+        {ParameterIds::y, "-3", 0.0f, ""},
+        {ParameterIds::yaw, "-3.14159265", 0.0f, ""},
+        {ParameterIds::yaw, "180", std::nullopt, "out of range (-3.14159 to 3.14159)"},
+        {ParameterIds::transcodingOrder, "1", 0.0f, ""},
+        {ParameterIds::transcodingOrder, "0", std::nullopt, "out of range (1 to 7)"},
+        {ParameterIds::width, "1.5", 0.5f, ""},
+        {ParameterIds::outputChannelConfig, "stereo", 0.5f, ""},
+        {ParameterIds::outputChannelConfig, "5.1", std::nullopt, "is not one of Mono, Stereo, Binaural(ZUD)"},
+        {ParameterIds::widthHeightLink, "On", 1.0f, ""},
+        {ParameterIds::distanceGainAttCurve, "linear", 0.5f, ""},
     };
 
     for (const auto& c : cases)
@@ -290,9 +300,13 @@ TEST (AutomationLane, MovesLinearlyFromTheFirstSampleToTheLast)
         float expected;
     };
     const Case cases[] = {
-        { 0.0f, 1.0f, 0, 48001, 0.0f },     { 0.0f, 1.0f, 24000, 48001, 0.5f }, { 0.0f, 1.0f, 48000, 48001, 1.0f },
-        { 0.8f, 0.2f, 12000, 48001, 0.65f }, { 0.3f, 0.9f, 0, 1, 0.3f },         { 0.3f, 0.9f, 0, 0, 0.3f },
-        { 0.0f, 1.0f, 99999, 48001, 1.0f },
+        {0.0f, 1.0f, 0, 48001, 0.0f},
+        {0.0f, 1.0f, 24000, 48001, 0.5f},
+        {0.0f, 1.0f, 48000, 48001, 1.0f},
+        {0.8f, 0.2f, 12000, 48001, 0.65f},
+        {0.3f, 0.9f, 0, 1, 0.3f},
+        {0.3f, 0.9f, 0, 0, 0.3f},
+        {0.0f, 1.0f, 99999, 48001, 1.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR (AutomationLane::valueAt (c.from, c.to, c.blockStart, c.total), c.expected, 1.0e-6f)
@@ -318,9 +332,9 @@ TEST (RenderCommand, AutomatedRenderIsTheSameOnEveryRun)
         const auto output = folder.getChildFile ("out" + juce::String (run) + ".wav");
         juce::String error;
         const auto options = RenderOptions::parse (
-            split ("--in \"" + input.getFullPathName() + "\" --out \"" + output.getFullPathName() + "\" --plugin \""
-                   + PluginHost::bundlePath()
-                   + "\" --set OutputChannelConfig=Stereo --automate Panner3D_X=-2:2 --automate Panner3D_YAW=-1:1"),
+            split ("--in \"" + input.getFullPathName() + "\" --out \"" + output.getFullPathName() + "\" --plugin \"" +
+                   PluginHost::bundlePath() +
+                   "\" --set OutputChannelConfig=Stereo --automate Panner3D_X=-2:2 --automate Panner3D_YAW=-1:1"),
             error);
         ASSERT_TRUE (options.has_value()) << error;
         ASSERT_EQ (RenderCommand::run (*options, error, [] (const juce::String&) {}), 0) << error;
@@ -335,7 +349,8 @@ TEST (RenderCommand, AutomatedRenderIsTheSameOnEveryRun)
 
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < length; ++i)
-            ASSERT_EQ (renders[0].getSample (channel, i), renders[1].getSample (channel, i)) << "channel " << channel << ", sample " << i;
+            ASSERT_EQ (renders[0].getSample (channel, i), renders[1].getSample (channel, i))
+                << "channel " << channel << ", sample " << i;
     EXPECT_GT (renders[0].getMagnitude (0, length), 0.01f);
     folder.deleteRecursively();
 }
@@ -354,7 +369,7 @@ TEST (TestSignals, VoiceIsSpeechLikeAndRepeatable)
     for (int i = 0; i < voice.getNumSamples(); i += 997)
         ASSERT_EQ (voice.getSample (0, i), again.getSample (0, i));
 
-    for (const auto rate : { 8000.0, 44100.0, 192000.0 })
+    for (const auto rate : {8000.0, 44100.0, 192000.0})
     {
         const auto other = TestSignals::voice (rate, 0.5);
         for (int i = 0; i < other.getNumSamples(); ++i)
@@ -411,24 +426,26 @@ TEST (RenderCommand, ReportsEachFaultInOneLineAndWritesNothing)
     };
     const auto bundle = "\"" + PluginHost::bundlePath() + "\"";
     const Case cases[] = {
-        { "--plugin \"" + folder.getFullPathName() + "\"", "does not load as a VST3 plug-in" },
-        { "--plugin \"" + folder.getChildFile ("none.vst3").getFullPathName() + "\"", "no plug-in bundle at" },
-        { "--plugin " + bundle + " --set Panner3D_Q=1", "unknown parameter id \"Panner3D_Q\"" },
-        { "--plugin " + bundle + " --set Panner3D_X=4", "Panner3D_X: 4 is out of range (-3 to 3)" },
-        { "--plugin " + bundle + " --automate Panner3D_X=0:-7", "Panner3D_X: -7 is out of range (-3 to 3)" },
-        { "--plugin " + bundle + " --automate OutputChannelConfig=Mono:Stereo", "OutputChannelConfig cannot be automated" },
-        { "--plugin " + bundle + " --in \"" + folder.getChildFile ("missing.wav").getFullPathName() + "\"",
-          "cannot read \"" + folder.getChildFile ("missing.wav").getFullPathName() + "\": no such file" },
-        { "--plugin " + bundle + " --in \"" + notAudio.getFullPathName() + "\"", "not an audio file" },
-        { "--plugin " + bundle + " --in \"" + folder.getChildFile ("quad.wav").getFullPathName() + "\"",
-          "it has 4 channels; the plug-in takes mono or stereo" },
+        {"--plugin \"" + folder.getFullPathName() + "\"", "does not load as a VST3 plug-in"},
+        {"--plugin \"" + folder.getChildFile ("none.vst3").getFullPathName() + "\"", "no plug-in bundle at"},
+        {"--plugin " + bundle + " --set Panner3D_Q=1", "unknown parameter id \"Panner3D_Q\""},
+        {"--plugin " + bundle + " --set Panner3D_X=4", "Panner3D_X: 4 is out of range (-3 to 3)"},
+        {"--plugin " + bundle + " --automate Panner3D_X=0:-7", "Panner3D_X: -7 is out of range (-3 to 3)"},
+        {"--plugin " + bundle + " --automate OutputChannelConfig=Mono:Stereo",
+         "OutputChannelConfig cannot be automated"},
+        {"--plugin " + bundle + " --in \"" + folder.getChildFile ("missing.wav").getFullPathName() + "\"",
+         "cannot read \"" + folder.getChildFile ("missing.wav").getFullPathName() + "\": no such file"},
+        {"--plugin " + bundle + " --in \"" + notAudio.getFullPathName() + "\"", "not an audio file"},
+        {"--plugin " + bundle + " --in \"" + folder.getChildFile ("quad.wav").getFullPathName() + "\"",
+         "it has 4 channels; the plug-in takes mono or stereo"},
     };
 
     const auto output = folder.getChildFile ("out.wav");
     for (const auto& c : cases)
     {
         juce::String error;
-        const auto options = RenderOptions::parse (split ("--out \"" + output.getFullPathName() + "\" " + c.arguments), error);
+        const auto options =
+            RenderOptions::parse (split ("--out \"" + output.getFullPathName() + "\" " + c.arguments), error);
         ASSERT_TRUE (options.has_value()) << error;
 
         juce::StringArray notes;
@@ -464,22 +481,23 @@ TEST (RenderCommand, HostileInputsAreRefusedInOneLine)
         juce::String errorPart;
     };
     std::vector<Case> cases = {
-        { claimsFourGigabytes, "longer than the 3600 s a render may be" },
-        { claimsMore, "samples, more than its 444 bytes hold" },
-        { oneHertz, "its rate of 1 Hz is not from 8000 to 768000 Hz" },
-        { oneMegahertz, "its rate of 1000000 Hz is not from 8000 to 768000 Hz" },
-        { pipe, "it is not a regular file" },
-        { folder, "it is not a regular file" },
+        {claimsFourGigabytes, "longer than the 3600 s a render may be"},
+        {claimsMore, "samples, more than its 444 bytes hold"},
+        {oneHertz, "its rate of 1 Hz is not from 8000 to 768000 Hz"},
+        {oneMegahertz, "its rate of 1000000 Hz is not from 8000 to 768000 Hz"},
+        {pipe, "it is not a regular file"},
+        {folder, "it is not a regular file"},
     };
     // Permissions do not bind the superuser.
     if (::access (unreadable.getFullPathName().toRawUTF8(), R_OK) != 0)
-        cases.push_back ({ unreadable, "cannot read \"" + unreadable.getFullPathName() + "\": " });
+        cases.push_back ({unreadable, "cannot read \"" + unreadable.getFullPathName() + "\": "});
 
     const auto output = folder.getChildFile ("out.wav");
     for (const auto& c : cases)
     {
-        const auto [result, error] = render ("--in \"" + c.input.getFullPathName() + "\" --out \"" + output.getFullPathName()
-                                             + "\" --plugin \"" + PluginHost::bundlePath() + "\"");
+        const auto [result, error] =
+            render ("--in \"" + c.input.getFullPathName() + "\" --out \"" + output.getFullPathName() +
+                    "\" --plugin \"" + PluginHost::bundlePath() + "\"");
         EXPECT_EQ (result, 1) << c.input.getFileName();
         EXPECT_TRUE (error.contains (c.errorPart)) << c.input.getFileName() << " gave: " << error;
         EXPECT_FALSE (error.containsChar ('\n')) << error;
@@ -497,7 +515,7 @@ TEST (RenderCommand, OutputReplacesOnlyARegularFile)
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
     const auto folderLink = folder.getChildFile ("link.wav");
     ASSERT_EQ (::symlink (emptyFolder.getFullPathName().toRawUTF8(), folderLink.getFullPathName().toRawUTF8()), 0);
-    std::vector<juce::File> others { emptyFolder, pipe, folderLink };
+    std::vector<juce::File> others{emptyFolder, pipe, folderLink};
     // A device node like /dev/full, where the system lets us make one.
     const auto device = folder.getChildFile ("full.wav");
     if (::mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 7)) == 0)
@@ -505,12 +523,15 @@ TEST (RenderCommand, OutputReplacesOnlyARegularFile)
 
     const auto renderTo = [] (const juce::File& output)
     {
-        return render ("--seconds 0.05 --out \"" + output.getFullPathName() + "\" --plugin \"" + PluginHost::bundlePath() + "\"");
+        return render ("--seconds 0.05 --out \"" + output.getFullPathName() + "\" --plugin \"" +
+                       PluginHost::bundlePath() + "\"");
     };
 
     for (const auto& other : others)
     {
-        struct stat before {}, after {};
+        struct stat before
+        {
+        }, after{};
         ASSERT_EQ (::lstat (other.getFullPathName().toRawUTF8(), &before), 0);
         const auto [result, error] = renderTo (other);
         EXPECT_EQ (result, 1) << other.getFileName();
@@ -581,16 +602,16 @@ TEST (RenderCommand, RendersAShortFileThroughTheBundle)
         const char* settings;
         int channels;
     };
-    const Case cases[] = { { "--set InputChannelConfig=Stereo --automate Panner3D_X=-2:2", 2 },
-                           { "--set OutputChannelConfig=Mono --set MasterGain=-6", 1 } };
+    const Case cases[] = {{"--set InputChannelConfig=Stereo --automate Panner3D_X=-2:2", 2},
+                          {"--set OutputChannelConfig=Mono --set MasterGain=-6", 1}};
 
     for (const auto& c : cases)
     {
         const auto output = folder.getChildFile ("out.wav");
         juce::String error;
-        const auto options = RenderOptions::parse (split ("--in \"" + input.getFullPathName() + "\" --out \""
-                                                          + output.getFullPathName() + "\" --block-size 256 --plugin \""
-                                                          + PluginHost::bundlePath() + "\" " + c.settings),
+        const auto options = RenderOptions::parse (split ("--in \"" + input.getFullPathName() + "\" --out \"" +
+                                                          output.getFullPathName() + "\" --block-size 256 --plugin \"" +
+                                                          PluginHost::bundlePath() + "\" " + c.settings),
                                                    error);
         ASSERT_TRUE (options.has_value()) << error;
 
@@ -611,7 +632,8 @@ TEST (RenderCommand, RendersAShortFileThroughTheBundle)
         ASSERT_TRUE (reader->read (&rendered, 0, length, 0, true, true));
         for (int channel = 0; channel < c.channels; ++channel)
             for (int i = 0; i < length; ++i)
-                ASSERT_TRUE (std::isfinite (rendered.getSample (channel, i)) && std::abs (rendered.getSample (channel, i)) <= 2.0f);
+                ASSERT_TRUE (std::isfinite (rendered.getSample (channel, i)) &&
+                             std::abs (rendered.getSample (channel, i)) <= 2.0f);
         EXPECT_TRUE (notes.joinIntoString ("\n").contains ("Wrote:")) << notes.joinIntoString ("\n");
     }
     folder.deleteRecursively();

@@ -67,12 +67,12 @@ struct HostedTranscoder
     /** Blocks until both outputs are constant within and across blocks and not silent. */
     Levels settle()
     {
-        Levels previous{ -1.0f, -1.0f };
+        Levels previous{-1.0f, -1.0f};
         int steadyBlocks = 0;
         for (int attempt = 0; attempt < 1000; ++attempt)
         {
             const auto& out = process();
-            const Levels now{ out.getSample (0, blockSize - 1), out.getSample (1, blockSize - 1) };
+            const Levels now{out.getSample (0, blockSize - 1), out.getSample (1, blockSize - 1)};
             const auto flat = std::abs (out.getSample (0, 0) - now.left) < 1.0e-7f &&
                               std::abs (out.getSample (1, 0) - now.right) < 1.0e-7f;
             const auto same =
@@ -90,7 +90,7 @@ struct HostedTranscoder
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
-    juce::AudioBuffer<float> block{ 2, blockSize };
+    juce::AudioBuffer<float> block{2, blockSize};
     juce::MidiBuffer midi;
     bool feedRight = true;
     std::size_t allocations = 0;
@@ -108,11 +108,11 @@ TEST (TranscoderHost, MonoSourceToStereoAndMonoOutput)
         Levels expected;
     };
     const Case cases[] = {
-        { "stereo, centre", true, 0.0f, { 0.398942f, 0.398942f } },
-        { "stereo, X = 1", true, 1.0f, { 0.0f, 0.564190f } },
-        { "stereo, X = 0.5", true, 0.5f, { 0.059256f, 0.561069f } },
-        { "mono, centre", false, 0.0f, { 0.797885f, 0.0f } },
-        { "mono, X = 1", false, 1.0f, { 0.564190f, 0.0f } },
+        {"stereo, centre", true, 0.0f, {0.398942f, 0.398942f}},
+        {"stereo, X = 1", true, 1.0f, {0.0f, 0.564190f}},
+        {"stereo, X = 0.5", true, 0.5f, {0.059256f, 0.561069f}},
+        {"mono, centre", false, 0.0f, {0.797885f, 0.0f}},
+        {"mono, X = 1", false, 1.0f, {0.564190f, 0.0f}},
     };
 
     for (const auto& c : cases)

@@ -1,14 +1,12 @@
 #include "support/PluginHost.h"
 #include "support/SavedStateBlock.h"
 
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <numeric>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 #include <thread>
 #include <vector>
 
@@ -38,7 +36,8 @@ vst::IAudioProcessor* audioProcessorOf (juce::AudioPluginInstance& instance)
 {
     auto* component = componentOf (instance);
     void* processor = nullptr;
-    if (component == nullptr || component->queryInterface (vst::IAudioProcessor::iid, &processor) != Steinberg::kResultOk)
+    if (component == nullptr ||
+        component->queryInterface (vst::IAudioProcessor::iid, &processor) != Steinberg::kResultOk)
         return nullptr;
     // The instance keeps its own reference for as long as we use this one.
     static_cast<vst::IAudioProcessor*> (processor)->release();
@@ -50,9 +49,9 @@ vst::IAudioProcessor* audioProcessorOf (juce::AudioPluginInstance& instance)
 struct HostBlock
 {
     HostBlock (int inputs, int outputs, int numSamples)
-        : samples (numSamples),
-          in (static_cast<size_t> (inputs + 2), std::vector<float> (static_cast<size_t> (numSamples), untouched)),
-          out (static_cast<size_t> (outputs + 2), std::vector<float> (static_cast<size_t> (numSamples), untouched))
+        : samples (numSamples)
+        , in (static_cast<size_t> (inputs + 2), std::vector<float> (static_cast<size_t> (numSamples), untouched))
+        , out (static_cast<size_t> (outputs + 2), std::vector<float> (static_cast<size_t> (numSamples), untouched))
     {
         for (auto& channel : in)
             inPointers.push_back (channel.data());
@@ -72,7 +71,8 @@ struct HostBlock
             {
                 const auto t = static_cast<double> (blockIndex * samples + i) / rate;
                 in[static_cast<size_t> (c)][static_cast<size_t> (i)] =
-                    c == 0 ? static_cast<float> (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t)) : 1.0f;
+                    c == 0 ? static_cast<float> (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t))
+                           : 1.0f;
             }
         for (int c = 0; c < outBus.numChannels; ++c)
             std::fill (out[static_cast<size_t> (c)].begin(), out[static_cast<size_t> (c)].end(), untouched);
@@ -151,13 +151,18 @@ TEST (Vst3Client, HostChannelCountsThatDifferFromTheBusLayoutStillCarryTheSignal
     // Some hosts declare the bus's default width on a bus they have set narrower (a mono track
     // declaring 2 channels on a mono bus), or fewer channels than the bus has.
     const Wiring cases[] = {
-        { 1, 1, 2, 2 }, { 1, 1, 2, 1 }, { 1, 1, 1, 2 }, { 1, 2, 2, 2 }, { 2, 2, 2, 1 }, { 2, 2, 1, 2 },
+        {1, 1, 2, 2},
+        {1, 1, 2, 1},
+        {1, 1, 1, 2},
+        {1, 2, 2, 2},
+        {2, 2, 2, 1},
+        {2, 2, 1, 2},
     };
 
     for (const auto& wiring : cases)
     {
         SCOPED_TRACE (::testing::PrintToString (wiring));
-        const auto reference = runThroughTheInterface ({ wiring.busIn, wiring.busOut, wiring.busIn, wiring.busOut });
+        const auto reference = runThroughTheInterface ({wiring.busIn, wiring.busOut, wiring.busIn, wiring.busOut});
         const auto block = runThroughTheInterface (wiring);
         ASSERT_TRUE (reference != nullptr && block != nullptr);
         ASSERT_GT (reference->rms (0), 0.01f);
@@ -222,12 +227,13 @@ TEST (Vst3Client, ADamagedPrivateDataSizeInTheStateTrailerChangesNothing)
     const auto saved = PluginHost::getComponentState (*instance);
     const auto trailerId = juce::String ("JUCEPrivateData");
     const auto sizeOffset = saved.getSize() - static_cast<size_t> (trailerId.length()) - sizeof (juce::uint64);
-    ASSERT_EQ (juce::String (static_cast<const char*> (saved.getData()) + sizeOffset + 8, static_cast<size_t> (trailerId.length())),
+    ASSERT_EQ (juce::String (static_cast<const char*> (saved.getData()) + sizeOffset + 8,
+                             static_cast<size_t> (trailerId.length())),
                trailerId);
     width->setValueNotifyingHost (0.25f);
 
-    const juce::uint64 sizes[] = { 0x98f, 0x7fffffff, 0x80000000, 0xffffffff, 0xffffffffffffffffull,
-                                   static_cast<juce::uint64> (saved.getSize()) };
+    const juce::uint64 sizes[] = {
+        0x98f, 0x7fffffff, 0x80000000, 0xffffffff, 0xffffffffffffffffull, static_cast<juce::uint64> (saved.getSize())};
     for (const auto size : sizes)
     {
         auto damaged = saved;
@@ -241,13 +247,16 @@ TEST (Vst3Client, ADamagedPrivateDataSizeInTheStateTrailerChangesNothing)
     const auto dark = juce::String ("<ConfigState isAdvanced=\"0\" isDark=\"1\"/>");
     auto marker = makeBlock ("1.10.0", &dark, nullptr);
     PluginHost::setComponentState (*instance, marker);
-    ASSERT_TRUE (PluginHost::waitUntil ([&]
-    {
-        const auto state = PluginHost::getComponentState (*instance);
-        const auto element = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
-        const auto config = element != nullptr ? juce::parseXML (element->getStringAttribute ("ConfigState")) : nullptr;
-        return config != nullptr && config->getIntAttribute ("isDark") == 1;
-    }));
+    ASSERT_TRUE (PluginHost::waitUntil (
+        [&]
+        {
+            const auto state = PluginHost::getComponentState (*instance);
+            const auto element =
+                juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+            const auto config =
+                element != nullptr ? juce::parseXML (element->getStringAttribute ("ConfigState")) : nullptr;
+            return config != nullptr && config->getIntAttribute ("isDark") == 1;
+        }));
     EXPECT_NEAR (width->getValue(), 0.25f, 1.0e-4f);
 
     // The undamaged state still restores.
@@ -259,7 +268,7 @@ TEST (Vst3Client, TheFirstFiftyMillisecondsAfterPreparationAreAtFullLevel)
 {
     // A bounce straight after a project is loaded: the host prepares and processes at once, with
     // no time for the plug-in's message thread to run in between.
-    for (const auto output : { "Mono", "Stereo", "Binaural(ZUD)" })
+    for (const auto output : {"Mono", "Stereo", "Binaural(ZUD)"})
     {
         SCOPED_TRACE (output);
         auto instance = PluginHost::createInstance (rate, preparedBlock);
@@ -283,7 +292,12 @@ TEST (Vst3Client, TheFirstFiftyMillisecondsAfterPreparationAreAtFullLevel)
 
         // 50 ms is a little under five blocks of 512; compared with half a second later on.
         const auto meanPower = [&] (size_t from, size_t count)
-        { return std::sqrt (std::accumulate (levels.begin() + static_cast<long> (from), levels.begin() + static_cast<long> (from + count), 0.0f) / static_cast<float> (count)); };
+        {
+            return std::sqrt (std::accumulate (levels.begin() + static_cast<long> (from),
+                                               levels.begin() + static_cast<long> (from + count),
+                                               0.0f) /
+                              static_cast<float> (count));
+        };
         const auto start = meanPower (0, 5);
         const auto later = meanPower (50, 5);
         ASSERT_GT (later, 0.01f);
@@ -304,24 +318,25 @@ TEST (Vst3Client, TwoInstancesReactivatedOnTheirOwnThreadsWhileTheMessageThreadR
     {
         instances.push_back (PluginHost::createInstance (rate, preparedBlock));
         ASSERT_NE (instances.back(), nullptr);
-        PluginHost::findParameter (*instances.back(), "OutputChannelConfig")->setValueNotifyingHost (i == 0 ? 0.0f : 0.5f);
+        PluginHost::findParameter (*instances.back(), "OutputChannelConfig")
+            ->setValueNotifyingHost (i == 0 ? 0.0f : 0.5f);
         instances.back()->prepareToPlay (rate, preparedBlock);
     }
 
-    std::atomic<int> finished { 0 }, badSamples { 0 };
+    std::atomic<int> finished{0}, badSamples{0};
     const auto run = [&] (juce::AudioPluginInstance& instance, int seed)
     {
         auto* component = componentOf (instance);
         auto* processor = audioProcessorOf (instance);
         juce::Random random (seed);
-        const int sizes[] = { 64, 256, 512, 1024 };
+        const int sizes[] = {64, 256, 512, 1024};
         for (int round = 0; round < rounds; ++round)
         {
             const auto maxBlock = sizes[random.nextInt (4)];
             component->setActive (false);
             vst::SpeakerArrangement arrangement = random.nextBool() ? vst::SpeakerArr::kMono : vst::SpeakerArr::kStereo;
             processor->setBusArrangements (&arrangement, 1, &arrangement, 1);
-            vst::ProcessSetup setup { round % 2 == 0 ? vst::kOffline : vst::kRealtime, vst::kSample32, maxBlock, rate };
+            vst::ProcessSetup setup{round % 2 == 0 ? vst::kOffline : vst::kRealtime, vst::kSample32, maxBlock, rate};
             processor->setupProcessing (setup);
             component->setActive (true);
             processor->setProcessing (true);

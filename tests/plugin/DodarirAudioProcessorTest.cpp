@@ -1,5 +1,6 @@
-#include "core/ApvtsManager.h"
 #include "plugin/DodarirAudioProcessor.h"
+
+#include "core/ApvtsManager.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@ namespace
 juce::AudioProcessor::BusesLayout layoutOf (int in, int out)
 {
     juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (in == 0 ? juce::AudioChannelSet::disabled() : juce::AudioChannelSet::canonicalChannelSet (in));
-    layout.outputBuses.add (out == 0 ? juce::AudioChannelSet::disabled() : juce::AudioChannelSet::canonicalChannelSet (out));
+    layout.inputBuses.add (in == 0 ? juce::AudioChannelSet::disabled()
+                                   : juce::AudioChannelSet::canonicalChannelSet (in));
+    layout.outputBuses.add (out == 0 ? juce::AudioChannelSet::disabled()
+                                     : juce::AudioChannelSet::canonicalChannelSet (out));
     return layout;
 }
 } // namespace
@@ -25,8 +28,14 @@ TEST (DodarirAudioProcessor, BusLayoutRules)
         int in, out;
         bool accepted;
     };
-    const Case cases[] = { { 1, 1, true },  { 1, 2, true },  { 2, 1, true },  { 2, 2, true },
-                           { 0, 2, false }, { 2, 0, false }, { 3, 2, false }, { 2, 6, false } };
+    const Case cases[] = {{1, 1, true},
+                          {1, 2, true},
+                          {2, 1, true},
+                          {2, 2, true},
+                          {0, 2, false},
+                          {2, 0, false},
+                          {3, 2, false},
+                          {2, 6, false}};
     for (const auto& c : cases)
         EXPECT_EQ (processor.checkBusesLayoutSupported (layoutOf (c.in, c.out)), c.accepted) << c.in << "/" << c.out;
 
@@ -43,13 +52,13 @@ TEST (DodarirAudioProcessor, BusLayoutRules)
 TEST (DodarirAudioProcessor, PreferredConfigsFollowTheBusWidth)
 {
     DodarirAudioProcessor processor;
-    EXPECT_EQ (processor.getPreferredChannelConfigs (0), (std::set<int> { 2, 3 }));
-    EXPECT_EQ (processor.getPreferredChannelConfigs (1), (std::set<int> { 1, 3, 4 }));
+    EXPECT_EQ (processor.getPreferredChannelConfigs (0), (std::set<int>{2, 3}));
+    EXPECT_EQ (processor.getPreferredChannelConfigs (1), (std::set<int>{1, 3, 4}));
     EXPECT_TRUE (processor.getPreferredChannelConfigs (2).empty());
 
     ASSERT_TRUE (processor.setBusesLayout (layoutOf (1, 1)));
-    EXPECT_EQ (processor.getPreferredChannelConfigs (0), (std::set<int> { 2 }));
-    EXPECT_EQ (processor.getPreferredChannelConfigs (1), (std::set<int> { 1 }));
+    EXPECT_EQ (processor.getPreferredChannelConfigs (0), (std::set<int>{2}));
+    EXPECT_EQ (processor.getPreferredChannelConfigs (1), (std::set<int>{1}));
 }
 
 TEST (DodarirAudioProcessor, LevelArraysFollowTheConfiguration)

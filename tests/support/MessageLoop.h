@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
-
 #include <functional>
+#include <juce_events/juce_events.h>
 
 /** Runs the test thread's message loop (it is the message thread) until the condition holds, or
     until the timeout; false on timeout. */

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <algorithm>
 #include <iterator>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <map>
 #include <ostream>
 #include <set>
@@ -38,12 +37,13 @@ public:
 
         friend void PrintTo (const Entry& e, std::ostream* os)
         {
-            static const char* names[] { "begin", "set", "end" };
+            static const char* names[]{"begin", "set", "end"};
             *os << names[static_cast<int> (e.kind)] << "(" << e.index << ", " << e.value << ")";
         }
     };
 
-    explicit ParameterEventLog (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
+    explicit ParameterEventLog (juce::AudioProcessor& processorToWatch)
+        : processor (processorToWatch)
     {
         processor.addListener (this);
     }
@@ -63,7 +63,10 @@ public:
     std::vector<Entry> sets() const
     {
         std::vector<Entry> result;
-        std::copy_if (entries.begin(), entries.end(), std::back_inserter (result), [] (const Entry& e) { return e.kind == Kind::set; });
+        std::copy_if (entries.begin(),
+                      entries.end(),
+                      std::back_inserter (result),
+                      [] (const Entry& e) { return e.kind == Kind::set; });
         return result;
     }
 
@@ -95,9 +98,8 @@ public:
     /** Every event of one kind ("begin", "set", "end"), whatever the parameter. */
     int countKind (const std::string& kind) const
     {
-        return static_cast<int> (std::count_if (events.begin(),
-                                                events.end(),
-                                                [&kind] (const std::string& e) { return e.rfind (kind + " ", 0) == 0; }));
+        return static_cast<int> (std::count_if (
+            events.begin(), events.end(), [&kind] (const std::string& e) { return e.rfind (kind + " ", 0) == 0; }));
     }
 
     /** True when every set lies inside an open gesture of its parameter and every gesture closes. */
@@ -130,7 +132,7 @@ private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
     {
         events.push_back ("set " + idOf (index));
-        entries.push_back ({ Kind::set, index, value });
+        entries.push_back ({Kind::set, index, value});
     }
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
@@ -138,13 +140,13 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
     {
         events.push_back ("begin " + idOf (index));
-        entries.push_back ({ Kind::begin, index, 0.0f });
+        entries.push_back ({Kind::begin, index, 0.0f});
     }
 
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
     {
         events.push_back ("end " + idOf (index));
-        entries.push_back ({ Kind::end, index, 0.0f });
+        entries.push_back ({Kind::end, index, 0.0f});
     }
 
     juce::AudioProcessor& processor;

@@ -1,14 +1,22 @@
 #include "support/PluginHost.h"
+
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
-juce::String PluginHost::bundlePath() { return DODARIR_VST3_BUNDLE; }
+juce::String PluginHost::bundlePath()
+{
+    return DODARIR_VST3_BUNDLE;
+}
 
 juce::File PluginHost::buildFolder()
 {
     // <build>/DodarirZuza_artefacts/<config>/VST3/<bundle>
-    return juce::File (bundlePath()).getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory();
+    return juce::File (bundlePath())
+        .getParentDirectory()
+        .getParentDirectory()
+        .getParentDirectory()
+        .getParentDirectory();
 }
 
 juce::PluginDescription PluginHost::describe()
@@ -17,12 +25,11 @@ juce::PluginDescription PluginHost::describe()
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, bundlePath());
     EXPECT_EQ (types.size(), 1) << "the bundle at " << bundlePath() << " did not describe one plug-in";
-    return types.isEmpty() ? juce::PluginDescription {} : *types.getFirst();
+    return types.isEmpty() ? juce::PluginDescription{} : *types.getFirst();
 }
 
-std::unique_ptr<juce::AudioPluginInstance> PluginHost::createInstance (double sampleRate,
-                                                                       int blockSize,
-                                                                       juce::String* errorMessage)
+std::unique_ptr<juce::AudioPluginInstance>
+PluginHost::createInstance (double sampleRate, int blockSize, juce::String* errorMessage)
 {
     juce::VST3PluginFormat format;
     juce::String error;
@@ -61,7 +68,8 @@ juce::MemoryBlock PluginHost::getComponentState (juce::AudioPluginInstance& inst
     // The framework's hosting wraps each VST3 state stream as base64 inside its own XML block.
     juce::MemoryBlock hostBlock;
     instance.getStateInformation (hostBlock);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), static_cast<int> (hostBlock.getSize()));
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), static_cast<int> (hostBlock.getSize()));
     juce::MemoryBlock component;
     if (xml != nullptr)
         if (const auto* element = xml->getChildByName ("IComponent"))
@@ -85,8 +93,8 @@ bool PluginHost::waitUntil (const std::function<bool()>& condition, int timeoutM
 
 void PluginHost::runFor (juce::AudioPluginInstance& instance, double seconds, int blockSize)
 {
-    juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()),
-                                     blockSize);
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
     juce::MidiBuffer midi;
     const auto blocks = static_cast<int> (seconds * instance.getSampleRate() / blockSize) + 1;
     for (int i = 0; i < blocks; ++i)

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <functional>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 
 /** Loads the built VST3 bundle through the framework's VST3 hosting, exactly as a DAW does. */
@@ -19,9 +18,8 @@ public:
     static juce::PluginDescription describe();
 
     /** A fresh instance, or null with the error in errorMessage. */
-    static std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate = 48000.0,
-                                                                      int blockSize = 512,
-                                                                      juce::String* errorMessage = nullptr);
+    static std::unique_ptr<juce::AudioPluginInstance>
+    createInstance (double sampleRate = 48000.0, int blockSize = 512, juce::String* errorMessage = nullptr);
 
     /** Sets the main bus widths (disabled when 0); false if the plug-in refuses them. */
     static bool setLayout (juce::AudioPluginInstance& instance, int inputChannels, int outputChannels);

@@ -8,9 +8,15 @@ extern "C" const char* __ubsan_default_options()
     return "print_stacktrace=1:halt_on_error=1:suppressions=" DODARIR_SANITIZER_SUPPRESSIONS "/ubsan.supp";
 }
 
-extern "C" const char* __lsan_default_options() { return "suppressions=" DODARIR_SANITIZER_SUPPRESSIONS "/lsan.supp"; }
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" DODARIR_SANITIZER_SUPPRESSIONS "/lsan.supp";
+}
 
-extern "C" const char* __tsan_default_options() { return "suppressions=" DODARIR_SANITIZER_SUPPRESSIONS "/tsan.supp"; }
+extern "C" const char* __tsan_default_options()
+{
+    return "suppressions=" DODARIR_SANITIZER_SUPPRESSIONS "/tsan.supp";
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -23,7 +29,7 @@ namespace
 // name. Loaded here and never unloaded, the driver keeps its name.
 [[maybe_unused]] const bool openGLDriverKeptLoaded = []
 {
-    for (const auto* library : { "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" })
+    for (const auto* library : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
         dlopen (library, RTLD_LAZY | RTLD_NODELETE);
     return true;
 }();

@@ -4,7 +4,8 @@
 
 /** A saved-state block made by hand, the way the framework writes one; an attribute is left out
     when its argument is null. */
-inline juce::MemoryBlock makeBlock (const char* version, const juce::String* configState, const juce::String* processorState)
+inline juce::MemoryBlock
+makeBlock (const char* version, const juce::String* configState, const juce::String* processorState)
 {
     juce::XmlElement element ("PluginState");
     if (version != nullptr)

@@ -2,12 +2,14 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <cstdlib>
 
 namespace
 {
-Display* asDisplay (void* display) { return static_cast<Display*> (display); }
+Display* asDisplay (void* display)
+{
+    return static_cast<Display*> (display);
+}
 
 /** Scales one channel, given by its mask in a pixel value, to 8 bits. */
 juce::uint8 channel (unsigned long pixel, unsigned long mask)
@@ -18,14 +20,18 @@ juce::uint8 channel (unsigned long pixel, unsigned long mask)
     const auto maximum = mask >> shift;
     return static_cast<juce::uint8> (((pixel & mask) >> shift) * 255u / maximum);
 }
-int ignoreError (Display*, XErrorEvent*) { return 0; }
+int ignoreError (Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 constexpr int openTimeoutMs = 10000;
 } // namespace
 
 void installHostXErrorHandler()
 {
-    static const auto installed = [] {
+    static const auto installed = []
+    {
         XSetErrorHandler (ignoreError);
         return true;
     }();
@@ -61,14 +67,14 @@ juce::String ScreenGrabber::describe() const
     if (displayName.isEmpty())
         return "DISPLAY is not set";
     if (display == nullptr)
-        return "display \"" + displayName + "\" did not open in " + juce::String (openAttempts) + " attempts over "
-             + juce::String (openTimeoutMs / 1000) + " s";
+        return "display \"" + displayName + "\" did not open in " + juce::String (openAttempts) + " attempts over " +
+               juce::String (openTimeoutMs / 1000) + " s";
 
     auto* d = asDisplay (display);
     const auto screen = DefaultScreen (d);
-    return "display \"" + displayName + "\", screen " + juce::String (DisplayWidth (d, screen)) + " x "
-         + juce::String (DisplayHeight (d, screen)) + " x " + juce::String (DefaultDepth (d, screen))
-         + (openAttempts > 1 ? ", opened at attempt " + juce::String (openAttempts) : juce::String());
+    return "display \"" + displayName + "\", screen " + juce::String (DisplayWidth (d, screen)) + " x " +
+           juce::String (DisplayHeight (d, screen)) + " x " + juce::String (DefaultDepth (d, screen)) +
+           (openAttempts > 1 ? ", opened at attempt " + juce::String (openAttempts) : juce::String());
 }
 
 juce::Rectangle<int> ScreenGrabber::screenAreaOf (const juce::Component& topLevelWindow)
@@ -79,14 +85,14 @@ juce::Rectangle<int> ScreenGrabber::screenAreaOf (const juce::Component& topLeve
 
     auto* d = asDisplay (display);
     const auto window = reinterpret_cast<Window> (peer->getNativeHandle());
-    XWindowAttributes attributes {};
+    XWindowAttributes attributes{};
     if (XGetWindowAttributes (d, window, &attributes) == 0 || attributes.map_state != IsViewable)
         return {};
 
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child);
-    return { x, y, attributes.width, attributes.height };
+    return {x, y, attributes.width, attributes.height};
 }
 
 juce::Image ScreenGrabber::grabWindow (const juce::Component& topLevelWindow)
@@ -104,14 +110,20 @@ juce::Image ScreenGrabber::grabArea (juce::Rectangle<int> area)
     // Only our own requests are surely done here; other clients' drawing may still be on its way,
     // so callers poll for what they expect.
     XSync (d, False);
-    const auto screen = juce::Rectangle<int> (DisplayWidth (d, DefaultScreen (d)), DisplayHeight (d, DefaultScreen (d)));
+    const auto screen =
+        juce::Rectangle<int> (DisplayWidth (d, DefaultScreen (d)), DisplayHeight (d, DefaultScreen (d)));
     area = area.getIntersection (screen);
     if (area.isEmpty())
         return {};
 
-    auto* image = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(),
-                             static_cast<unsigned int> (area.getWidth()), static_cast<unsigned int> (area.getHeight()),
-                             AllPlanes, ZPixmap);
+    auto* image = XGetImage (d,
+                             DefaultRootWindow (d),
+                             area.getX(),
+                             area.getY(),
+                             static_cast<unsigned int> (area.getWidth()),
+                             static_cast<unsigned int> (area.getHeight()),
+                             AllPlanes,
+                             ZPixmap);
     if (image == nullptr)
         return {};
 
@@ -122,9 +134,11 @@ juce::Image ScreenGrabber::grabArea (juce::Rectangle<int> area)
             for (int x = 0; x < area.getWidth(); ++x)
             {
                 const auto value = XGetPixel (image, x, y);
-                pixels.setPixelColour (x, y, juce::Colour (channel (value, image->red_mask),
-                                                           channel (value, image->green_mask),
-                                                           channel (value, image->blue_mask)));
+                pixels.setPixelColour (x,
+                                       y,
+                                       juce::Colour (channel (value, image->red_mask),
+                                                     channel (value, image->green_mask),
+                                                     channel (value, image->blue_mask)));
             }
     }
     XDestroyImage (image);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <cmath>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 /** The first sample of a channel above a tenth of its peak; -1 for a silent channel. */
 inline int onset (const juce::AudioBuffer<float>& buffer, int channel)

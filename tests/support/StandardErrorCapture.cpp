@@ -7,7 +7,8 @@
 StandardErrorCapture::StandardErrorCapture()
 {
     std::fflush (stderr);
-    const auto fd = ::open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const auto fd =
+        ::open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     saved = ::dup (STDERR_FILENO);
@@ -15,9 +16,15 @@ StandardErrorCapture::StandardErrorCapture()
     ::close (fd);
 }
 
-StandardErrorCapture::~StandardErrorCapture() { finish(); }
+StandardErrorCapture::~StandardErrorCapture()
+{
+    finish();
+}
 
-juce::String StandardErrorCapture::text() const { return file.getFile().loadFileAsString(); }
+juce::String StandardErrorCapture::text() const
+{
+    return file.getFile().loadFileAsString();
+}
 
 juce::String StandardErrorCapture::finish()
 {

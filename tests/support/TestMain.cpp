@@ -3,7 +3,6 @@
 
 // Last: the X headers define macros (None, Bool) that clash with names in the headers above.
 #include <X11/Xlib.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <string>

@@ -1,7 +1,6 @@
 #include "ui/AboutTextView.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace zozavodi;
@@ -75,13 +74,15 @@ TEST (AboutTextView, AFontSizeAppliesTheFaceOnlyWhenTheHeightChanges)
     // Text that arrives later takes the current font.
     view.setProperty (AboutTextView::textProperty, "another line");
     paint (view);
-    EXPECT_EQ (editor.getTextHeight(), [] {
-        juce::TextEditor reference;
-        reference.setMultiLine (true, true);
-        reference.setLineSpacing (1.2f);
-        reference.setBounds (0, 0, 300, 200);
-        reference.setFont (juce::Font (AboutTextView::fontName, 30.0f, juce::Font::plain));
-        reference.setText ("another line", false);
-        return reference.getTextHeight();
-    }());
+    EXPECT_EQ (editor.getTextHeight(),
+               []
+               {
+                   juce::TextEditor reference;
+                   reference.setMultiLine (true, true);
+                   reference.setLineSpacing (1.2f);
+                   reference.setBounds (0, 0, 300, 200);
+                   reference.setFont (juce::Font (AboutTextView::fontName, 30.0f, juce::Font::plain));
+                   reference.setText ("another line", false);
+                   return reference.getTextHeight();
+               }());
 }

@@ -1,13 +1,13 @@
+#include "ui/ChannelConfigSelect.h"
+
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
-#include "ui/ChannelConfigSelect.h"
-#include "support/ParameterEventLog.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/ParameterEventLog.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 using namespace zozavodi;
@@ -25,7 +25,10 @@ juce::StringArray itemNames (const ChannelConfigSelect& select)
 class ChannelConfigSelectTest : public ::testing::Test
 {
 protected:
-    juce::String currentName (int direction) { return getChannelConfigName (manager.getCurrentChannelConfig (direction)); }
+    juce::String currentName (int direction)
+    {
+        return getChannelConfigName (manager.getCurrentChannelConfig (direction));
+    }
 
     DodarirAudioProcessor processor;
     ApvtsManager& manager = *processor.getApvtsManager();
@@ -36,8 +39,8 @@ TEST_F (ChannelConfigSelectTest, OffersWhatFitsTheBusesAndSelectsTheCurrentConfi
 {
     auto input = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::inputDirection);
     auto output = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::outputDirection);
-    EXPECT_EQ (itemNames (*input), juce::StringArray ({ "Mono", "Stereo" }));
-    EXPECT_EQ (itemNames (*output), juce::StringArray ({ "Mono", "Stereo", "Binaural(ZUD)" }));
+    EXPECT_EQ (itemNames (*input), juce::StringArray ({"Mono", "Stereo"}));
+    EXPECT_EQ (itemNames (*output), juce::StringArray ({"Mono", "Stereo", "Binaural(ZUD)"}));
     EXPECT_EQ (input->getComboBox().getText(), currentName (0));
     EXPECT_EQ (output->getComboBox().getText(), currentName (1));
     EXPECT_EQ (input->getComboBox().getTextWhenNothingSelected(), "No Input");
@@ -56,7 +59,8 @@ TEST_F (ChannelConfigSelectTest, ANarrowerBusReplacesAChoiceThatNoLongerFits)
     mono.outputBuses.add (juce::AudioChannelSet::mono());
     ASSERT_TRUE (processor.setBusesLayout (mono));
 
-    ASSERT_TRUE (pumpUntil ([&] { return itemNames (*output) == juce::StringArray ({ "Mono" }); })) << itemNames (*output).joinIntoString (",");
+    ASSERT_TRUE (pumpUntil ([&] { return itemNames (*output) == juce::StringArray ({"Mono"}); }))
+        << itemNames (*output).joinIntoString (",");
     EXPECT_TRUE (pumpUntil ([&] { return currentName (1) == "Mono"; })) << currentName (1);
     EXPECT_EQ (output->getComboBox().getText(), "Mono");
 }
@@ -116,14 +120,15 @@ TEST (ComboBoxView, AppliesItsPropertiesAtEveryPaint)
 {
     ComboBoxView view;
     view.setBounds (0, 0, 120, 24);
-    auto paint = [&view] {
+    auto paint = [&view]
+    {
         juce::Image image (juce::Image::ARGB, 120, 24, true);
         juce::Graphics g (image);
         view.paint (g);
     };
 
     juce::Array<juce::var> options;
-    for (const auto& [id, label] : { std::pair<int, const char*> { 1, "Cosine" }, { 2, "Linear" }, { 3, "Off" } })
+    for (const auto& [id, label] : {std::pair<int, const char*>{1, "Cosine"}, {2, "Linear"}, {3, "Off"}})
     {
         auto* option = new juce::DynamicObject();
         option->setProperty ("value", id);
@@ -134,10 +139,13 @@ TEST (ComboBoxView, AppliesItsPropertiesAtEveryPaint)
     view.setProperty ("options", options);
     view.setProperty ("value", 2);
     juce::Array<juce::var> chosen;
-    view.setProperty ("onChange", juce::var (juce::var::NativeFunction ([&chosen] (const juce::var::NativeFunctionArgs& args) {
-                          chosen.add (args.numArguments > 0 ? args.arguments[0] : juce::var());
-                          return juce::var();
-                      })));
+    view.setProperty ("onChange",
+                      juce::var (juce::var::NativeFunction (
+                          [&chosen] (const juce::var::NativeFunctionArgs& args)
+                          {
+                              chosen.add (args.numArguments > 0 ? args.arguments[0] : juce::var());
+                              return juce::var();
+                          })));
     view.setProperty ("color", "ffff9898");
     view.setProperty ("popup-color", "aa000000");
     view.setProperty ("no-arrow", true);
@@ -158,7 +166,7 @@ TEST (ComboBoxView, AppliesItsPropertiesAtEveryPaint)
     auto* renamed = new juce::DynamicObject();
     renamed->setProperty ("value", 1);
     renamed->setProperty ("label", "Cos");
-    view.setProperty ("options", juce::Array<juce::var> { juce::var (renamed) });
+    view.setProperty ("options", juce::Array<juce::var>{juce::var (renamed)});
     // The user's own choice is replaced by "value" at the next paint.
     box.setSelectedId (3, juce::dontSendNotification);
     paint();
@@ -169,13 +177,15 @@ TEST (ComboBoxView, AppliesItsPropertiesAtEveryPaint)
 
 TEST (ComboBoxView, HighlightsInTheScriptsColoursAndDrawsNoArrowWithTheTextAcrossTheBox)
 {
-    const auto paintedBox = [] (ComboBoxView& view) {
+    const auto paintedBox = [] (ComboBoxView& view)
+    {
         juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
         juce::Graphics g (image);
         view.paintEntireComponent (g, false);
         return image;
     };
-    const auto greenPixels = [] (const juce::Image& image) {
+    const auto greenPixels = [] (const juce::Image& image)
+    {
         int count = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
@@ -192,14 +202,16 @@ TEST (ComboBoxView, HighlightsInTheScriptsColoursAndDrawsNoArrowWithTheTextAcros
     view.setProperty ("arrow-color", "ff00ff00");
     const auto withArrow = paintedBox (view);
     auto& box = view.getComboBox();
-    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedBackgroundColourId), juce::Colour (0xffff9898u));
+    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedBackgroundColourId),
+               juce::Colour (0xffff9898u));
     EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedTextColourId), juce::Colour (0xff232323u));
     EXPECT_GT (greenPixels (withArrow), 10) << "the plain look draws its arrow";
 
     view.setProperty ("no-arrow", true);
     const auto withoutArrow = paintedBox (view);
     ASSERT_NE (dynamic_cast<LookAndFeelNoArrow*> (&box.getLookAndFeel()), nullptr);
-    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedBackgroundColourId), juce::Colour (0xffff9898u));
+    EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedBackgroundColourId),
+               juce::Colour (0xffff9898u));
     EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedTextColourId), juce::Colour (0xff232323u));
     EXPECT_EQ (greenPixels (withoutArrow), 0);
 
@@ -209,5 +221,6 @@ TEST (ComboBoxView, HighlightsInTheScriptsColoursAndDrawsNoArrowWithTheTextAcros
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (1, 1, 86, 22));
     const auto textWidth = label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
-    EXPECT_LE (label->getFont().getStringWidthFloat ("Binaural(ZUD)") * label->getMinimumHorizontalScale(), static_cast<float> (textWidth));
+    EXPECT_LE (label->getFont().getStringWidthFloat ("Binaural(ZUD)") * label->getMinimumHorizontalScale(),
+               static_cast<float> (textWidth));
 }

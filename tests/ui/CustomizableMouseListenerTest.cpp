@@ -11,14 +11,17 @@ TEST (CustomizableMouseListener, EachOfTheFourEventsReachesOnlyItsOwnFunction)
     CustomizableMouseListener listener;
     std::vector<std::string> calls;
     const auto record = [&calls] (const char* name)
-    { return [&calls, name] (const juce::MouseEvent& event) { calls.push_back (name + event.position.toString().toStdString()); }; };
+    {
+        return [&calls, name] (const juce::MouseEvent& event)
+        { calls.push_back (name + event.position.toString().toStdString()); };
+    };
     listener.onMouseDown = record ("down ");
     listener.onMouseDrag = record ("drag ");
     listener.onMouseUp = record ("up ");
     listener.onMouseDoubleClick = record ("double ");
 
     const auto event = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
-                                         { 3.0f, 4.0f },
+                                         {3.0f, 4.0f},
                                          {},
                                          0.0f,
                                          0.0f,
@@ -28,7 +31,7 @@ TEST (CustomizableMouseListener, EachOfTheFourEventsReachesOnlyItsOwnFunction)
                                          &component,
                                          &component,
                                          juce::Time::getCurrentTime(),
-                                         { 3.0f, 4.0f },
+                                         {3.0f, 4.0f},
                                          juce::Time::getCurrentTime(),
                                          1,
                                          false);
@@ -41,7 +44,7 @@ TEST (CustomizableMouseListener, EachOfTheFourEventsReachesOnlyItsOwnFunction)
     listener.mouseExit (event);
     listener.mouseWheelMove (event, {});
 
-    EXPECT_EQ (calls, (std::vector<std::string>{ "down 3, 4", "drag 3, 4", "up 3, 4", "double 3, 4" }));
+    EXPECT_EQ (calls, (std::vector<std::string>{"down 3, 4", "drag 3, 4", "up 3, 4", "double 3, 4"}));
 
     // Unassigned functions do nothing.
     CustomizableMouseListener empty;

@@ -1,21 +1,18 @@
 #include "core/ApvtsManager.h"
 #include "core/AttenuationCurve.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
+#include "plugin/DodarirAudioProcessor.h"
+#include "support/MessageLoop.h"
+#include "support/ParameterEventLog.h"
+#include "support/ScreenGrabber.h"
 #include "ui/DistanceAttPlotView.h"
 #include "ui/DistanceAttSelectView.h"
 #include "ui/NativeViewRegistry.h"
-#include "support/ParameterEventLog.h"
-#include "support/MessageLoop.h"
-#include "support/ScreenGrabber.h"
 
 #include <BinaryData.h>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace zozavodi;
@@ -30,10 +27,18 @@ void drag (juce::Component& window, juce::Component& handle, int dx, int dy)
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
     // A visible part of the handle (it may hang over the plot's edge).
-    const auto press = window.getLocalArea (&handle, handle.getLocalBounds()).getIntersection (window.getLocalBounds()).getCentre().toFloat();
-    auto send = [&] (juce::Point<float> position, juce::ModifierKeys keys) {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, keys, juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    const auto press = window.getLocalArea (&handle, handle.getLocalBounds())
+                           .getIntersection (window.getLocalBounds())
+                           .getCentre()
+                           .toFloat();
+    auto send = [&] (juce::Point<float> position, juce::ModifierKeys keys)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                position,
+                                keys,
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
     };
     const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     send (press, {});
@@ -121,13 +126,16 @@ TEST_F (DistanceAttViewsTest, PlotSpansTheRoomAndAsksTheManagerForEachPoint)
 
     EXPECT_FLOAT_EQ (plot.getMaxDistance(), 5.196152f);
     EXPECT_EQ (plot.getPlot().getCurvePath().getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f));
-    const std::pair<float, double> points[] = { { 0.0f, 1.0 }, { 1.0f / 5.196152f, 1.0 }, { 2.5f / 5.196152f, 0.5 }, { 1.0f, 0.0 } };
+    const std::pair<float, double> points[] = {
+        {0.0f, 1.0}, {1.0f / 5.196152f, 1.0}, {2.5f / 5.196152f, 0.5}, {1.0f, 0.0}};
     for (const auto& [x, expected] : points)
         EXPECT_NEAR (plot.getAttenuationAt (x), expected, 1e-4) << "x " << x;
 
     // Start on the top edge, end on the curve.
-    EXPECT_EQ (plot.getStartHandle().getBounds().getCentre(), juce::Point<int> (juce::roundToInt (200.0f / 5.196152f), 0));
-    EXPECT_EQ (plot.getEndHandle().getBounds().getCentre(), juce::Point<int> (juce::roundToInt (800.0f / 5.196152f), 100));
+    EXPECT_EQ (plot.getStartHandle().getBounds().getCentre(),
+               juce::Point<int> (juce::roundToInt (200.0f / 5.196152f), 0));
+    EXPECT_EQ (plot.getEndHandle().getBounds().getCentre(),
+               juce::Point<int> (juce::roundToInt (800.0f / 5.196152f), 100));
 
     // Beyond the plotted range the end handle is pinned to the right edge at the curve's end level;
     // an end of 0 puts it at the left edge.
@@ -154,7 +162,7 @@ TEST_F (DistanceAttViewsTest, HandlesHideWhileTheCurveIsOff)
     setCurve (ids::distanceEqGainAttCurve, AttenuationCurve::Off);
     EXPECT_FALSE (plot.getStartHandle().isVisible());
     EXPECT_FALSE (plot.getEndHandle().isVisible());
-    for (const auto x : { 0.0f, 0.5f, 1.0f })
+    for (const auto x : {0.0f, 0.5f, 1.0f})
         EXPECT_EQ (plot.getAttenuationAt (x), 1.0);
 
     setCurve (ids::distanceEqGainAttCurve, AttenuationCurve::Cosine);
@@ -167,7 +175,7 @@ TEST_F (DistanceAttViewsTest, TheGainPlotIsPinkAndTheEqPlotBlue)
 {
     // As the script gets them: by element type from the registry.
     juce::OpenGLContext openGLContext;
-    NativeViewContext context { &manager, processor, openGLContext };
+    NativeViewContext context{&manager, processor, openGLContext};
     setCurve (ids::distanceGainAttCurve, AttenuationCurve::Linear);
     setCurve (ids::distanceEqGainAttCurve, AttenuationCurve::Linear);
 
@@ -178,11 +186,13 @@ TEST_F (DistanceAttViewsTest, TheGainPlotIsPinkAndTheEqPlotBlue)
         int handlePictureSize;
         bool pink;
     };
-    const Case cases[] { { "DistanceGainAttPlotView", BinaryData::AttenHandlePink_png, BinaryData::AttenHandlePink_pngSize, true },
-                         { "DistanceEqGainAttPlotView", BinaryData::AttenHandleBlue_png, BinaryData::AttenHandleBlue_pngSize, false } };
+    const Case cases[]{
+        {"DistanceGainAttPlotView", BinaryData::AttenHandlePink_png, BinaryData::AttenHandlePink_pngSize, true},
+        {"DistanceEqGainAttPlotView", BinaryData::AttenHandleBlue_png, BinaryData::AttenHandleBlue_pngSize, false}};
     for (const auto& c : cases)
     {
-        const auto type = std::find_if (getNativeViewTypes().begin(), getNativeViewTypes().end(),
+        const auto type = std::find_if (getNativeViewTypes().begin(),
+                                        getNativeViewTypes().end(),
                                         [&] (const NativeViewType& t) { return juce::String (t.name) == c.type; });
         ASSERT_NE (type, getNativeViewTypes().end()) << c.type;
         auto views = type->factory (context);
@@ -191,7 +201,7 @@ TEST_F (DistanceAttViewsTest, TheGainPlotIsPinkAndTheEqPlotBlue)
         plot->setBounds (0, 0, 200, 100);
 
         const auto handlePicture = juce::ImageCache::getFromMemory (c.handlePicture, c.handlePictureSize);
-        for (auto* handle : { &plot->getStartHandle(), &plot->getEndHandle() })
+        for (auto* handle : {&plot->getStartHandle(), &plot->getEndHandle()})
             EXPECT_EQ (dynamic_cast<juce::ImageComponent&> (*handle).getImage(), handlePicture) << c.type;
 
         // The curve, its fill and the handles: reddish pink, or blue.

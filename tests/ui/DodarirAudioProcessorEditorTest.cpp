@@ -1,12 +1,12 @@
+#include "ui/DodarirAudioProcessorEditor.h"
+
 #include "blueprint/EcmascriptEngine.h"
 #include "plugin/DodarirAudioProcessor.h"
-#include "ui/DodarirAudioProcessorEditor.h"
 #include "ui/DistanceAttPlotView.h"
 #include "ui/EditorLookAndFeel.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace zozavodi;
@@ -24,7 +24,8 @@ std::unique_ptr<DodarirAudioProcessorEditor> openEditor (DodarirAudioProcessor& 
 int shownAttenuationPlots (juce::Component& root)
 {
     int count = 0;
-    std::function<void (juce::Component&)> walk = [&] (juce::Component& component) {
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& component)
+    {
         count += dynamic_cast<DistanceAttPlotView*> (&component) != nullptr ? 1 : 0;
         for (auto* child : component.getChildren())
             walk (*child);
@@ -65,7 +66,8 @@ struct ScopedLogCapture : juce::Logger
 // running in parallel leave no files in it.
 struct ScopedTemporaryFolder
 {
-    explicit ScopedTemporaryFolder (const juce::File& folderToUse) : folder (folderToUse)
+    explicit ScopedTemporaryFolder (const juce::File& folderToUse)
+        : folder (folderToUse)
     {
         if (const char* old = getenv ("TMPDIR"))
             previous = old;
@@ -223,8 +225,10 @@ TEST (DodarirAudioProcessorEditor, LimitsFollowTheDisplayAndTheHostScale)
 
 TEST (DodarirAudioProcessorEditor, SharesOneDefaultLookAndFeelWhileAnyEditorIsOpen)
 {
-    auto defaultIsOurs = [] { return dynamic_cast<EditorLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr; };
-    auto defaultSansName = [] { return juce::LookAndFeel::getDefaultLookAndFeel().getTypefaceForFont (juce::Font (15.0f))->getName(); };
+    auto defaultIsOurs = []
+    { return dynamic_cast<EditorLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr; };
+    auto defaultSansName = []
+    { return juce::LookAndFeel::getDefaultLookAndFeel().getTypefaceForFont (juce::Font (15.0f))->getName(); };
     ASSERT_FALSE (defaultIsOurs());
 
     DodarirAudioProcessor first, second;
@@ -251,9 +255,15 @@ TEST (DodarirAudioProcessorEditor, ColourSchemeFillsTheFrameworkSlotsInOrder)
     using Scheme = juce::LookAndFeel_V4::ColourScheme;
     const auto scheme = EditorLookAndFeel::getEditorColourScheme();
     const std::pair<Scheme::UIColour, juce::uint32> expected[] = {
-        { Scheme::windowBackground, 0x00000000u }, { Scheme::widgetBackground, 0xBB353A40u }, { Scheme::menuBackground, 0x99000000u },
-        { Scheme::outline, 0x00000000u },          { Scheme::defaultText, 0xFFE0E0E0u },      { Scheme::defaultFill, 0xFF353A40u },
-        { Scheme::highlightedText, 0xFF232323u },  { Scheme::highlightedFill, 0xFFFF9898u },  { Scheme::menuText, 0xFFE0E0E0u },
+        {Scheme::windowBackground, 0x00000000u},
+        {Scheme::widgetBackground, 0xBB353A40u},
+        {Scheme::menuBackground, 0x99000000u},
+        {Scheme::outline, 0x00000000u},
+        {Scheme::defaultText, 0xFFE0E0E0u},
+        {Scheme::defaultFill, 0xFF353A40u},
+        {Scheme::highlightedText, 0xFF232323u},
+        {Scheme::highlightedFill, 0xFFFF9898u},
+        {Scheme::menuText, 0xFFE0E0E0u},
     };
     for (const auto& [slot, argb] : expected)
         EXPECT_EQ (scheme.getUIColour (slot).getARGB(), argb) << "slot " << static_cast<int> (slot);

@@ -1,8 +1,6 @@
 #include <blueprint/EcmascriptEngine.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -11,7 +9,9 @@ using blueprint::EcmascriptEngine;
 TEST (EcmascriptEngine, ValuesCrossBothWaysUnchanged)
 {
     EcmascriptEngine engine;
-    engine.registerNativeMethod ("echo", [] (const juce::var::NativeFunctionArgs& args) { return args.numArguments > 0 ? args.arguments[0] : juce::var(); });
+    engine.registerNativeMethod ("echo",
+                                 [] (const juce::var::NativeFunctionArgs& args)
+                                 { return args.numArguments > 0 ? args.arguments[0] : juce::var(); });
 
     struct Case
     {
@@ -19,17 +19,18 @@ TEST (EcmascriptEngine, ValuesCrossBothWaysUnchanged)
         juce::String expectedJson;
     };
     const Case cases[] = {
-        { "echo(42)", "42" },
-        { "echo(-0.5)", "-0.5" },
-        { "echo(true)", "true" },
-        { "echo([1, 'two', [3]])", "[1, \"two\", [3]]" },
-        { "echo({ a: 1, b: { c: 'd' } })", "{\"a\": 1, \"b\": {\"c\": \"d\"}}" },
+        {"echo(42)", "42"},
+        {"echo(-0.5)", "-0.5"},
+        {"echo(true)", "true"},
+        {"echo([1, 'two', [3]])", "[1, \"two\", [3]]"},
+        {"echo({ a: 1, b: { c: 'd' } })", "{\"a\": 1, \"b\": {\"c\": \"d\"}}"},
     };
     for (const auto& c : cases)
         EXPECT_EQ (juce::JSON::toString (engine.evaluate (c.script), true), c.expectedJson) << c.script;
 
     EXPECT_DOUBLE_EQ (static_cast<double> (engine.evaluate ("echo(4294967296)")), 4294967296.0);
-    EXPECT_EQ (engine.evaluate ("echo('h\\u00e9llo')").toString(), juce::String (juce::CharPointer_UTF8 ("h\xc3\xa9llo")));
+    EXPECT_EQ (engine.evaluate ("echo('h\\u00e9llo')").toString(),
+               juce::String (juce::CharPointer_UTF8 ("h\xc3\xa9llo")));
     EXPECT_TRUE (engine.evaluate ("echo(undefined)").isVoid() || engine.evaluate ("echo(undefined)").isUndefined());
     EXPECT_EQ (engine.evaluate ("typeof echo(function () {})").toString(), "function");
 }
@@ -55,7 +56,9 @@ TEST (EcmascriptEngine, ScriptErrorIsThrownAndEngineStaysUsable)
 TEST (EcmascriptEngine, NativeExceptionBecomesCatchableScriptError)
 {
     EcmascriptEngine engine;
-    engine.registerNativeMethod ("fail", [] (const juce::var::NativeFunctionArgs&) -> juce::var { throw std::runtime_error ("native trouble"); });
+    engine.registerNativeMethod ("fail",
+                                 [] (const juce::var::NativeFunctionArgs&) -> juce::var
+                                 { throw std::runtime_error ("native trouble"); });
     EXPECT_EQ (engine.evaluate ("try { fail(); 'no' } catch (e) { e.message }").toString(), "native trouble");
 }
 
@@ -70,14 +73,19 @@ TEST (EcmascriptEngine, ScriptFunctionLivesAsLongAsItsVar)
 {
     EcmascriptEngine engine;
     juce::var kept;
-    engine.registerNativeMethod ("keep", [&kept] (const juce::var::NativeFunctionArgs& args) { kept = args.arguments[0]; return juce::var(); });
+    engine.registerNativeMethod ("keep",
+                                 [&kept] (const juce::var::NativeFunctionArgs& args)
+                                 {
+                                     kept = args.arguments[0];
+                                     return juce::var();
+                                 });
     engine.registerNativeMethod ("same", [&kept] (const juce::var::NativeFunctionArgs&) { return kept; });
 
     const auto baseline = engine.getNumRetainedFunctions();
     engine.evaluate ("var f = function (a, b) { return a + b; }; keep(f);");
     EXPECT_EQ (engine.getNumRetainedFunctions(), baseline + 1);
 
-    juce::var args[] = { 2, 3 };
+    juce::var args[] = {2, 3};
     EXPECT_EQ (static_cast<int> (kept.getNativeFunction() (juce::var::NativeFunctionArgs ({}, args, 2))), 5);
     // Handed back, it is the very same function, not a wrapper.
     EXPECT_TRUE (static_cast<bool> (engine.evaluate ("same() === f")));
@@ -92,7 +100,12 @@ TEST (EcmascriptEngine, ThrowingFunctionVarReportsAndReturnsUndefined)
     juce::StringArray errors;
     engine.setErrorHandler ([&errors] (const EcmascriptEngine::Error& error) { errors.add (error.what()); });
     juce::var function;
-    engine.registerNativeMethod ("keep", [&function] (const juce::var::NativeFunctionArgs& args) { function = args.arguments[0]; return juce::var(); });
+    engine.registerNativeMethod ("keep",
+                                 [&function] (const juce::var::NativeFunctionArgs& args)
+                                 {
+                                     function = args.arguments[0];
+                                     return juce::var();
+                                 });
     engine.evaluate ("keep(function () { throw new Error('listener failed'); })");
 
     const auto result = function.getNativeFunction() (juce::var::NativeFunctionArgs ({}, nullptr, 0));
@@ -106,7 +119,12 @@ TEST (EcmascriptEngine, FunctionVarOutlivingEngineIsHarmless)
     juce::var function;
     {
         EcmascriptEngine engine;
-        engine.registerNativeMethod ("keep", [&function] (const juce::var::NativeFunctionArgs& args) { function = args.arguments[0]; return juce::var(); });
+        engine.registerNativeMethod ("keep",
+                                     [&function] (const juce::var::NativeFunctionArgs& args)
+                                     {
+                                         function = args.arguments[0];
+                                         return juce::var();
+                                     });
         engine.evaluate ("keep(function () { return 1; })");
     }
     EXPECT_TRUE (function.getNativeFunction() (juce::var::NativeFunctionArgs ({}, nullptr, 0)).isUndefined());
@@ -117,7 +135,8 @@ TEST (EcmascriptEngine, ConsoleWritesToHandler)
 {
     EcmascriptEngine engine;
     juce::StringArray lines;
-    engine.setConsoleHandler ([&lines] (const juce::String& level, const juce::String& text) { lines.add (level + ": " + text); });
+    engine.setConsoleHandler ([&lines] (const juce::String& level, const juce::String& text)
+                              { lines.add (level + ": " + text); });
     engine.evaluate ("console.log('a', 1, [2]); console.error({ k: true });");
     ASSERT_EQ (lines.size(), 2);
     EXPECT_EQ (lines[0], "log: a 1 [2]");
@@ -134,7 +153,7 @@ TEST (EcmascriptEngine, ConsoleReachesTheLogOnlyWhenTheDebugSwitchAsks)
     auto* previous = juce::Logger::getCurrentLogger();
     juce::Logger::setCurrentLogger (&capture);
 
-    for (const auto* setting : { "", "0", "1" })
+    for (const auto* setting : {"", "0", "1"})
     {
         ::setenv (EcmascriptEngine::consoleSwitch, setting, 1);
         EcmascriptEngine engine;
@@ -143,7 +162,7 @@ TEST (EcmascriptEngine, ConsoleReachesTheLogOnlyWhenTheDebugSwitchAsks)
     ::unsetenv (EcmascriptEngine::consoleSwitch);
     juce::Logger::setCurrentLogger (previous);
 
-    EXPECT_EQ (capture.lines, juce::StringArray ({ "[log] MethodTrace: a", "[warn] b" }));
+    EXPECT_EQ (capture.lines, juce::StringArray ({"[log] MethodTrace: a", "[warn] b"}));
 }
 
 TEST (EcmascriptEngine, DeepOrCyclicObjectsDoNotOverflow)

@@ -1,8 +1,7 @@
 #include <BinaryData.h>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
-
-#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -19,11 +18,18 @@ struct EmbeddedPicture
     int bitsPerChannel;
 };
 
-std::ostream& operator<< (std::ostream& stream, const EmbeddedPicture& picture) { return stream << picture.fileName; }
+std::ostream& operator<< (std::ostream& stream, const EmbeddedPicture& picture)
+{
+    return stream << picture.fileName;
+}
 
-#define PICTURE(resource, file, w, h, bits) EmbeddedPicture { #resource, BinaryData::resource, BinaryData::resource##Size, file, w, h, bits }
+#define PICTURE(resource, file, w, h, bits)                                                                            \
+    EmbeddedPicture                                                                                                    \
+    {                                                                                                                  \
+#resource, BinaryData::resource, BinaryData::resource##Size, file, w, h, bits                                  \
+    }
 
-const std::vector<EmbeddedPicture> pictures {
+const std::vector<EmbeddedPicture> pictures{
     PICTURE (SkinLight_png, "SkinLight.png", 2944, 1880, 8),
     PICTURE (SkinLightAdvanced_png, "SkinLightAdvanced.png", 4020, 2438, 8),
     PICTURE (SkinDark_png, "SkinDark.png", 2944, 1880, 8),
@@ -110,7 +116,7 @@ using Tile = std::pair<int, int>; // column, row from the top
 // A texture offset (u, v), with v = 0 at the image's bottom, names the tile (8u, 7 - 8v).
 Tile tileAt (double u, double v)
 {
-    return { juce::roundToInt (u * 8.0), 7 - juce::roundToInt (v * 8.0) };
+    return {juce::roundToInt (u * 8.0), 7 - juce::roundToInt (v * 8.0)};
 }
 
 const Tile emptyTile = tileAt (0.375, 0.875);
@@ -118,12 +124,13 @@ const Tile emptyTile = tileAt (0.375, 0.875);
 // The sources atlas: the handle, the glow, and the badge of each loudspeaker name.
 std::set<Tile> sourceAtlasTiles()
 {
-    std::set<Tile> tiles { tileAt (0.0, 0.875), tileAt (0.125, 0.875) };
-    for (const auto& [u, v] : std::initializer_list<std::pair<double, double>> {
-             { 0, 0 }, { 0.125, 0 }, { 0.25, 0 }, { 0.375, 0 }, { 0.5, 0 }, { 0.625, 0 }, { 0.75, 0 }, { 0.875, 0 },
-             { 0, 0.125 }, { 0.125, 0.125 }, { 0.25, 0.125 }, { 0.375, 0.125 }, { 0.5, 0.125 }, { 0.625, 0.125 }, { 0.75, 0.125 }, { 0.875, 0.125 },
-             { 0, 0.25 }, { 0.125, 0.25 }, { 0.25, 0.25 }, { 0.375, 0.25 }, { 0.5, 0.25 }, { 0.625, 0.25 }, { 0.75, 0.25 }, { 0.875, 0.25 },
-             { 0, 0.375 }, { 0.125, 0.375 }, { 0.25, 0.375 } })
+    std::set<Tile> tiles{tileAt (0.0, 0.875), tileAt (0.125, 0.875)};
+    for (const auto& [u, v] : std::initializer_list<std::pair<double, double>>{
+             {0, 0},       {0.125, 0},     {0.25, 0},     {0.375, 0},     {0.5, 0},      {0.625, 0},
+             {0.75, 0},    {0.875, 0},     {0, 0.125},    {0.125, 0.125}, {0.25, 0.125}, {0.375, 0.125},
+             {0.5, 0.125}, {0.625, 0.125}, {0.75, 0.125}, {0.875, 0.125}, {0, 0.25},     {0.125, 0.25},
+             {0.25, 0.25}, {0.375, 0.25},  {0.5, 0.25},   {0.625, 0.25},  {0.75, 0.25},  {0.875, 0.25},
+             {0, 0.375},   {0.125, 0.375}, {0.25, 0.375}})
         tiles.insert (tileAt (u, v));
     return tiles;
 }
@@ -132,22 +139,35 @@ std::set<Tile> sourceAtlasTiles()
 Tile speakerCell (int key)
 {
     constexpr double tile = 0.125;
-    if (key >= 0 && key <= 7) return tileAt (key * tile, 0.125);
-    if (key >= 8 && key <= 15) return tileAt ((key - 8) * tile, 0.25);
-    if (key >= 16 && key <= 23) return tileAt ((key - 16) * tile, 0.375);
-    if (key == 24) return tileAt (0.0, 0.5);
-    if (key >= 41 && key <= 44) return tileAt ((key - 40) * tile, 0.5);
-    if (key == 46) return tileAt (0.625, 0.5);
-    if (key == 47) return tileAt (0.75, 0.5);
-    if (key == 39) return tileAt (0.125, 0.625);
-    if (key == 40 || key == 45) return tileAt (0.25, 0.625);
-    if (key >= 48 && key <= 51) return tileAt ((key - 45) * tile, 0.625);
-    if (key == 35) return tileAt (0.875, 0.625);
-    if (key >= 36 && key <= 38) return tileAt ((key - 36) * tile, 0.75);
-    if (key >= 52 && key <= 55) return tileAt ((key - 49) * tile, 0.75);
+    if (key >= 0 && key <= 7)
+        return tileAt (key * tile, 0.125);
+    if (key >= 8 && key <= 15)
+        return tileAt ((key - 8) * tile, 0.25);
+    if (key >= 16 && key <= 23)
+        return tileAt ((key - 16) * tile, 0.375);
+    if (key == 24)
+        return tileAt (0.0, 0.5);
+    if (key >= 41 && key <= 44)
+        return tileAt ((key - 40) * tile, 0.5);
+    if (key == 46)
+        return tileAt (0.625, 0.5);
+    if (key == 47)
+        return tileAt (0.75, 0.5);
+    if (key == 39)
+        return tileAt (0.125, 0.625);
+    if (key == 40 || key == 45)
+        return tileAt (0.25, 0.625);
+    if (key >= 48 && key <= 51)
+        return tileAt ((key - 45) * tile, 0.625);
+    if (key == 35)
+        return tileAt (0.875, 0.625);
+    if (key >= 36 && key <= 38)
+        return tileAt ((key - 36) * tile, 0.75);
+    if (key >= 52 && key <= 55)
+        return tileAt ((key - 49) * tile, 0.75);
     if (key >= 27 && key <= 34)
     {
-        const double columns[] { 0.125, 0.375, 0.0, 0.25, 0.625, 0.875, 0.5, 0.75 };
+        const double columns[]{0.125, 0.375, 0.0, 0.25, 0.625, 0.875, 0.5, 0.75};
         return tileAt (columns[key - 27], 0.0);
     }
     return emptyTile;
@@ -155,7 +175,7 @@ Tile speakerCell (int key)
 
 std::set<Tile> speakerAtlasTiles()
 {
-    std::set<Tile> tiles { tileAt (0.0, 0.875), tileAt (0.875, 0.875) }; // headphones, floor shadow
+    std::set<Tile> tiles{tileAt (0.0, 0.875), tileAt (0.875, 0.875)}; // headphones, floor shadow
     for (int key = 0; key <= 57; ++key)
         if (speakerCell (key) != emptyTile)
             tiles.insert (speakerCell (key));
@@ -175,7 +195,7 @@ int maxAlphaOnTileBorder (const juce::Image& atlas, Tile tile)
 {
     int peak = 0;
     for (int i = 0; i < 64; ++i)
-        for (const auto& [x, y] : { std::pair { i, 0 }, std::pair { i, 63 }, std::pair { 0, i }, std::pair { 63, i } })
+        for (const auto& [x, y] : {std::pair{i, 0}, std::pair{i, 63}, std::pair{0, i}, std::pair{63, i}})
             peak = std::max (peak, alphaAt (atlas, tile.first * 64 + x, tile.second * 64 + y));
     return peak;
 }
@@ -201,28 +221,31 @@ TEST_P (EmbeddedPictures, HeaderDeclaresRgbaAtItsBitDepth)
     const auto& picture = GetParam();
     ASSERT_GT (picture.size, 26);
     const auto* bytes = reinterpret_cast<const unsigned char*> (picture.data);
-    const unsigned char signature[] { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    const unsigned char signature[]{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     ASSERT_EQ (std::memcmp (bytes, signature, sizeof (signature)), 0);
     ASSERT_EQ (std::memcmp (bytes + 12, "IHDR", 4), 0);
     EXPECT_EQ (bytes[24], picture.bitsPerChannel);
     EXPECT_EQ (bytes[25], 6) << "colour type RGBA";
 }
 
-INSTANTIATE_TEST_SUITE_P (AllPictures, EmbeddedPictures, ::testing::ValuesIn (pictures),
+INSTANTIATE_TEST_SUITE_P (AllPictures,
+                          EmbeddedPictures,
+                          ::testing::ValuesIn (pictures),
                           [] (const auto& info) { return juce::String (info.param.resourceName).toStdString(); });
 
 TEST (TranscodingPictures, KnobStepsFromTheLeftEndToTheRightEndWithTheOrder)
 {
-    const std::pair<const char*, int> orders[] { { BinaryData::Transcode1_png, BinaryData::Transcode1_pngSize },
-                                                 { BinaryData::Transcode2_png, BinaryData::Transcode2_pngSize },
-                                                 { BinaryData::Transcode3_png, BinaryData::Transcode3_pngSize },
-                                                 { BinaryData::Transcode4_png, BinaryData::Transcode4_pngSize },
-                                                 { BinaryData::Transcode5_png, BinaryData::Transcode5_pngSize },
-                                                 { BinaryData::Transcode6_png, BinaryData::Transcode6_pngSize },
-                                                 { BinaryData::Transcode7_png, BinaryData::Transcode7_pngSize } };
+    const std::pair<const char*, int> orders[]{{BinaryData::Transcode1_png, BinaryData::Transcode1_pngSize},
+                                               {BinaryData::Transcode2_png, BinaryData::Transcode2_pngSize},
+                                               {BinaryData::Transcode3_png, BinaryData::Transcode3_pngSize},
+                                               {BinaryData::Transcode4_png, BinaryData::Transcode4_pngSize},
+                                               {BinaryData::Transcode5_png, BinaryData::Transcode5_pngSize},
+                                               {BinaryData::Transcode6_png, BinaryData::Transcode6_pngSize},
+                                               {BinaryData::Transcode7_png, BinaryData::Transcode7_pngSize}};
 
     // The knob is the tallest opaque part of the slider: find the column that holds most of it.
-    const auto knobColumn = [] (const juce::Image& image) {
+    const auto knobColumn = [] (const juce::Image& image)
+    {
         int best = -1, bestCount = -1;
         for (int x = 0; x < image.getWidth(); ++x)
         {
@@ -272,13 +295,14 @@ TEST (KnobIndicatorPictures, MarkSitsAtTheTopCentre)
 
 TEST (SceneAtlases, EveryTileTheRendererReadsHoldsAPictureInsideItsBorder)
 {
-    const auto check = [] (const char* name, const juce::Image& atlas, const std::set<Tile>& used) {
+    const auto check = [] (const char* name, const juce::Image& atlas, const std::set<Tile>& used)
+    {
         ASSERT_EQ (atlas.getWidth(), 512);
         for (int row = 0; row < 8; ++row)
         {
             for (int column = 0; column < 8; ++column)
             {
-                const Tile tile { column, row };
+                const Tile tile{column, row};
                 if (used.count (tile) != 0)
                     EXPECT_GT (maxAlphaInTile (atlas, tile), 0) << name << " tile " << column << ", " << row;
                 // Filtering at a tile's edge would blend in its neighbour.
@@ -288,8 +312,11 @@ TEST (SceneAtlases, EveryTileTheRendererReadsHoldsAPictureInsideItsBorder)
         EXPECT_EQ (maxAlphaInTile (atlas, emptyTile), 0) << name << ": the empty tile";
     };
 
-    check ("sources", decode (BinaryData::PackedChannelSources_png, BinaryData::PackedChannelSources_pngSize), sourceAtlasTiles());
-    check ("speakers", decode (BinaryData::packedSpeakers_png, BinaryData::packedSpeakers_pngSize), speakerAtlasTiles());
+    check ("sources",
+           decode (BinaryData::PackedChannelSources_png, BinaryData::PackedChannelSources_pngSize),
+           sourceAtlasTiles());
+    check (
+        "speakers", decode (BinaryData::packedSpeakers_png, BinaryData::packedSpeakers_pngSize), speakerAtlasTiles());
 }
 
 TEST (SceneAtlases, SourceBadgesAreOpaqueRowsOneToThreeEmptyAndTheGlowPeaksAt94)
@@ -297,11 +324,12 @@ TEST (SceneAtlases, SourceBadgesAreOpaqueRowsOneToThreeEmptyAndTheGlowPeaksAt94)
     const auto atlas = decode (BinaryData::PackedChannelSources_png, BinaryData::PackedChannelSources_pngSize);
     for (const auto& tile : sourceAtlasTiles())
         if (tile.second >= 4)
-            EXPECT_EQ (alphaAt (atlas, tile.first * 64 + 32, tile.second * 64 + 32), 255) << tile.first << ", " << tile.second;
+            EXPECT_EQ (alphaAt (atlas, tile.first * 64 + 32, tile.second * 64 + 32), 255)
+                << tile.first << ", " << tile.second;
 
     for (int row = 1; row <= 3; ++row)
         for (int column = 0; column < 8; ++column)
-            EXPECT_EQ (maxAlphaInTile (atlas, { column, row }), 0) << column << ", " << row;
+            EXPECT_EQ (maxAlphaInTile (atlas, {column, row}), 0) << column << ", " << row;
 
     EXPECT_EQ (maxAlphaInTile (atlas, tileAt (0.125, 0.875)), 94);
 }
@@ -314,7 +342,7 @@ TEST (PictureGenerator, ReproducesTheEmbeddedPictures)
     ASSERT_TRUE (dir.createDirectory());
 
     juce::ChildProcess generator;
-    ASSERT_TRUE (generator.start (juce::StringArray { DODARIR_PICTURE_GENERATOR, dir.getFullPathName() }));
+    ASSERT_TRUE (generator.start (juce::StringArray{DODARIR_PICTURE_GENERATOR, dir.getFullPathName()}));
     const auto output = generator.readAllProcessOutput();
     ASSERT_TRUE (generator.waitForProcessToFinish (300000));
     ASSERT_EQ (generator.getExitCode(), 0u) << output;

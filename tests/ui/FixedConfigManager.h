@@ -11,7 +11,10 @@ namespace zozavodi::test
 /** Reaches the configurations the edition's choice lists cannot select (ambisonic input). */
 struct FixedConfigManager : ApvtsManager
 {
-    explicit FixedConfigManager (juce::AudioProcessor& p) : ApvtsManager (p, nullptr, nullptr) {}
+    explicit FixedConfigManager (juce::AudioProcessor& p)
+        : ApvtsManager (p, nullptr, nullptr)
+    {
+    }
     int getCurrentChannelConfig (int io) override { return io == 0 ? in : out; }
     int in = ChannelConfigId::stereo, out = ChannelConfigId::stereo;
 };

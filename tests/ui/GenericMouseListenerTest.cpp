@@ -1,8 +1,9 @@
-#include "support/ParameterEventLog.h"
-#include "core/ApvtsManager.h"
-#include "plugin/DodarirAudioProcessor.h"
-#include "core/ParameterIds.h"
 #include "ui/GenericMouseListener.h"
+
+#include "core/ApvtsManager.h"
+#include "core/ParameterIds.h"
+#include "plugin/DodarirAudioProcessor.h"
+#include "support/ParameterEventLog.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,8 @@ protected:
     }
 
     // A press at start, one drag event per step, and the release at the last point.
-    void dragThrough (juce::Point<int> start, std::initializer_list<juce::Point<int>> steps, juce::ModifierKeys keys = {})
+    void
+    dragThrough (juce::Point<int> start, std::initializer_list<juce::Point<int>> steps, juce::ModifierKeys keys = {})
     {
         press (start, keys);
         auto last = start;
@@ -83,16 +85,16 @@ protected:
     {
         juce::MouseWheelDetails details{};
         details.deltaY = deltaY;
-        listener.mouseWheelMove (mouse.at ({ 5, 5 }, keys), details);
+        listener.mouseWheelMove (mouse.at ({5, 5}, keys), details);
     }
 
     float gain() { return manager.getValue (ParameterIds::masterGain); }
 
     DodarirAudioProcessor processor;
     ApvtsManager& manager = *processor.getApvtsManager();
-    test::ParameterEventLog log { processor };
+    test::ParameterEventLog log{processor};
     MouseEvents mouse;
-    ProbeListener listener { manager, ParameterIds::masterGain, drag, fineDrag, wheel, fineWheel };
+    ProbeListener listener{manager, ParameterIds::masterGain, drag, fineDrag, wheel, fineWheel};
 };
 } // namespace
 
@@ -107,27 +109,27 @@ TEST_F (GenericMouseListenerTest, DragMovesByHalfTheDifferenceOfRightAndUpTimesT
     };
     // From (50, 50); x grows to the right, y grows downwards.
     const Case cases[]{
-        { "100 up", { { 50, -50 } }, none, 1.25f },
-        { "100 up with Shift", { { 50, -50 } }, shift, 0.125f },
-        { "40 right", { { 90, 50 } }, none, 0.5f },
-        { "40 left", { { 10, 50 } }, none, -0.5f },
-        { "100 down", { { 50, 150 } }, none, -1.25f },
-        { "10 right and 10 down cancel", { { 60, 60 } }, none, 0.0f },
-        { "steps add up", { { 60, 50 }, { 60, 40 }, { 80, 30 } }, none, 0.625f },
-        { "there and back", { { 50, 0 }, { 50, 50 } }, none, 0.0f },
+        {"100 up", {{50, -50}}, none, 1.25f},
+        {"100 up with Shift", {{50, -50}}, shift, 0.125f},
+        {"40 right", {{90, 50}}, none, 0.5f},
+        {"40 left", {{10, 50}}, none, -0.5f},
+        {"100 down", {{50, 150}}, none, -1.25f},
+        {"10 right and 10 down cancel", {{60, 60}}, none, 0.0f},
+        {"steps add up", {{60, 50}, {60, 40}, {80, 30}}, none, 0.625f},
+        {"there and back", {{50, 0}, {50, 50}}, none, 0.0f},
     };
 
     for (const auto& c : cases)
     {
         manager.setValue (ParameterIds::masterGain, 0.0f);
-        dragThrough ({ 50, 50 }, c.steps, c.keys);
+        dragThrough ({50, 50}, c.steps, c.keys);
         EXPECT_NEAR (gain(), c.expectedChangeDb, 1.0e-4f) << c.name;
     }
 }
 
 TEST_F (GenericMouseListenerTest, APressIsOneGestureAroundItsWrites)
 {
-    dragThrough ({ 50, 50 }, { { 50, 40 }, { 50, 30 }, { 50, 20 } });
+    dragThrough ({50, 50}, {{50, 40}, {50, 30}, {50, 20}});
 
     EXPECT_EQ (log.count ("begin MasterGain"), 1);
     EXPECT_EQ (log.count ("set MasterGain"), 3);
@@ -139,9 +141,9 @@ TEST_F (GenericMouseListenerTest, APressIsOneGestureAroundItsWrites)
 
 TEST_F (GenericMouseListenerTest, TheValueStopsAtTheEndOfItsRange)
 {
-    dragThrough ({ 50, 50 }, { { 50, -5000 } });
+    dragThrough ({50, 50}, {{50, -5000}});
     EXPECT_FLOAT_EQ (gain(), 12.0f);
-    dragThrough ({ 50, 50 }, { { 50, 5000 } });
+    dragThrough ({50, 50}, {{50, 5000}});
     EXPECT_FLOAT_EQ (gain(), -20.0f);
 }
 
@@ -154,10 +156,10 @@ TEST_F (GenericMouseListenerTest, WheelSubtractsSensitivityTimesDeltaYInAGesture
         float expectedChangeDb;
     };
     const Case cases[]{
-        { 1.0f, none, -1.2f },
-        { -1.0f, none, 1.2f },
-        { 0.5f, shift, -0.06f },
-        { -2.0f, shift, 0.24f },
+        {1.0f, none, -1.2f},
+        {-1.0f, none, 1.2f},
+        {0.5f, shift, -0.06f},
+        {-2.0f, shift, 0.24f},
     };
 
     for (const auto& c : cases)
@@ -166,7 +168,7 @@ TEST_F (GenericMouseListenerTest, WheelSubtractsSensitivityTimesDeltaYInAGesture
         log.clear();
         turnWheel (c.deltaY, c.keys);
         EXPECT_NEAR (gain(), c.expectedChangeDb, 1.0e-4f) << c.deltaY;
-        EXPECT_EQ (log.events, (std::vector<std::string>{ "begin MasterGain", "set MasterGain", "end MasterGain" }));
+        EXPECT_EQ (log.events, (std::vector<std::string>{"begin MasterGain", "set MasterGain", "end MasterGain"}));
     }
 }
 
@@ -175,28 +177,28 @@ TEST_F (GenericMouseListenerTest, CtrlPressResetsToTheDefaultInsideTheGestureAnd
     manager.setValue (ParameterIds::masterGain, 7.0f);
     log.clear();
 
-    press ({ 20, 20 }, ctrl);
+    press ({20, 20}, ctrl);
     EXPECT_FLOAT_EQ (gain(), 0.0f);
-    listener.mouseUp (mouse.at ({ 20, 20 }, ctrl));
+    listener.mouseUp (mouse.at ({20, 20}, ctrl));
 
-    EXPECT_EQ (log.events, (std::vector<std::string>{ "begin MasterGain", "set MasterGain", "end MasterGain" }));
+    EXPECT_EQ (log.events, (std::vector<std::string>{"begin MasterGain", "set MasterGain", "end MasterGain"}));
     EXPECT_EQ (listener.clicks, 0);
 }
 
 TEST_F (GenericMouseListenerTest, ADragAfterACtrlPressStartsFromTheDefault)
 {
     manager.setValue (ParameterIds::masterGain, 7.0f);
-    dragThrough ({ 50, 50 }, { { 50, 10 } }, ctrl);
+    dragThrough ({50, 50}, {{50, 10}}, ctrl);
     EXPECT_NEAR (gain(), 0.5f, 1.0e-4f);
 }
 
 TEST_F (GenericMouseListenerTest, OnlyAReleaseWhereThePressBeganIsAClick)
 {
-    const std::pair<juce::Point<int>, int> cases[]{ { { 30, 30 }, 1 }, { { 31, 30 }, 0 }, { { 30, 29 }, 0 } };
+    const std::pair<juce::Point<int>, int> cases[]{{{30, 30}, 1}, {{31, 30}, 0}, {{30, 29}, 0}};
     for (const auto& [releasePoint, clicks] : cases)
     {
         listener.clicks = 0;
-        press ({ 30, 30 });
+        press ({30, 30});
         listener.mouseUp (mouse.at (releasePoint));
         EXPECT_EQ (listener.clicks, clicks) << releasePoint.toString();
     }
@@ -205,9 +207,9 @@ TEST_F (GenericMouseListenerTest, OnlyAReleaseWhereThePressBeganIsAClick)
 TEST_F (GenericMouseListenerTest, AnIgnoringListenerLeavesTheParameterAlone)
 {
     listener.ignoring = true;
-    dragThrough ({ 50, 50 }, { { 50, 0 } });
-    press ({ 5, 5 }, ctrl);
-    listener.mouseUp (mouse.at ({ 5, 5 }, ctrl));
+    dragThrough ({50, 50}, {{50, 0}});
+    press ({5, 5}, ctrl);
+    listener.mouseUp (mouse.at ({5, 5}, ctrl));
     turnWheel (1.0f);
 
     EXPECT_TRUE (log.events.empty());
@@ -216,22 +218,22 @@ TEST_F (GenericMouseListenerTest, AnIgnoringListenerLeavesTheParameterAlone)
 
 TEST_F (GenericMouseListenerTest, AGestureBegunIsEndedEvenIfTheMouseTurnsIgnoredDuringThePress)
 {
-    press ({ 10, 10 });
+    press ({10, 10});
     listener.ignoring = true;
-    listener.mouseDrag (mouse.at ({ 10, 0 }));
-    listener.mouseUp (mouse.at ({ 10, 10 }));
+    listener.mouseDrag (mouse.at ({10, 0}));
+    listener.mouseUp (mouse.at ({10, 10}));
 
-    EXPECT_EQ (log.events, (std::vector<std::string>{ "begin MasterGain", "end MasterGain" }));
+    EXPECT_EQ (log.events, (std::vector<std::string>{"begin MasterGain", "end MasterGain"}));
     EXPECT_EQ (listener.clicks, 0);
 }
 
 TEST_F (GenericMouseListenerTest, AReleaseWithoutAnAcceptedPressEndsNothing)
 {
     listener.ignoring = true;
-    press ({ 10, 10 });
+    press ({10, 10});
     listener.ignoring = false;
-    listener.mouseDrag (mouse.at ({ 10, 0 }));
-    listener.mouseUp (mouse.at ({ 10, 10 }));
+    listener.mouseDrag (mouse.at ({10, 0}));
+    listener.mouseUp (mouse.at ({10, 10}));
 
     EXPECT_TRUE (log.events.empty());
     EXPECT_EQ (listener.clicks, 0);
@@ -240,13 +242,13 @@ TEST_F (GenericMouseListenerTest, AReleaseWithoutAnAcceptedPressEndsNothing)
 TEST_F (GenericMouseListenerTest, AnIdThatNamesNoParameterDoesNothing)
 {
     ProbeListener stray (manager, "NoSuchParameter", drag, fineDrag, wheel, fineWheel);
-    mouse.downPosition = { 5, 5 };
-    stray.mouseDown (mouse.at ({ 5, 5 }, ctrl));
-    stray.mouseDrag (mouse.at ({ 5, -50 }));
-    stray.mouseUp (mouse.at ({ 5, -50 }));
+    mouse.downPosition = {5, 5};
+    stray.mouseDown (mouse.at ({5, 5}, ctrl));
+    stray.mouseDrag (mouse.at ({5, -50}));
+    stray.mouseUp (mouse.at ({5, -50}));
     juce::MouseWheelDetails details{};
     details.deltaY = 1.0f;
-    stray.mouseWheelMove (mouse.at ({ 5, 5 }), details);
+    stray.mouseWheelMove (mouse.at ({5, 5}), details);
 
     EXPECT_TRUE (log.events.empty());
 }
@@ -263,15 +265,15 @@ TEST_F (GenericMouseListenerTest, TheWheelMovesAWholeNumberedValueByAtLeastOneSt
         int expectedChange;
     };
     const Case cases[]{
-        { { x11Notch }, false, none, -1 },
-        { { -x11Notch }, false, none, 1 },
-        { { -x11Notch }, false, shift, 1 },
-        { { 1.0f }, false, none, -2 },
-        { { -x11Notch, -x11Notch }, false, none, 2 },
+        {{x11Notch}, false, none, -1},
+        {{-x11Notch}, false, none, 1},
+        {{-x11Notch}, false, shift, 1},
+        {{1.0f}, false, none, -2},
+        {{-x11Notch, -x11Notch}, false, none, 2},
         // A touch pad's small movements add up to whole steps.
-        { { -0.1f, -0.1f }, true, none, 0 },
-        { { -0.1f, -0.1f, -0.1f, -0.1f, -0.1f, -0.1f }, true, none, 1 },
-        { { 0.3f, 0.3f }, true, none, -1 },
+        {{-0.1f, -0.1f}, true, none, 0},
+        {{-0.1f, -0.1f, -0.1f, -0.1f, -0.1f, -0.1f}, true, none, 1},
+        {{0.3f, 0.3f}, true, none, -1},
     };
     for (const auto& c : cases)
     {
@@ -283,9 +285,10 @@ TEST_F (GenericMouseListenerTest, TheWheelMovesAWholeNumberedValueByAtLeastOneSt
             juce::MouseWheelDetails details{};
             details.deltaY = delta;
             details.isSmooth = c.isSmooth;
-            order.mouseWheelMove (mouse.at ({ 5, 5 }, c.keys), details);
+            order.mouseWheelMove (mouse.at ({5, 5}, c.keys), details);
         }
-        EXPECT_EQ (manager.getIntValue (ParameterIds::transcodingOrder), 4 + c.expectedChange) << c.deltas.size() << " " << c.deltas[0];
+        EXPECT_EQ (manager.getIntValue (ParameterIds::transcodingOrder), 4 + c.expectedChange)
+            << c.deltas.size() << " " << c.deltas[0];
         EXPECT_TRUE (log.everySetIsFramed());
     }
 }
@@ -294,19 +297,19 @@ TEST_F (GenericMouseListenerTest, APressWhoseReleaseNeverCameEndsItsGesture)
 {
     // Destroyed mid-press: the host closed the editor during a drag.
     {
-        ProbeListener pressed { manager, ParameterIds::masterGain, drag, fineDrag, wheel, fineWheel };
-        mouse.downPosition = { 5, 5 };
-        pressed.mouseDown (mouse.at ({ 5, 5 }));
-        pressed.mouseDrag (mouse.at ({ 5, 0 }));
+        ProbeListener pressed{manager, ParameterIds::masterGain, drag, fineDrag, wheel, fineWheel};
+        mouse.downPosition = {5, 5};
+        pressed.mouseDown (mouse.at ({5, 5}));
+        pressed.mouseDrag (mouse.at ({5, 0}));
     }
     EXPECT_EQ (log.count ("begin MasterGain"), 1);
     EXPECT_EQ (log.count ("end MasterGain"), 1);
 
     // A second press before the first one's release.
     log.clear();
-    press ({ 5, 5 });
-    press ({ 5, 5 });
-    listener.mouseUp (mouse.at ({ 5, 5 }));
+    press ({5, 5});
+    press ({5, 5});
+    listener.mouseUp (mouse.at ({5, 5}));
     EXPECT_EQ (log.count ("begin MasterGain"), 2);
     EXPECT_EQ (log.count ("end MasterGain"), 2);
 }

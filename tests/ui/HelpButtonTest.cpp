@@ -1,5 +1,6 @@
-#include "support/ScreenGrabber.h"
 #include "ui/HelpButton.h"
+
+#include "support/ScreenGrabber.h"
 
 #include <blueprint/ReactApplicationRoot.h>
 #include <gtest/gtest.h>
@@ -21,11 +22,14 @@ TEST (HelpButtonOnScreen, APressOnTheIconOpensThePageAndReachesTheScript)
 {
     juce::StringArray opened;
     blueprint::ReactApplicationRoot root;
-    root.registerViewType ("HelpButton", [&opened] {
-        auto view = std::make_unique<HelpButton> ([&opened] (const juce::URL& url) { opened.add (url.toString (false)); });
-        auto shadow = std::make_unique<blueprint::ShadowView> (view.get());
-        return blueprint::ViewManager::ViewPair { std::move (view), std::move (shadow) };
-    });
+    root.registerViewType ("HelpButton",
+                           [&opened]
+                           {
+                               auto view = std::make_unique<HelpButton> ([&opened] (const juce::URL& url)
+                                                                         { opened.add (url.toString (false)); });
+                               auto shadow = std::make_unique<blueprint::ShadowView> (view.get());
+                               return blueprint::ViewManager::ViewPair{std::move (view), std::move (shadow)};
+                           });
     juce::StringArray errors;
     root.onScriptError = [&] (const blueprint::EcmascriptEngine::Error& error) { errors.add (error.what()); };
     root.evaluateScript (R"(
@@ -44,22 +48,27 @@ TEST (HelpButtonOnScreen, APressOnTheIconOpensThePageAndReachesTheScript)
     root.setVisible (true);
 
     auto time = juce::Time::currentTimeMillis();
-    const auto send = [&] (juce::Point<float> position, bool down) {
+    const auto send = [&] (juce::Point<float> position, bool down)
+    {
         const auto mods = down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
         juce::ModifierKeys::currentModifiers = mods;
-        root.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
-                                          juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 1000);
+        root.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                          position,
+                                          mods,
+                                          juce::MouseInputSource::defaultPressure,
+                                          juce::MouseInputSource::defaultOrientation,
+                                          time += 1000);
     };
 
     // Opened on the press; a release outside the icon changes nothing.
-    send ({ 20.0f, 20.0f }, true);
+    send ({20.0f, 20.0f}, true);
     EXPECT_EQ (opened, juce::StringArray (HelpImageComponent::getHelpPageUrl().toString (false)));
-    send ({ 100.0f, 70.0f }, false);
+    send ({100.0f, 70.0f}, false);
     EXPECT_EQ (opened.size(), 1);
 
     // A press beside the icon opens nothing.
-    send ({ 80.0f, 20.0f }, true);
-    send ({ 80.0f, 20.0f }, false);
+    send ({80.0f, 20.0f}, true);
+    send ({80.0f, 20.0f}, false);
     EXPECT_EQ (opened.size(), 1);
     juce::ModifierKeys::currentModifiers = {};
 

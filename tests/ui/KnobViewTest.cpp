@@ -2,13 +2,13 @@
 
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
+#include "plugin/DodarirAudioProcessor.h"
+#include "support/MessageLoop.h"
 #include "ui/AzimuthKnobView.h"
 #include "ui/ElevationKnobView.h"
 #include "ui/NativeViewRegistry.h"
 #include "ui/RadiusKnobView.h"
-#include "support/MessageLoop.h"
 
 #include <BinaryData.h>
 #include <cmath>
@@ -25,7 +25,10 @@ namespace
 constexpr double pi = 3.141592653589793;
 constexpr int knobSize = 128;
 
-double degrees (double radians) { return radians * 180.0 / pi; }
+double degrees (double radians)
+{
+    return radians * 180.0 / pi;
+}
 
 const NativeViewType& viewType (const juce::String& name)
 {
@@ -108,7 +111,7 @@ public:
     DodarirAudioProcessor processor;
     ApvtsManager& manager = *processor.getApvtsManager();
     juce::OpenGLContext openGLContext;
-    NativeViewContext context{ &manager, processor, openGLContext };
+    NativeViewContext context{&manager, processor, openGLContext};
     std::unique_ptr<blueprint::ShadowView> shadow;
     std::unique_ptr<blueprint::View> view;
     KnobView* knob = nullptr;
@@ -145,7 +148,10 @@ int alphaAtDirection (const juce::Image& image, double directionDegrees)
     return image.getPixelAt (x, y).getAlpha();
 }
 
-double angleDifference (double a, double b) { return std::abs (std::remainder (a - b, 360.0)); }
+double angleDifference (double a, double b)
+{
+    return std::abs (std::remainder (a - b, 360.0));
+}
 } // namespace
 
 TEST (KnobAngle, StartAndEndMapPositionsOntoAClockwiseArc)
@@ -156,25 +162,25 @@ TEST (KnobAngle, StartAndEndMapPositionsOntoAClockwiseArc)
         double expectedDegrees;
     };
     const Case cases[]{
-        { -180.0f, 180.0f, 0.5f, 0.0 },
-        { -180.0f, 180.0f, 0.0f, -180.0f },
-        { -180.0f, 180.0f, 1.0f, 180.0 },
+        {-180.0f, 180.0f, 0.5f, 0.0},
+        {-180.0f, 180.0f, 0.0f, -180.0f},
+        {-180.0f, 180.0f, 1.0f, 180.0},
         // Equal angles: a full turn.
-        { 90.0f, 90.0f, 0.0f, 90.0 },
-        { 90.0f, 90.0f, 0.25f, 180.0 },
-        { 90.0f, 90.0f, 0.5f, 270.0 },
-        { 90.0f, 90.0f, 0.75f, 360.0 },
-        { 0.0f, 0.0f, 1.0f, 360.0 },
-        { -135.0f, 135.0f, 0.0f, -135.0 },
-        { -135.0f, 135.0f, 0.5f, 0.0 },
-        { -135.0f, 135.0f, 1.0f, 135.0 },
+        {90.0f, 90.0f, 0.0f, 90.0},
+        {90.0f, 90.0f, 0.25f, 180.0},
+        {90.0f, 90.0f, 0.5f, 270.0},
+        {90.0f, 90.0f, 0.75f, 360.0},
+        {0.0f, 0.0f, 1.0f, 360.0},
+        {-135.0f, 135.0f, 0.0f, -135.0},
+        {-135.0f, 135.0f, 0.5f, 0.0},
+        {-135.0f, 135.0f, 1.0f, 135.0},
         // Start above end: the arc runs through 360 - (start - end) degrees.
-        { 150.0f, -150.0f, 0.0f, 150.0 },
-        { 150.0f, -150.0f, 0.5f, 180.0 },
-        { 150.0f, -150.0f, 1.0f, 210.0 },
+        {150.0f, -150.0f, 0.0f, 150.0},
+        {150.0f, -150.0f, 0.5f, 180.0},
+        {150.0f, -150.0f, 1.0f, 210.0},
         // Positions are not clamped.
-        { -135.0f, 135.0f, 1.5f, 270.0 },
-        { -135.0f, 135.0f, -0.5f, -270.0 },
+        {-135.0f, 135.0f, 1.5f, 270.0},
+        {-135.0f, 135.0f, -0.5f, -270.0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR (degrees (KnobView::angleRadiansFor (c.start, c.end, c.position)), c.expectedDegrees, 1.0e-3)
@@ -187,18 +193,18 @@ TEST (KnobView, ScriptAnglesArriveAsTextAndTurnTheIndicator)
     bench.manager.setValueNotifyingHost (ParameterIds::width, 0.25f);
 
     // Before the script's angles the knob sweeps from -135 to 135 degrees.
-    bench.setProperties ({ { "paramId", ParameterIds::width } });
+    bench.setProperties ({{"paramId", ParameterIds::width}});
     EXPECT_NEAR (bench.indicatorDegrees(), -67.5, 0.1);
 
     const std::tuple<const char*, const char*, double> cases[]{
-        { "-180", "180", -90.0 },
-        { "90", "90", 180.0 },
-        { "150", "-150", 165.0 },
-        { "-135", "135", -67.5 },
+        {"-180", "180", -90.0},
+        {"90", "90", 180.0},
+        {"150", "-150", 165.0},
+        {"-135", "135", -67.5},
     };
     for (const auto& [start, end, expected] : cases)
     {
-        bench.setProperties ({ { "paramId", ParameterIds::width }, { "start", start }, { "end", end } });
+        bench.setProperties ({{"paramId", ParameterIds::width}, {"start", start}, {"end", end}});
         EXPECT_LT (angleDifference (bench.indicatorDegrees(), expected), 0.1) << start << " to " << end;
     }
 }
@@ -212,40 +218,38 @@ TEST (KnobView, PositionOfEachTypeFollowsItsValue)
         std::function<void (ApvtsManager&)> setup;
         float expected;
     };
-    const auto at = [] (double x, double y, double z) {
-        return [=] (ApvtsManager& m) { m.setPosition ({ x, y, z }); };
-    };
+    const auto at = [] (double x, double y, double z) { return [=] (ApvtsManager& m) { m.setPosition ({x, y, z}); }; };
     const auto width = [] (float normalised)
     { return [=] (ApvtsManager& m) { m.setValueNotifyingHost (ParameterIds::width, normalised); }; };
     const Case cases[]{
-        { "KnobView", ParameterIds::width, width (0.0f), 0.0f },
-        { "KnobView", ParameterIds::width, width (0.3f), 0.3f },
-        { "KnobView", ParameterIds::width, width (1.0f), 1.0f },
+        {"KnobView", ParameterIds::width, width (0.0f), 0.0f},
+        {"KnobView", ParameterIds::width, width (0.3f), 0.3f},
+        {"KnobView", ParameterIds::width, width (1.0f), 1.0f},
         // Without a parameter, or with an id that names none, the knob rests at its start.
-        { "KnobView", nullptr, width (0.3f), 0.0f },
-        { "KnobView", "NoSuchParameter", width (0.3f), 0.0f },
+        {"KnobView", nullptr, width (0.3f), 0.0f},
+        {"KnobView", "NoSuchParameter", width (0.3f), 0.0f},
         // The angles run from -pi at position 0 to pi at 1.
-        { "AzimuthKnobView", nullptr, at (0, 1, 0), 0.5f },
-        { "AzimuthKnobView", nullptr, at (1, 0, 0), 0.75f },
-        { "AzimuthKnobView", nullptr, at (-1, 0, 0), 0.25f },
-        { "AzimuthKnobView", nullptr, at (0, -1, 0), 1.0f },
-        { "AzimuthKnobView", nullptr, at (-1, -1, 0), 0.125f },
-        { "ElevationKnobView", nullptr, at (1, 0, 0), 0.5f },
-        { "ElevationKnobView", nullptr, at (0, 0, 1), 0.75f },
-        { "ElevationKnobView", nullptr, at (0, 0, -1), 0.25f },
-        { "ElevationKnobView", nullptr, at (0, 2, 2), 0.625f },
-        { "RadiusKnobView", nullptr, at (0, 0, 0), 0.0f },
-        { "RadiusKnobView", nullptr, at (0, 2.6, 0), 0.5f },
+        {"AzimuthKnobView", nullptr, at (0, 1, 0), 0.5f},
+        {"AzimuthKnobView", nullptr, at (1, 0, 0), 0.75f},
+        {"AzimuthKnobView", nullptr, at (-1, 0, 0), 0.25f},
+        {"AzimuthKnobView", nullptr, at (0, -1, 0), 1.0f},
+        {"AzimuthKnobView", nullptr, at (-1, -1, 0), 0.125f},
+        {"ElevationKnobView", nullptr, at (1, 0, 0), 0.5f},
+        {"ElevationKnobView", nullptr, at (0, 0, 1), 0.75f},
+        {"ElevationKnobView", nullptr, at (0, 0, -1), 0.25f},
+        {"ElevationKnobView", nullptr, at (0, 2, 2), 0.625f},
+        {"RadiusKnobView", nullptr, at (0, 0, 0), 0.0f},
+        {"RadiusKnobView", nullptr, at (0, 2.6, 0), 0.5f},
         // The room's corner sits just below the end.
-        { "RadiusKnobView", nullptr, at (3, 3, 3), static_cast<float> (std::sqrt (27.0) / 5.2) },
+        {"RadiusKnobView", nullptr, at (3, 3, 3), static_cast<float> (std::sqrt (27.0) / 5.2)},
     };
     for (const auto& c : cases)
     {
         KnobBench bench (c.type);
         // A moved value reaches a knob that is already running.
-        bench.setProperties ({ { "start", "-180" }, { "end", "180" } });
+        bench.setProperties ({{"start", "-180"}, {"end", "180"}});
         if (c.paramId != nullptr)
-            bench.setProperties ({ { "paramId", c.paramId } });
+            bench.setProperties ({{"paramId", c.paramId}});
         c.setup (bench.manager);
         bench.refreshAndPaint();
 
@@ -259,10 +263,10 @@ TEST (KnobView, PositionOfEachTypeFollowsItsValue)
 TEST (KnobView, ElevationOverThePoleKeepsTurning)
 {
     KnobBench bench ("ElevationKnobView");
-    bench.setProperties ({ { "start", "90" }, { "end", "90" } });
+    bench.setProperties ({{"start", "90"}, {"end", "90"}});
 
     // Past the zenith the elevation runs on beyond pi/2, so the position passes 0.75.
-    bench.manager.setPosition ({ 0.0, 1.0, 0.0 });
+    bench.manager.setPosition ({0.0, 1.0, 0.0});
     bench.manager.setElevation (2.0f);
     bench.refreshAndPaint();
     EXPECT_NEAR (bench.knob->getNormalisedPosition(), (2.0 + pi) / (2.0 * pi), 1.0e-3);
@@ -279,34 +283,34 @@ TEST (KnobView, IndicatorPictureFollowsTheColourWordAndTheActivity)
         const char* expected;
     };
     const Case cases[]{
-        { "KnobView", ParameterIds::width, ChannelConfigId::stereo, { "pink" }, "pink" },
-        { "KnobView", ParameterIds::width, ChannelConfigId::stereo, { "green" }, "green" },
-        { "KnobView", ParameterIds::width, ChannelConfigId::stereo, { "yellow" }, "yellow" },
-        { "KnobView", ParameterIds::width, ChannelConfigId::stereo, { "purple" }, "purple" },
-        { "KnobView", ParameterIds::width, ChannelConfigId::stereo, { "gray" }, "gray" },
-        { "KnobView", ParameterIds::width, ChannelConfigId::stereo, {}, "gray" },
+        {"KnobView", ParameterIds::width, ChannelConfigId::stereo, {"pink"}, "pink"},
+        {"KnobView", ParameterIds::width, ChannelConfigId::stereo, {"green"}, "green"},
+        {"KnobView", ParameterIds::width, ChannelConfigId::stereo, {"yellow"}, "yellow"},
+        {"KnobView", ParameterIds::width, ChannelConfigId::stereo, {"purple"}, "purple"},
+        {"KnobView", ParameterIds::width, ChannelConfigId::stereo, {"gray"}, "gray"},
+        {"KnobView", ParameterIds::width, ChannelConfigId::stereo, {}, "gray"},
         // A word outside the list keeps the picture shown: gray at first, the last good one later.
-        { "KnobView", ParameterIds::width, ChannelConfigId::stereo, { "orange" }, "gray" },
-        { "KnobView", ParameterIds::width, ChannelConfigId::stereo, { "Pink" }, "gray" },
-        { "KnobView", ParameterIds::width, ChannelConfigId::stereo, { "yellow", "orange" }, "yellow" },
-        { "KnobView", ParameterIds::width, ChannelConfigId::stereo, { "yellow", "" }, "yellow" },
+        {"KnobView", ParameterIds::width, ChannelConfigId::stereo, {"orange"}, "gray"},
+        {"KnobView", ParameterIds::width, ChannelConfigId::stereo, {"Pink"}, "gray"},
+        {"KnobView", ParameterIds::width, ChannelConfigId::stereo, {"yellow", "orange"}, "yellow"},
+        {"KnobView", ParameterIds::width, ChannelConfigId::stereo, {"yellow", ""}, "yellow"},
         // Inactive values are gray whatever the word: width needs more than one input channel.
-        { "KnobView", ParameterIds::width, ChannelConfigId::monoInput, { "green" }, "gray" },
+        {"KnobView", ParameterIds::width, ChannelConfigId::monoInput, {"green"}, "gray"},
         // An id that names no parameter is inactive, as its label shows it.
-        { "KnobView", "NoSuchParameter", ChannelConfigId::stereo, { "green" }, "gray" },
-        { "KnobView", "", ChannelConfigId::stereo, { "green" }, "gray" },
+        {"KnobView", "NoSuchParameter", ChannelConfigId::stereo, {"green"}, "gray"},
+        {"KnobView", "", ChannelConfigId::stereo, {"green"}, "gray"},
         // The offset is active for both inputs the plug-in takes.
-        { "AzimuthKnobView", nullptr, ChannelConfigId::stereo, { "pink" }, "pink" },
-        { "ElevationKnobView", nullptr, ChannelConfigId::monoInput, { "pink" }, "pink" },
-        { "RadiusKnobView", nullptr, ChannelConfigId::monoInput, { "yellow" }, "yellow" },
+        {"AzimuthKnobView", nullptr, ChannelConfigId::stereo, {"pink"}, "pink"},
+        {"ElevationKnobView", nullptr, ChannelConfigId::monoInput, {"pink"}, "pink"},
+        {"RadiusKnobView", nullptr, ChannelConfigId::monoInput, {"yellow"}, "yellow"},
     };
     for (const auto& c : cases)
     {
         KnobBench bench (c.type, c.inputConfig);
         if (c.paramId != nullptr)
-            bench.setProperties ({ { "paramId", c.paramId } });
+            bench.setProperties ({{"paramId", c.paramId}});
         for (const auto* word : c.colourWords)
-            bench.setProperties ({ { "knobColor", word } });
+            bench.setProperties ({{"knobColor", word}});
         EXPECT_TRUE (bench.shows (c.expected))
             << c.type << " " << (c.paramId ? c.paramId : "") << " in " << c.inputConfig << " after "
             << (c.colourWords.empty() ? "nothing" : c.colourWords.back());
@@ -316,7 +320,7 @@ TEST (KnobView, IndicatorPictureFollowsTheColourWordAndTheActivity)
 TEST (KnobView, ColourFollowsAChangeOfActivity)
 {
     KnobBench bench ("KnobView");
-    bench.setProperties ({ { "paramId", ParameterIds::width }, { "knobColor", "green" } });
+    bench.setProperties ({{"paramId", ParameterIds::width}, {"knobColor", "green"}});
     ASSERT_TRUE (bench.shows ("green"));
 
     bench.manager.setChannelConfig (0, ChannelConfigId::monoInput);
@@ -338,28 +342,26 @@ TEST (KnobView, PaintedMarkPointsWhereTheValueIs)
     };
     const auto width = [] (float normalised)
     { return [=] (ApvtsManager& m) { m.setValueNotifyingHost (ParameterIds::width, normalised); }; };
-    const auto at = [] (double x, double y, double z) {
-        return [=] (ApvtsManager& m) { m.setPosition ({ x, y, z }); };
-    };
+    const auto at = [] (double x, double y, double z) { return [=] (ApvtsManager& m) { m.setPosition ({x, y, z}); }; };
     const Case cases[]{
-        { "KnobView", width (0.5f), 0.0 },
-        { "KnobView", width (0.0f), -135.0 },
-        { "KnobView", width (1.0f), 135.0 },
-        { "KnobView", width (2.0f / 3.0f), 45.0 },
+        {"KnobView", width (0.5f), 0.0},
+        {"KnobView", width (0.0f), -135.0},
+        {"KnobView", width (1.0f), 135.0},
+        {"KnobView", width (2.0f / 3.0f), 45.0},
         // With -180 to 180 the azimuth knob points as the source lies seen from above.
-        { "AzimuthKnobView", at (0, 1, 0), 0.0 },
-        { "AzimuthKnobView", at (1, 0, 0), 90.0 },
-        { "AzimuthKnobView", at (0, -1, 0), 180.0 },
-        { "AzimuthKnobView", at (-1, 0, 0), -90.0 },
+        {"AzimuthKnobView", at (0, 1, 0), 0.0},
+        {"AzimuthKnobView", at (1, 0, 0), 90.0},
+        {"AzimuthKnobView", at (0, -1, 0), 180.0},
+        {"AzimuthKnobView", at (-1, 0, 0), -90.0},
     };
     for (const auto& c : cases)
     {
         KnobBench bench (c.type);
         const bool isAzimuth = juce::String (c.type) == "AzimuthKnobView";
-        bench.setProperties ({ { "paramId", isAzimuth ? juce::var() : juce::var (ParameterIds::width) },
-                               { "start", isAzimuth ? "-180" : "-135" },
-                               { "end", isAzimuth ? "180" : "135" },
-                               { "knobColor", "green" } });
+        bench.setProperties ({{"paramId", isAzimuth ? juce::var() : juce::var (ParameterIds::width)},
+                              {"start", isAzimuth ? "-180" : "-135"},
+                              {"end", isAzimuth ? "180" : "135"},
+                              {"knobColor", "green"}});
         c.setup (bench.manager);
         const auto image = bench.refreshAndPaint();
 
@@ -384,18 +386,17 @@ TEST (KnobView, BadScriptValuesLeaveADefinedKnob)
 {
     KnobBench bench ("KnobView");
     bench.manager.setValueNotifyingHost (ParameterIds::width, 0.5f);
-    bench.setProperties (
-        { { "paramId", ParameterIds::width }, { "start", "-90" }, { "end", "90" }, { "knobColor", "green" } });
+    bench.setProperties ({{"paramId", ParameterIds::width}, {"start", "-90"}, {"end", "90"}, {"knobColor", "green"}});
     ASSERT_NEAR (bench.indicatorDegrees(), 0.0, 0.1);
 
     // Text that holds no number reads as 0, as the script's own conversion has it.
-    bench.setProperties ({ { "start", "left" }, { "end", "90" } });
+    bench.setProperties ({{"start", "left"}, {"end", "90"}});
     EXPECT_NEAR (bench.indicatorDegrees(), 45.0, 0.1);
 
     // An angle that is no number leaves the indicator where it was.
-    bench.setProperties ({ { "start", std::numeric_limits<double>::quiet_NaN() } });
+    bench.setProperties ({{"start", std::numeric_limits<double>::quiet_NaN()}});
     EXPECT_NEAR (bench.indicatorDegrees(), 45.0, 0.1);
-    bench.setProperties ({ { "end", std::numeric_limits<double>::infinity() }, { "start", "0" } });
+    bench.setProperties ({{"end", std::numeric_limits<double>::infinity()}, {"start", "0"}});
     EXPECT_NEAR (bench.indicatorDegrees(), 45.0, 0.1);
     EXPECT_TRUE (bench.shows ("green"));
 
@@ -434,14 +435,14 @@ TEST (KnobViewRegistry, KnobTypesBuildTheirViewsAndStandInsWithoutAManager)
 {
     DodarirAudioProcessor processor;
     juce::OpenGLContext openGLContext;
-    NativeViewContext withManager{ processor.getApvtsManager(), processor, openGLContext };
-    NativeViewContext withoutManager{ nullptr, processor, openGLContext };
+    NativeViewContext withManager{processor.getApvtsManager(), processor, openGLContext};
+    NativeViewContext withoutManager{nullptr, processor, openGLContext};
 
     const std::pair<size_t, std::function<bool (blueprint::View*)>> cases[]{
-        { 7, [] (blueprint::View* v) { return typeid (*v) == typeid (KnobView); } },
-        { 20, [] (blueprint::View* v) { return dynamic_cast<AzimuthKnobView*> (v) != nullptr; } },
-        { 21, [] (blueprint::View* v) { return dynamic_cast<ElevationKnobView*> (v) != nullptr; } },
-        { 22, [] (blueprint::View* v) { return dynamic_cast<RadiusKnobView*> (v) != nullptr; } },
+        {7, [] (blueprint::View* v) { return typeid (*v) == typeid (KnobView); }},
+        {20, [] (blueprint::View* v) { return dynamic_cast<AzimuthKnobView*> (v) != nullptr; }},
+        {21, [] (blueprint::View* v) { return dynamic_cast<ElevationKnobView*> (v) != nullptr; }},
+        {22, [] (blueprint::View* v) { return dynamic_cast<RadiusKnobView*> (v) != nullptr; }},
     };
     for (const auto& [index, isOfItsClass] : cases)
     {

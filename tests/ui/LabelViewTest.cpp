@@ -1,16 +1,15 @@
-#include "support/ParameterEventLog.h"
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
+#include "plugin/DodarirAudioProcessor.h"
+#include "support/MessageLoop.h"
+#include "support/ParameterEventLog.h"
+#include "support/ScreenGrabber.h"
 #include "ui/LabelViewBase.h"
 #include "ui/NativeViewRegistry.h"
-#include "support/ScreenGrabber.h"
-#include "support/MessageLoop.h"
-
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
 
@@ -37,7 +36,9 @@ class LabelBench
 public:
     static constexpr int width = 80, height = 24;
 
-    explicit LabelBench (const juce::String& type, const juce::String& paramId = {}, int inputConfig = ChannelConfigId::stereo)
+    explicit LabelBench (const juce::String& type,
+                         const juce::String& paramId = {},
+                         int inputConfig = ChannelConfigId::stereo)
     {
         // The default mono input leaves the rotation and the scales inactive.
         manager.setChannelConfig (0, inputConfig);
@@ -56,7 +57,7 @@ public:
         view->addToDesktop (0);
         view->setVisible (true);
         // The mouse starts up, whatever an earlier bench destroyed mid-press left it at.
-        release ({ -1, -1 });
+        release ({-1, -1});
         if (paramId.isNotEmpty())
             setProperty ("paramId", paramId);
         log.clear();
@@ -102,7 +103,8 @@ public:
         juce::ModifierKeys::currentModifiers = keys;
         juce::MouseWheelDetails wheel{};
         wheel.deltaY = deltaY;
-        view->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, centre.toFloat(), nextTime(), wheel);
+        view->getPeer()->handleMouseWheel (
+            juce::MouseInputSource::InputSourceType::mouse, centre.toFloat(), nextTime(), wheel);
     }
 
     //==========================================================================
@@ -127,23 +129,24 @@ public:
         return pumpUntil ([&] { return label->getLabel().getText() == expected; });
     }
 
-        juce::Colour textColour() const { return label->getLabel().findColour (juce::Label::textColourId); }
+    juce::Colour textColour() const { return label->getLabel().findColour (juce::Label::textColourId); }
 
     DodarirAudioProcessor processor;
     ApvtsManager& manager = *processor.getApvtsManager();
     juce::OpenGLContext openGLContext;
-    NativeViewContext context { &manager, processor, openGLContext };
-    test::ParameterEventLog log { processor };
+    NativeViewContext context{&manager, processor, openGLContext};
+    test::ParameterEventLog log{processor};
     std::unique_ptr<blueprint::View> view;
     std::unique_ptr<blueprint::ShadowView> shadow;
     LabelViewBase* label = nullptr;
-    const juce::Point<int> centre { width / 2, height / 2 };
+    const juce::Point<int> centre{width / 2, height / 2};
 
 private:
     void send (juce::Point<int> position, juce::ModifierKeys keys, bool buttonDown)
     {
         // The framework takes the keys from the global state and the buttons from the event.
-        const auto mods = buttonDown ? keys.withFlags (juce::ModifierKeys::leftButtonModifier) : keys.withoutMouseButtons();
+        const auto mods =
+            buttonDown ? keys.withFlags (juce::ModifierKeys::leftButtonModifier) : keys.withoutMouseButtons();
         juce::ModifierKeys::currentModifiers = mods;
         view->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
                                            position.toFloat(),
@@ -198,26 +201,119 @@ TEST (LabelViewOnScreen, MouseEditsEachKindOfLabelInOneGesture)
         double expected;
         int gestureParameters;
     };
-    const auto dragUp = [] (int pixels, juce::ModifierKeys keys = {}) { return [=] (LabelBench& b) { b.dragBy (0, -pixels, keys); }; };
+    const auto dragUp = [] (int pixels, juce::ModifierKeys keys = {})
+    { return [=] (LabelBench& b) { b.dragBy (0, -pixels, keys); }; };
     const auto dragRight = [] (int pixels) { return [=] (LabelBench& b) { b.dragBy (pixels, 0); }; };
-    const auto wheel = [] (float deltaY, juce::ModifierKeys keys = {}) { return [=] (LabelBench& b) { b.turnWheel (deltaY, keys); }; };
+    const auto wheel = [] (float deltaY, juce::ModifierKeys keys = {})
+    { return [=] (LabelBench& b) { b.turnWheel (deltaY, keys); }; };
     const Case cases[]{
-        { "gain 100 px up", "GenericLabelView", ParameterIds::masterGain, nothing, dragUp (100), parameter (ParameterIds::masterGain), 1.25, plainGesture },
-        { "gain 100 px up, fine", "GenericLabelView", ParameterIds::masterGain, nothing, dragUp (100, shift), parameter (ParameterIds::masterGain), 0.125, plainGesture },
-        { "gain 10 right 10 down", "GenericLabelView", ParameterIds::masterGain, nothing, [] (LabelBench& b) { b.dragBy (10, 10); }, parameter (ParameterIds::masterGain), 0.0, plainGesture },
-        { "gain wheel", "GenericLabelView", ParameterIds::masterGain, nothing, wheel (1.0f), parameter (ParameterIds::masterGain), -1.2, plainGesture },
-        { "gain wheel, fine", "GenericLabelView", ParameterIds::masterGain, nothing, wheel (-1.0f, shift), parameter (ParameterIds::masterGain), 0.12, plainGesture },
-        { "yaw past +pi continues from -pi", "RadianLabelView", ParameterIds::yaw, setParameter (ParameterIds::yaw, 3.0f), dragRight (10), parameter (ParameterIds::yaw), 3.3 - 2.0 * pi, plainGesture },
-        { "pitch 100 px up, fine", "RadianLabelView", ParameterIds::pitch, nothing, dragUp (100, shift), parameter (ParameterIds::pitch), 0.1, plainGesture },
-        { "roll wheel past -pi", "RadianLabelView", ParameterIds::roll, setParameter (ParameterIds::roll, -3.0f), wheel (0.5f), parameter (ParameterIds::roll), -3.5 + 2.0 * pi, plainGesture },
-        { "width 30 px up", "ScaleLabelView", ParameterIds::width, nothing, dragUp (30), parameter (ParameterIds::width), 1.495, scaleGesture },
-        { "depth wheel, fine", "ScaleLabelView", ParameterIds::depth, nothing, wheel (-1.0f, shift), parameter (ParameterIds::depth), 1.17, scaleGesture },
-        { "azimuth 20 px up", "AzimuthLabelView", nullptr, oneInFront, dragUp (20), azimuth, 0.45, positionGesture },
-        { "elevation 20 px up", "ElevationLabelView", nullptr, oneInFront, dragUp (20), elevation, 0.45, positionGesture },
-        { "elevation wheel, fine", "ElevationLabelView", nullptr, oneInFront, wheel (-1.0f, shift), elevation, 0.15, positionGesture },
-        { "radius 20 px up", "RadiusLabelView", nullptr, oneInFront, dragUp (20), radius, 1.45, positionGesture },
-        { "radius dragged below 0 stops at the listener", "RadiusLabelView", nullptr, oneInFront, dragUp (-100), radius, 0.0, positionGesture },
-        { "radius wheel", "RadiusLabelView", nullptr, oneInFront, wheel (0.5f), radius, 0.25, positionGesture },
+        {"gain 100 px up",
+         "GenericLabelView",
+         ParameterIds::masterGain,
+         nothing,
+         dragUp (100),
+         parameter (ParameterIds::masterGain),
+         1.25,
+         plainGesture},
+        {"gain 100 px up, fine",
+         "GenericLabelView",
+         ParameterIds::masterGain,
+         nothing,
+         dragUp (100, shift),
+         parameter (ParameterIds::masterGain),
+         0.125,
+         plainGesture},
+        {"gain 10 right 10 down",
+         "GenericLabelView",
+         ParameterIds::masterGain,
+         nothing,
+         [] (LabelBench& b) { b.dragBy (10, 10); },
+         parameter (ParameterIds::masterGain),
+         0.0,
+         plainGesture},
+        {"gain wheel",
+         "GenericLabelView",
+         ParameterIds::masterGain,
+         nothing,
+         wheel (1.0f),
+         parameter (ParameterIds::masterGain),
+         -1.2,
+         plainGesture},
+        {"gain wheel, fine",
+         "GenericLabelView",
+         ParameterIds::masterGain,
+         nothing,
+         wheel (-1.0f, shift),
+         parameter (ParameterIds::masterGain),
+         0.12,
+         plainGesture},
+        {"yaw past +pi continues from -pi",
+         "RadianLabelView",
+         ParameterIds::yaw,
+         setParameter (ParameterIds::yaw, 3.0f),
+         dragRight (10),
+         parameter (ParameterIds::yaw),
+         3.3 - 2.0 * pi,
+         plainGesture},
+        {"pitch 100 px up, fine",
+         "RadianLabelView",
+         ParameterIds::pitch,
+         nothing,
+         dragUp (100, shift),
+         parameter (ParameterIds::pitch),
+         0.1,
+         plainGesture},
+        {"roll wheel past -pi",
+         "RadianLabelView",
+         ParameterIds::roll,
+         setParameter (ParameterIds::roll, -3.0f),
+         wheel (0.5f),
+         parameter (ParameterIds::roll),
+         -3.5 + 2.0 * pi,
+         plainGesture},
+        {"width 30 px up",
+         "ScaleLabelView",
+         ParameterIds::width,
+         nothing,
+         dragUp (30),
+         parameter (ParameterIds::width),
+         1.495,
+         scaleGesture},
+        {"depth wheel, fine",
+         "ScaleLabelView",
+         ParameterIds::depth,
+         nothing,
+         wheel (-1.0f, shift),
+         parameter (ParameterIds::depth),
+         1.17,
+         scaleGesture},
+        {"azimuth 20 px up", "AzimuthLabelView", nullptr, oneInFront, dragUp (20), azimuth, 0.45, positionGesture},
+        {"elevation 20 px up",
+         "ElevationLabelView",
+         nullptr,
+         oneInFront,
+         dragUp (20),
+         elevation,
+         0.45,
+         positionGesture},
+        {"elevation wheel, fine",
+         "ElevationLabelView",
+         nullptr,
+         oneInFront,
+         wheel (-1.0f, shift),
+         elevation,
+         0.15,
+         positionGesture},
+        {"radius 20 px up", "RadiusLabelView", nullptr, oneInFront, dragUp (20), radius, 1.45, positionGesture},
+        {"radius dragged below 0 stops at the listener",
+         "RadiusLabelView",
+         nullptr,
+         oneInFront,
+         dragUp (-100),
+         radius,
+         0.0,
+         positionGesture},
+        {"radius wheel", "RadiusLabelView", nullptr, oneInFront, wheel (0.5f), radius, 0.25, positionGesture},
     };
 
     for (const auto& c : cases)
@@ -249,29 +345,46 @@ TEST (LabelViewOnScreen, EveryLabelTypeMovesByItsFourSensitivities)
         double start, drag, fineDrag, wheel, fineWheel;
     };
     const Sensitivities types[]{
-        { "GenericLabelView", ParameterIds::masterGain, nothing, parameter (ParameterIds::masterGain), 0.0, 0.025, 0.0025, 1.2, 0.12 },
-        { "RadianLabelView", ParameterIds::pitch, nothing, parameter (ParameterIds::pitch), 0.0, 0.06, 0.002, 1.0, 0.01 },
-        { "ScaleLabelView", ParameterIds::depth, nothing, parameter (ParameterIds::depth), 1.0, 0.033, 0.0033, 1.7, 0.17 },
-        { "AzimuthLabelView", nullptr, oneInFront, azimuth, 0.0, 0.045, 0.0045, 1.5, 0.15 },
-        { "ElevationLabelView", nullptr, oneInFront, elevation, 0.0, 0.045, 0.0045, 1.5, 0.15 },
-        { "RadiusLabelView", nullptr, oneInFront, radius, 1.0, 0.045, 0.0045, 1.5, 0.15 },
+        {"GenericLabelView",
+         ParameterIds::masterGain,
+         nothing,
+         parameter (ParameterIds::masterGain),
+         0.0,
+         0.025,
+         0.0025,
+         1.2,
+         0.12},
+        {"RadianLabelView", ParameterIds::pitch, nothing, parameter (ParameterIds::pitch), 0.0, 0.06, 0.002, 1.0, 0.01},
+        {"ScaleLabelView",
+         ParameterIds::depth,
+         nothing,
+         parameter (ParameterIds::depth),
+         1.0,
+         0.033,
+         0.0033,
+         1.7,
+         0.17},
+        {"AzimuthLabelView", nullptr, oneInFront, azimuth, 0.0, 0.045, 0.0045, 1.5, 0.15},
+        {"ElevationLabelView", nullptr, oneInFront, elevation, 0.0, 0.045, 0.0045, 1.5, 0.15},
+        {"RadiusLabelView", nullptr, oneInFront, radius, 1.0, 0.045, 0.0045, 1.5, 0.15},
     };
     const std::pair<const char*, std::function<void (LabelBench&)>> edits[]{
-        { "drag", [] (LabelBench& b) { b.dragBy (0, -20); } },
-        { "fine drag", [] (LabelBench& b) { b.dragBy (0, -20, shift); } },
-        { "wheel", [] (LabelBench& b) { b.turnWheel (-1.0f); } },
-        { "fine wheel", [] (LabelBench& b) { b.turnWheel (-1.0f, shift); } },
+        {"drag", [] (LabelBench& b) { b.dragBy (0, -20); }},
+        {"fine drag", [] (LabelBench& b) { b.dragBy (0, -20, shift); }},
+        {"wheel", [] (LabelBench& b) { b.turnWheel (-1.0f); }},
+        {"fine wheel", [] (LabelBench& b) { b.turnWheel (-1.0f, shift); }},
     };
 
     for (const auto& t : types)
     {
-        const double expectedChange[]{ 10.0 * t.drag, 10.0 * t.fineDrag, t.wheel, t.fineWheel };
+        const double expectedChange[]{10.0 * t.drag, 10.0 * t.fineDrag, t.wheel, t.fineWheel};
         for (size_t k = 0; k < std::size (edits); ++k)
         {
             LabelBench bench (t.type, t.paramId);
             t.setup (bench.manager);
             edits[k].second (bench);
-            EXPECT_NEAR (t.read (bench.manager), t.start + expectedChange[k], 1.0e-4) << t.type << ", " << edits[k].first;
+            EXPECT_NEAR (t.read (bench.manager), t.start + expectedChange[k], 1.0e-4)
+                << t.type << ", " << edits[k].first;
         }
     }
 }
@@ -279,8 +392,12 @@ TEST (LabelViewOnScreen, EveryLabelTypeMovesByItsFourSensitivities)
 TEST (LabelViewOnScreen, ALabelDestroyedMidPressLeavesNoGestureOpen)
 {
     const std::pair<const char*, const char*> types[]{
-        { "GenericLabelView", ParameterIds::masterGain }, { "RadianLabelView", ParameterIds::yaw }, { "ScaleLabelView", ParameterIds::width },
-        { "AzimuthLabelView", nullptr },  { "ElevationLabelView", nullptr },  { "RadiusLabelView", nullptr },
+        {"GenericLabelView", ParameterIds::masterGain},
+        {"RadianLabelView", ParameterIds::yaw},
+        {"ScaleLabelView", ParameterIds::width},
+        {"AzimuthLabelView", nullptr},
+        {"ElevationLabelView", nullptr},
+        {"RadiusLabelView", nullptr},
     };
     for (const auto& [type, paramId] : types)
     {
@@ -333,12 +450,24 @@ TEST (LabelViewOnScreen, CtrlClickResetsInsideOneGestureAndOpensNoEditor)
         double expected;
     };
     const Case cases[]{
-        { "GenericLabelView", ParameterIds::masterGain, setParameter (ParameterIds::masterGain, 5.0f), parameter (ParameterIds::masterGain), 0.0 },
-        { "RadianLabelView", ParameterIds::yaw, setParameter (ParameterIds::yaw, 1.0f), parameter (ParameterIds::yaw), 0.0 },
-        { "ScaleLabelView", ParameterIds::depth, setParameter (ParameterIds::depth, 2.5f), parameter (ParameterIds::depth), 1.0 },
-        { "AzimuthLabelView", nullptr, setParameter (ParameterIds::x, 1.0f), azimuth, 0.0 },
-        { "ElevationLabelView", nullptr, setParameter (ParameterIds::z, 1.0f), elevation, 0.0 },
-        { "RadiusLabelView", nullptr, setParameter (ParameterIds::x, 1.0f), radius, 0.0 },
+        {"GenericLabelView",
+         ParameterIds::masterGain,
+         setParameter (ParameterIds::masterGain, 5.0f),
+         parameter (ParameterIds::masterGain),
+         0.0},
+        {"RadianLabelView",
+         ParameterIds::yaw,
+         setParameter (ParameterIds::yaw, 1.0f),
+         parameter (ParameterIds::yaw),
+         0.0},
+        {"ScaleLabelView",
+         ParameterIds::depth,
+         setParameter (ParameterIds::depth, 2.5f),
+         parameter (ParameterIds::depth),
+         1.0},
+        {"AzimuthLabelView", nullptr, setParameter (ParameterIds::x, 1.0f), azimuth, 0.0},
+        {"ElevationLabelView", nullptr, setParameter (ParameterIds::z, 1.0f), elevation, 0.0},
+        {"RadiusLabelView", nullptr, setParameter (ParameterIds::x, 1.0f), radius, 0.0},
     };
 
     for (const auto& c : cases)
@@ -405,33 +534,68 @@ TEST (LabelViewOnScreen, TypedTextIsTakenWhenTheEditorClosesAndBadTextChangesNot
     const int ret = juce::KeyPress::returnKey, esc = juce::KeyPress::escapeKey;
 
     const Case cases[]{
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "6", ret, gain, 6.0, plainGesture },
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "4", esc, gain, 4.0, plainGesture },
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "-3.5dB", ret, gain, -3.5, plainGesture },
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "  .5", ret, gain, 0.5, plainGesture },
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "-30", ret, gain, -20.0, plainGesture },
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "1e300", ret, gain, 12.0, plainGesture },
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "abc", ret, gain, 2.0, 0 },
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "", ret, gain, 2.0, 0 },
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "dB 3", ret, gain, 2.0, 0 },
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "-", ret, gain, 2.0, 0 },
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "nan", ret, gain, 2.0, 0 },
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "-inf", esc, gain, 2.0, 0 },
-        { "GenericLabelView", ParameterIds::masterGain, gainAt2, "1e999", ret, gain, 2.0, 0 },
-        { "RadianLabelView", ParameterIds::yaw, setParameter (ParameterIds::yaw, 0.0f), "90", ret, parameter (ParameterIds::yaw), pi / 2.0, plainGesture },
-        { "RadianLabelView", ParameterIds::yaw, setParameter (ParameterIds::yaw, 0.0f), "-45.5", ret, parameter (ParameterIds::yaw), -45.5 * pi / 180.0, plainGesture },
-        { "RadianLabelView", ParameterIds::yaw, setParameter (ParameterIds::yaw, 0.0f), "270", ret, parameter (ParameterIds::yaw), pi, plainGesture },
-        { "RadianLabelView", ParameterIds::yaw, setParameter (ParameterIds::yaw, 1.0f), "north", ret, parameter (ParameterIds::yaw), 1.0, 0 },
-        { "ScaleLabelView", ParameterIds::width, nothing, "2.4", ret, parameter (ParameterIds::width), 2.4, scaleGesture },
-        { "ScaleLabelView", ParameterIds::width, nothing, "7", esc, parameter (ParameterIds::width), 3.0, scaleGesture },
-        { "ScaleLabelView", ParameterIds::width, nothing, "x2", ret, parameter (ParameterIds::width), 1.0, 0 },
-        { "AzimuthLabelView", nullptr, oneInFront, "90", ret, azimuth, pi / 2.0, positionGesture },
-        { "AzimuthLabelView", nullptr, oneInFront, "270", ret, azimuth, -pi / 2.0, positionGesture },
-        { "ElevationLabelView", nullptr, oneInFront, "30", ret, elevation, pi / 6.0, positionGesture },
-        { "ElevationLabelView", nullptr, oneInFront, "up", ret, elevation, 0.0, 0 },
-        { "RadiusLabelView", nullptr, oneInFront, "2", ret, radius, 2.0, positionGesture },
-        { "RadiusLabelView", nullptr, oneInFront, "-1", ret, radius, 0.0, positionGesture },
-        { "RadiusLabelView", nullptr, oneInFront, "", esc, radius, 1.0, 0 },
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "6", ret, gain, 6.0, plainGesture},
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "4", esc, gain, 4.0, plainGesture},
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "-3.5dB", ret, gain, -3.5, plainGesture},
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "  .5", ret, gain, 0.5, plainGesture},
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "-30", ret, gain, -20.0, plainGesture},
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "1e300", ret, gain, 12.0, plainGesture},
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "abc", ret, gain, 2.0, 0},
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "", ret, gain, 2.0, 0},
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "dB 3", ret, gain, 2.0, 0},
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "-", ret, gain, 2.0, 0},
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "nan", ret, gain, 2.0, 0},
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "-inf", esc, gain, 2.0, 0},
+        {"GenericLabelView", ParameterIds::masterGain, gainAt2, "1e999", ret, gain, 2.0, 0},
+        {"RadianLabelView",
+         ParameterIds::yaw,
+         setParameter (ParameterIds::yaw, 0.0f),
+         "90",
+         ret,
+         parameter (ParameterIds::yaw),
+         pi / 2.0,
+         plainGesture},
+        {"RadianLabelView",
+         ParameterIds::yaw,
+         setParameter (ParameterIds::yaw, 0.0f),
+         "-45.5",
+         ret,
+         parameter (ParameterIds::yaw),
+         -45.5 * pi / 180.0,
+         plainGesture},
+        {"RadianLabelView",
+         ParameterIds::yaw,
+         setParameter (ParameterIds::yaw, 0.0f),
+         "270",
+         ret,
+         parameter (ParameterIds::yaw),
+         pi,
+         plainGesture},
+        {"RadianLabelView",
+         ParameterIds::yaw,
+         setParameter (ParameterIds::yaw, 1.0f),
+         "north",
+         ret,
+         parameter (ParameterIds::yaw),
+         1.0,
+         0},
+        {"ScaleLabelView",
+         ParameterIds::width,
+         nothing,
+         "2.4",
+         ret,
+         parameter (ParameterIds::width),
+         2.4,
+         scaleGesture},
+        {"ScaleLabelView", ParameterIds::width, nothing, "7", esc, parameter (ParameterIds::width), 3.0, scaleGesture},
+        {"ScaleLabelView", ParameterIds::width, nothing, "x2", ret, parameter (ParameterIds::width), 1.0, 0},
+        {"AzimuthLabelView", nullptr, oneInFront, "90", ret, azimuth, pi / 2.0, positionGesture},
+        {"AzimuthLabelView", nullptr, oneInFront, "270", ret, azimuth, -pi / 2.0, positionGesture},
+        {"ElevationLabelView", nullptr, oneInFront, "30", ret, elevation, pi / 6.0, positionGesture},
+        {"ElevationLabelView", nullptr, oneInFront, "up", ret, elevation, 0.0, 0},
+        {"RadiusLabelView", nullptr, oneInFront, "2", ret, radius, 2.0, positionGesture},
+        {"RadiusLabelView", nullptr, oneInFront, "-1", ret, radius, 0.0, positionGesture},
+        {"RadiusLabelView", nullptr, oneInFront, "", esc, radius, 1.0, 0},
     };
 
     for (const auto& c : cases)
@@ -471,18 +635,28 @@ TEST (LabelViewOnScreen, TheTextShownFollowsTheValue)
         };
     };
     const Case cases[]{
-        { "GenericLabelView", ParameterIds::masterGain, setParameter (ParameterIds::masterGain, 3.0f), "3.0dB" },
-        { "GenericLabelView", ParameterIds::distanceGainAttStart, setParameter (ParameterIds::distanceGainAttStart, 2.5f), "2.50" },
-        { "RadianLabelView", ParameterIds::yaw, setParameter (ParameterIds::yaw, static_cast<float> (pi / 2.0)), "90" },
-        { "RadianLabelView", ParameterIds::roll, setParameter (ParameterIds::roll, static_cast<float> (-pi)), "-180" },
-        { "ScaleLabelView", ParameterIds::depth, setParameter (ParameterIds::depth, 2.0f), "2.0" },
-        { "AzimuthLabelView", nullptr, position (1.0f, 0.0f, 0.0f), "90" },
-        { "AzimuthLabelView", nullptr, position (-1.0f, -1.0f, 0.0f), "-135" },
-        { "ElevationLabelView", nullptr, position (0.0f, 0.0f, 1.0f), "90" },
-        { "ElevationLabelView", nullptr, position (0.0f, 1.0f, -1.0f), "-45" },
-        { "ElevationLabelView", nullptr, [] (ApvtsManager& m) { m.setValue (ParameterIds::y, 1.0f); m.setElevation (-2.0f); }, "245" },
-        { "RadiusLabelView", nullptr, position (1.0f, 1.0f, 0.0f), "1.41" },
-        { "RadiusLabelView", nullptr, position (0.0f, 0.0f, 0.0f), "0.00" },
+        {"GenericLabelView", ParameterIds::masterGain, setParameter (ParameterIds::masterGain, 3.0f), "3.0dB"},
+        {"GenericLabelView",
+         ParameterIds::distanceGainAttStart,
+         setParameter (ParameterIds::distanceGainAttStart, 2.5f),
+         "2.50"},
+        {"RadianLabelView", ParameterIds::yaw, setParameter (ParameterIds::yaw, static_cast<float> (pi / 2.0)), "90"},
+        {"RadianLabelView", ParameterIds::roll, setParameter (ParameterIds::roll, static_cast<float> (-pi)), "-180"},
+        {"ScaleLabelView", ParameterIds::depth, setParameter (ParameterIds::depth, 2.0f), "2.0"},
+        {"AzimuthLabelView", nullptr, position (1.0f, 0.0f, 0.0f), "90"},
+        {"AzimuthLabelView", nullptr, position (-1.0f, -1.0f, 0.0f), "-135"},
+        {"ElevationLabelView", nullptr, position (0.0f, 0.0f, 1.0f), "90"},
+        {"ElevationLabelView", nullptr, position (0.0f, 1.0f, -1.0f), "-45"},
+        {"ElevationLabelView",
+         nullptr,
+         [] (ApvtsManager& m)
+         {
+             m.setValue (ParameterIds::y, 1.0f);
+             m.setElevation (-2.0f);
+         },
+         "245"},
+        {"RadiusLabelView", nullptr, position (1.0f, 1.0f, 0.0f), "1.41"},
+        {"RadiusLabelView", nullptr, position (0.0f, 0.0f, 0.0f), "0.00"},
     };
 
     for (const auto& c : cases)
@@ -491,8 +665,10 @@ TEST (LabelViewOnScreen, TheTextShownFollowsTheValue)
         bench.setProperty ("color", "ffff9898");
         c.setup (bench.manager);
 
-        EXPECT_TRUE (bench.waitForText (c.expectedText)) << c.type << " shows \"" << bench.label->getLabel().getText() << "\", not \"" << c.expectedText << "\"";
-        EXPECT_EQ (bench.textColour(), juce::Colour (0xffff9898)) << c.type << ": active values take the script's colour";
+        EXPECT_TRUE (bench.waitForText (c.expectedText))
+            << c.type << " shows \"" << bench.label->getLabel().getText() << "\", not \"" << c.expectedText << "\"";
+        EXPECT_EQ (bench.textColour(), juce::Colour (0xffff9898))
+            << c.type << ": active values take the script's colour";
     }
 }
 
@@ -505,9 +681,9 @@ TEST (LabelViewOnScreen, AnInactiveValueShowsGreyAndIgnoresTheMouse)
         int inputConfig;
     };
     const Case cases[]{
-        { "RadianLabelView", ParameterIds::yaw, ChannelConfigId::monoInput },
-        { "ScaleLabelView", ParameterIds::width, ChannelConfigId::monoInput },
-        { "ScaleLabelView", ParameterIds::height, ChannelConfigId::stereo },
+        {"RadianLabelView", ParameterIds::yaw, ChannelConfigId::monoInput},
+        {"ScaleLabelView", ParameterIds::width, ChannelConfigId::monoInput},
+        {"ScaleLabelView", ParameterIds::height, ChannelConfigId::stereo},
     };
 
     for (const auto& c : cases)
@@ -528,7 +704,7 @@ TEST (LabelViewOnScreen, AnInactiveValueShowsGreyAndIgnoresTheMouse)
 
 TEST (LabelViewOnScreen, AnIdThatNamesNoParameterShowsNothingAndDoesNothing)
 {
-    for (const auto* type : { "GenericLabelView", "RadianLabelView", "ScaleLabelView" })
+    for (const auto* type : {"GenericLabelView", "RadianLabelView", "ScaleLabelView"})
     {
         LabelBench bench (type, ParameterIds::masterGain);
         ASSERT_TRUE (bench.waitForText ("0.0dB")) << type;
@@ -599,7 +775,7 @@ TEST (LabelViewOnScreen, ScriptPropertiesReachTheLabel)
     EXPECT_NEAR (bench.label->getLabel().getFont().getHeight(), LabelBench::height * 0.5f, 1.0e-3f);
 
     // A scale that is no finite number is ignored.
-    for (const auto bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    for (const auto bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     {
         bench.setProperty ("font-scale", bad);
         EXPECT_NEAR (bench.label->getLabel().getFont().getHeight(), LabelBench::height * 0.5f, 1.0e-3f) << bad;
@@ -613,7 +789,7 @@ TEST (LabelViewOnScreen, ScriptPropertiesReachTheLabel)
 
 TEST (LabelViewOnScreen, ALabelDestroyedWhileTypingOrPollingLeavesNothingBehind)
 {
-    for (const auto* type : { "GenericLabelView", "AzimuthLabelView" })
+    for (const auto* type : {"GenericLabelView", "AzimuthLabelView"})
     {
         auto bench = std::make_unique<LabelBench> (type, ParameterIds::masterGain);
         bench->click();

@@ -1,19 +1,18 @@
-#include "support/ParameterEventLog.h"
+#include "ui/LeftPanAreaView.h"
+
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
-#include "ui/LeftPanAreaView.h"
-#include "ui/NativeViewRegistry.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/ParameterEventLog.h"
 #include "support/ScreenGrabber.h"
+#include "ui/NativeViewRegistry.h"
 
 #include <BinaryData.h>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace zozavodi;
@@ -24,7 +23,10 @@ namespace
 constexpr double pi = 3.141592653589793;
 constexpr int viewSize = 300;
 
-juce::Image picture (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
+juce::Image picture (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
 
 bool takesClicks (const juce::Component& component)
 {
@@ -52,16 +54,19 @@ protected:
     // The source positions are derived on later turns of the message loop.
     bool waitForSourcePositions (const std::vector<std::pair<double, double>>& expected)
     {
-        return pumpUntil ([&] {
-            std::vector<Position3D> positions;
-            manager.getSourcePositions (positions);
-            if (positions.size() != expected.size())
-                return false;
-            for (size_t i = 0; i < positions.size(); ++i)
-                if (std::abs (positions[i].x - expected[i].first) > 1e-4 || std::abs (positions[i].y - expected[i].second) > 1e-4)
+        return pumpUntil (
+            [&]
+            {
+                std::vector<Position3D> positions;
+                manager.getSourcePositions (positions);
+                if (positions.size() != expected.size())
                     return false;
-            return true;
-        });
+                for (size_t i = 0; i < positions.size(); ++i)
+                    if (std::abs (positions[i].x - expected[i].first) > 1e-4 ||
+                        std::abs (positions[i].y - expected[i].second) > 1e-4)
+                        return false;
+                return true;
+            });
     }
 
     DodarirAudioProcessor processor;
@@ -82,9 +87,11 @@ TEST_F (LeftPanAreaViewTest, LayersAreRebuiltWhenAConfigurationParameterChanges)
         bool headphone;
     };
     const Case cases[] = {
-        { 0, ChannelConfigId::monoInput, 1, false },  { 0, ChannelConfigId::stereo, 2, false },
-        { 1, ChannelConfigId::monoOutput, 1, false }, { 1, ChannelConfigId::binaural, 1, true },
-        { 1, ChannelConfigId::stereo, 2, false },
+        {0, ChannelConfigId::monoInput, 1, false},
+        {0, ChannelConfigId::stereo, 2, false},
+        {1, ChannelConfigId::monoOutput, 1, false},
+        {1, ChannelConfigId::binaural, 1, true},
+        {1, ChannelConfigId::stereo, 2, false},
     };
     for (const auto& c : cases)
     {
@@ -120,14 +127,21 @@ TEST_F (LeftPanAreaViewTest, EveryConfigurationBuildsItsIconsAndNoneCrashes)
     struct Case
     {
         int configId;
-        int sources; // -1: the ambisonic picture instead
+        int sources;  // -1: the ambisonic picture instead
         int speakers; // -1: no loudspeaker layer
     };
     const Case cases[] = {
-        { ChannelConfigId::invalid, 0, 0 }, { 100, 0, 0 },  { ChannelConfigId::monoInput, 1, 1 },
-        { ChannelConfigId::binaural, 2, 1 }, { 11, 6, 6 }, { ChannelConfigId::cube, 8, 8 },
-        { 30, 11, 11 },                      { 47, 24, 24 }, { ChannelConfigId::firstFuMa, -1, -1 },
-        { ChannelConfigId::lastAmbisonic, -1, -1 }, { ChannelConfigId::stereo, 2, 2 },
+        {ChannelConfigId::invalid, 0, 0},
+        {100, 0, 0},
+        {ChannelConfigId::monoInput, 1, 1},
+        {ChannelConfigId::binaural, 2, 1},
+        {11, 6, 6},
+        {ChannelConfigId::cube, 8, 8},
+        {30, 11, 11},
+        {47, 24, 24},
+        {ChannelConfigId::firstFuMa, -1, -1},
+        {ChannelConfigId::lastAmbisonic, -1, -1},
+        {ChannelConfigId::stereo, 2, 2},
     };
     for (const auto& c : cases)
     {
@@ -171,8 +185,18 @@ TEST_F (LeftPanAreaViewTest, IconsShowTheirLoudspeakersPicture)
     const auto lower = picture (LeftPanAreaSpeaker_Lower_png, LeftPanAreaSpeaker_Lower_pngSize);
     const auto top = picture (LeftPanAreaTopSpeaker_png, LeftPanAreaTopSpeaker_pngSize);
     const std::pair<int, juce::Image> speakerCases[] = {
-        { 2, middle },  { 3, middle }, { 10, middle }, { 31, upper }, { 46, upper }, { 27, lower },
-        { 53, lower },  { 39, top },   { 56, {} },     { 57, {} },    { 999, {} },   { -1, {} },
+        {2, middle},
+        {3, middle},
+        {10, middle},
+        {31, upper},
+        {46, upper},
+        {27, lower},
+        {53, lower},
+        {39, top},
+        {56, {}},
+        {57, {}},
+        {999, {}},
+        {-1, {}},
     };
     for (const auto& [key, expected] : speakerCases)
     {
@@ -184,14 +208,14 @@ TEST_F (LeftPanAreaViewTest, IconsShowTheirLoudspeakersPicture)
     EXPECT_TRUE (SpeakerComponent::getImageFor (-1, true) == picture (Headphone_png, Headphone_pngSize));
 
     const std::pair<int, juce::Image> sourceCases[] = {
-        { 0, picture (ChannelSource_L_png, ChannelSource_L_pngSize) },
-        { 13, picture (ChannelSource_L_png, ChannelSource_L_pngSize) },
-        { 10, picture (ChannelSource_C_png, ChannelSource_C_pngSize) },
-        { 25, picture (ChannelSource_Lw_png, ChannelSource_Lw_pngSize) },
-        { 39, picture (ChannelSource_Top_png, ChannelSource_Top_pngSize) },
-        { 52, picture (ChannelSource_TB_png, ChannelSource_TB_pngSize) },
-        { 56, {} },
-        { 999, {} },
+        {0, picture (ChannelSource_L_png, ChannelSource_L_pngSize)},
+        {13, picture (ChannelSource_L_png, ChannelSource_L_pngSize)},
+        {10, picture (ChannelSource_C_png, ChannelSource_C_pngSize)},
+        {25, picture (ChannelSource_Lw_png, ChannelSource_Lw_pngSize)},
+        {39, picture (ChannelSource_Top_png, ChannelSource_Top_pngSize)},
+        {52, picture (ChannelSource_TB_png, ChannelSource_TB_pngSize)},
+        {56, {}},
+        {999, {}},
     };
     for (const auto& [key, expected] : sourceCases)
     {
@@ -217,13 +241,13 @@ TEST_F (LeftPanAreaViewTest, LoudspeakersSitAtTheirRoomPositionsTurnedByTheirAzi
     };
     // At 300 pixels the unit circle spans 100 pixels around the centre (150, 150).
     const Expected cases[] = {
-        { ChannelConfigId::stereo, 0, { 125.0f, 106.7f }, -30.0 },
-        { ChannelConfigId::stereo, 1, { 175.0f, 106.7f }, 30.0 },
-        { ChannelConfigId::monoOutput, 0, { 150.0f, 100.0f }, 0.0 },
-        { ChannelConfigId::cube, 0, { 121.1f, 121.1f }, -45.0 },
-        { ChannelConfigId::cube, 7, { 178.9f, 178.9f }, 135.0 },
-        { 11, 3, { 150.0f, 150.0f }, 0.0 }, // the LFE: placed, but shown empty
-        { 9, 3, { 103.0f, 167.1f }, -110.0 },
+        {ChannelConfigId::stereo, 0, {125.0f, 106.7f}, -30.0},
+        {ChannelConfigId::stereo, 1, {175.0f, 106.7f}, 30.0},
+        {ChannelConfigId::monoOutput, 0, {150.0f, 100.0f}, 0.0},
+        {ChannelConfigId::cube, 0, {121.1f, 121.1f}, -45.0},
+        {ChannelConfigId::cube, 7, {178.9f, 178.9f}, 135.0},
+        {11, 3, {150.0f, 150.0f}, 0.0}, // the LFE: placed, but shown empty
+        {9, 3, {103.0f, 167.1f}, -110.0},
     };
     for (const auto& c : cases)
     {
@@ -243,7 +267,7 @@ TEST_F (LeftPanAreaViewTest, LoudspeakersSitAtTheirRoomPositionsTurnedByTheirAzi
     }
 
     // Higher loudspeakers are in front of lower ones, whatever their channel order.
-    for (const auto configId : { ChannelConfigId::cube, 24, 47 })
+    for (const auto configId : {ChannelConfigId::cube, 24, 47})
     {
         view.rebuildSpeakers (configId);
         const auto positions = getSpeakerPositions (configId);
@@ -284,12 +308,12 @@ TEST_F (LeftPanAreaViewTest, SourcesShowTheDerivedPositionsAndTheHandleTheGroupO
         juce::Point<int> handleCentre;
     };
     const Case cases[] = {
-        { 0.0f, 0.0f, 0.0f, { { -0.5, 0.8660254 }, { 0.5, 0.8660254 } }, { { 125, 107 }, { 175, 107 } }, { 150, 150 } },
+        {0.0f, 0.0f, 0.0f, {{-0.5, 0.8660254}, {0.5, 0.8660254}}, {{125, 107}, {175, 107}}, {150, 150}},
         // Height is not shown.
-        { 1.5f, -1.0f, 2.0f, { { 1.0, -0.1339746 }, { 2.0, -0.1339746 } }, { { 200, 157 }, { 250, 157 } }, { 225, 200 } },
+        {1.5f, -1.0f, 2.0f, {{1.0, -0.1339746}, {2.0, -0.1339746}}, {{200, 157}, {250, 157}}, {225, 200}},
         // The right source is held at the wall, the handle is not.
-        { 3.0f, 3.0f, 0.0f, { { 2.5, 3.0 }, { 3.0, 3.0 } }, { { 275, 0 }, { 300, 0 } }, { 300, 0 } },
-        { -3.0f, -3.0f, -3.0f, { { -3.0, -2.1339746 }, { -2.5, -2.1339746 } }, { { 0, 257 }, { 25, 257 } }, { 0, 300 } },
+        {3.0f, 3.0f, 0.0f, {{2.5, 3.0}, {3.0, 3.0}}, {{275, 0}, {300, 0}}, {300, 0}},
+        {-3.0f, -3.0f, -3.0f, {{-3.0, -2.1339746}, {-2.5, -2.1339746}}, {{0, 257}, {25, 257}}, {0, 300}},
     };
     for (const auto& c : cases)
     {
@@ -303,7 +327,8 @@ TEST_F (LeftPanAreaViewTest, SourcesShowTheDerivedPositionsAndTheHandleTheGroupO
         ASSERT_EQ (layer->getNumSources(), 2);
         for (int i = 0; i < 2; ++i)
         {
-            EXPECT_EQ (layer->getSource (i).getBounds().getCentre(), c.sourceCentres[static_cast<size_t> (i)]) << c.x << ", " << c.y << " source " << i;
+            EXPECT_EQ (layer->getSource (i).getBounds().getCentre(), c.sourceCentres[static_cast<size_t> (i)])
+                << c.x << ", " << c.y << " source " << i;
             EXPECT_EQ (layer->getSource (i).getWidth(), 30);
         }
         EXPECT_EQ (layer->getHandle().getBounds().getCentre(), c.handleCentre) << c.x << ", " << c.y;
@@ -313,7 +338,7 @@ TEST_F (LeftPanAreaViewTest, SourcesShowTheDerivedPositionsAndTheHandleTheGroupO
 
 TEST_F (LeftPanAreaViewTest, PositionsThatDoNotMatchTheSourcesAreSkipped)
 {
-    ASSERT_TRUE (waitForSourcePositions ({ { -0.5, 0.8660254 }, { 0.5, 0.8660254 } }));
+    ASSERT_TRUE (waitForSourcePositions ({{-0.5, 0.8660254}, {0.5, 0.8660254}}));
     LeftPanAreaView view (manager);
     view.setBounds (0, 0, viewSize, viewSize);
 
@@ -329,7 +354,7 @@ TEST_F (LeftPanAreaViewTest, PositionsThatDoNotMatchTheSourcesAreSkipped)
     EXPECT_FALSE (layer->getSource (2).isVisible());
 
     // More positions than sources, and no sources at all.
-    for (const auto configId : { ChannelConfigId::monoInput, ChannelConfigId::invalid })
+    for (const auto configId : {ChannelConfigId::monoInput, ChannelConfigId::invalid})
     {
         view.rebuildSources (configId);
         view.timerCallback();
@@ -393,22 +418,23 @@ TEST_F (LeftPanAreaViewTest, YawTurnIsTheAngleSweptAroundThePivotWrapped)
         double expected;
     };
     const Case cases[] = {
-        { 0.0, { 150, 50 }, { 250, 150 }, pi / 2.0 },         // top to right: clockwise
-        { 0.0, { 250, 150 }, { 150, 50 }, -pi / 2.0 },        // and back
-        { 3.0 * pi / 4.0, { 150, 50 }, { 250, 150 }, -3.0 * pi / 4.0 }, // wrapped past pi
-        { -3.0, { 150, 250 }, { 250, 150 }, -3.0 - pi / 2.0 + 2.0 * pi }, // bottom to right: anticlockwise, wrapped
-        { 1.0, { 150, 50 }, { 150, 20 }, 1.0 },               // straight outwards: no turn
-        { 1.0, { 150, 150 }, { 250, 150 }, 1.0 },             // from the pivot itself: no turn, no NaN
+        {0.0, {150, 50}, {250, 150}, pi / 2.0},                     // top to right: clockwise
+        {0.0, {250, 150}, {150, 50}, -pi / 2.0},                    // and back
+        {3.0 * pi / 4.0, {150, 50}, {250, 150}, -3.0 * pi / 4.0},   // wrapped past pi
+        {-3.0, {150, 250}, {250, 150}, -3.0 - pi / 2.0 + 2.0 * pi}, // bottom to right: anticlockwise, wrapped
+        {1.0, {150, 50}, {150, 20}, 1.0},                           // straight outwards: no turn
+        {1.0, {150, 150}, {250, 150}, 1.0},                         // from the pivot itself: no turn, no NaN
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (YawManipulator::turn (c.yaw, c.from, c.to, pivot), c.expected, 1e-5) << c.yaw << " " << c.from.toString();
+        EXPECT_NEAR (YawManipulator::turn (c.yaw, c.from, c.to, pivot), c.expected, 1e-5)
+            << c.yaw << " " << c.from.toString();
 }
 
 TEST_F (LeftPanAreaViewTest, RegistryBuildsTheTopViewAndAStandInWithoutAManager)
 {
     juce::OpenGLContext openGLContext;
-    NativeViewContext withManager { &manager, processor, openGLContext };
-    NativeViewContext withoutManager { nullptr, processor, openGLContext };
+    NativeViewContext withManager{&manager, processor, openGLContext};
+    NativeViewContext withoutManager{nullptr, processor, openGLContext};
     const auto& type = getNativeViewTypes()[0];
     ASSERT_STREQ (type.name, "LeftPanAreaView");
 
@@ -448,7 +474,8 @@ protected:
     void send (juce::Point<float> position, juce::ModifierKeys keys, bool buttonDown)
     {
         // The framework takes the keys from the global state and the buttons from the event.
-        const auto mods = buttonDown ? keys.withFlags (juce::ModifierKeys::leftButtonModifier) : keys.withoutMouseButtons();
+        const auto mods =
+            buttonDown ? keys.withFlags (juce::ModifierKeys::leftButtonModifier) : keys.withoutMouseButtons();
         juce::ModifierKeys::currentModifiers = mods;
         view->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
                                            position,
@@ -477,7 +504,7 @@ protected:
     {
         const auto press = view->getLocalArea (&icon, icon.getLocalBounds()).getCentre().toFloat();
         ASSERT_EQ (view->getComponentAt (press), &icon);
-        gesture ({ press, press + juce::Point<float> (dx / 2.0f, dy / 2.0f), press + juce::Point<float> (dx, dy) }, keys);
+        gesture ({press, press + juce::Point<float> (dx / 2.0f, dy / 2.0f), press + juce::Point<float> (dx, dy)}, keys);
     }
 
     void turnWheel (float deltaY, juce::ModifierKeys keys = {})
@@ -485,7 +512,8 @@ protected:
         juce::ModifierKeys::currentModifiers = keys;
         juce::MouseWheelDetails wheel{};
         wheel.deltaY = deltaY;
-        view->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, { 150.0f, 150.0f }, time += 1000, wheel);
+        view->getPeer()->handleMouseWheel (
+            juce::MouseInputSource::InputSourceType::mouse, {150.0f, 150.0f}, time += 1000, wheel);
     }
 
     std::unique_ptr<LeftPanAreaView> view;
@@ -507,13 +535,13 @@ TEST_F (LeftPanAreaOnScreen, DraggingTheHandleOrASourceMovesTheGroupInOneGesture
     };
     // Half the view's width is 3 units; up is to the front.
     const Case cases[] = {
-        { handle, 0.0f, 0.0f, 150.0f, 0.0f, 3.0f, 0.0f },
-        { handle, 0.0f, 0.0f, -75.0f, -75.0f, -1.5f, 1.5f },
-        { leftSource, 0.0f, 0.0f, 30.0f, -60.0f, 0.6f, 1.2f },
-        { rightSource, 1.0f, -1.0f, -40.0f, 20.0f, 0.2f, -1.4f },
+        {handle, 0.0f, 0.0f, 150.0f, 0.0f, 3.0f, 0.0f},
+        {handle, 0.0f, 0.0f, -75.0f, -75.0f, -1.5f, 1.5f},
+        {leftSource, 0.0f, 0.0f, 30.0f, -60.0f, 0.6f, 1.2f},
+        {rightSource, 1.0f, -1.0f, -40.0f, 20.0f, 0.2f, -1.4f},
         // Held inside the room.
-        { rightSource, 2.0f, 0.0f, 150.0f, 0.0f, 3.0f, 0.0f },
-        { handle, 0.0f, 0.0f, -20.0f, 400.0f, -0.4f, -3.0f },
+        {rightSource, 2.0f, 0.0f, 150.0f, 0.0f, 3.0f, 0.0f},
+        {handle, 0.0f, 0.0f, -20.0f, 400.0f, -0.4f, -3.0f},
     };
     for (const auto& c : cases)
     {
@@ -560,13 +588,14 @@ TEST_F (LeftPanAreaOnScreen, DraggingAroundTheCentreTurnsTheYawByTheAngleSwept)
 {
     view->rebuildSources (ChannelConfigId::firstAmbisonic);
     // Around the centre (150, 150), 100 pixels out: top, halfway to the right, right.
-    const std::vector<juce::Point<float>> quarterClockwise { { 150.0f, 50.0f }, { 221.0f, 79.0f }, { 250.0f, 150.0f } };
+    const std::vector<juce::Point<float>> quarterClockwise{{150.0f, 50.0f}, {221.0f, 79.0f}, {250.0f, 150.0f}};
     struct Case
     {
         float startYaw;
         double expected;
     };
-    const Case cases[] = { { 0.0f, pi / 2.0 }, { static_cast<float> (3.0 * pi / 4.0), -3.0 * pi / 4.0 }, { -1.0f, -1.0 + pi / 2.0 } };
+    const Case cases[] = {
+        {0.0f, pi / 2.0}, {static_cast<float> (3.0 * pi / 4.0), -3.0 * pi / 4.0}, {-1.0f, -1.0 + pi / 2.0}};
     for (const auto& c : cases)
     {
         manager.setValue (ids::yaw, c.startYaw);
@@ -581,11 +610,11 @@ TEST_F (LeftPanAreaOnScreen, DraggingAroundTheCentreTurnsTheYawByTheAngleSwept)
     // A new drag turns from where it was pressed: the jump from the last drag's end is not a turn.
     manager.setValue (ids::yaw, 0.0f);
     gesture (quarterClockwise);
-    gesture ({ { 150.0f, 250.0f }, { 79.0f, 221.0f } });
+    gesture ({{150.0f, 250.0f}, {79.0f, 221.0f}});
     EXPECT_NEAR (manager.getValue (ids::yaw), 3.0 * pi / 4.0, 1e-5);
 
     // Ctrl resets it first; the rest of that drag still turns.
-    gesture ({ { 150.0f, 50.0f }, { 221.0f, 79.0f } }, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    gesture ({{150.0f, 50.0f}, {221.0f, 79.0f}}, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
     EXPECT_NEAR (manager.getValue (ids::yaw), pi / 4.0, 1e-5);
 }
 
@@ -600,10 +629,10 @@ TEST_F (LeftPanAreaOnScreen, WheelOnThePictureTurnsTheYawInAGestureOfItsOwn)
     };
     const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
     const Case cases[] = {
-        { 0.0f, 0.1f, {}, -0.2f },
-        { 0.0f, -0.5f, shift, 0.01f },
+        {0.0f, 0.1f, {}, -0.2f},
+        {0.0f, -0.5f, shift, 0.01f},
         // Not wrapped: the parameter's range holds it.
-        { 3.0f, -0.1f, {}, 3.1415927f },
+        {3.0f, -0.1f, {}, 3.1415927f},
     };
     for (const auto& c : cases)
     {

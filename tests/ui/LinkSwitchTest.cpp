@@ -1,32 +1,38 @@
-#include "support/ParameterEventLog.h"
+#include "ui/LinkSwitch.h"
+
 #include "PeerMouse.h"
 #include "core/ApvtsManager.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
-#include "ui/DistanceAttLinkSwitch.h"
-#include "ui/LinkSwitch.h"
-#include "ui/ScaleLinkSwitch.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/ParameterEventLog.h"
 #include "support/ScreenGrabber.h"
+#include "ui/DistanceAttLinkSwitch.h"
+#include "ui/ScaleLinkSwitch.h"
 
 #include <BinaryData.h>
-
-#include <gtest/gtest.h>
-
 #include <array>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace zozavodi;
 namespace ids = zozavodi::ParameterIds;
 
 namespace
 {
-juce::Image linkOnImage() { return juce::ImageCache::getFromMemory (BinaryData::LinkOn_png, BinaryData::LinkOn_pngSize); }
-juce::Image linkOffImage() { return juce::ImageCache::getFromMemory (BinaryData::LinkOff_png, BinaryData::LinkOff_pngSize); }
+juce::Image linkOnImage()
+{
+    return juce::ImageCache::getFromMemory (BinaryData::LinkOn_png, BinaryData::LinkOn_pngSize);
+}
+juce::Image linkOffImage()
+{
+    return juce::ImageCache::getFromMemory (BinaryData::LinkOff_png, BinaryData::LinkOff_pngSize);
+}
 
 void paintOnce (juce::Component& component)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    juce::Image image (
+        juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
     juce::Graphics g (image);
     component.paintEntireComponent (g, true);
 }
@@ -45,7 +51,7 @@ class LinkSwitchTest : public ::testing::Test
 protected:
     DodarirAudioProcessor processor;
     ApvtsManager& manager = *processor.getApvtsManager();
-    test::ParameterEventLog log { processor };
+    test::ParameterEventLog log{processor};
 };
 } // namespace
 
@@ -59,7 +65,8 @@ TEST_F (LinkSwitchTest, ToggleFlipsTheParameterInOneGestureAndThePictureFollows)
 
     link.toggle();
     EXPECT_TRUE (manager.getBoolValue (ids::widthHeightLink));
-    EXPECT_EQ (log.events, (std::vector<std::string> { "begin WidthHeightLink", "set WidthHeightLink", "end WidthHeightLink" }));
+    EXPECT_EQ (log.events,
+               (std::vector<std::string>{"begin WidthHeightLink", "set WidthHeightLink", "end WidthHeightLink"}));
     // The picture waits for the poll.
     EXPECT_EQ (link.getImageComponent().getImage(), linkOffImage());
     link.timerCallback();
@@ -69,7 +76,7 @@ TEST_F (LinkSwitchTest, ToggleFlipsTheParameterInOneGestureAndThePictureFollows)
     link.timerCallback();
     EXPECT_FALSE (manager.getBoolValue (ids::widthHeightLink));
     EXPECT_EQ (link.getImageComponent().getImage(), linkOffImage());
-    EXPECT_EQ (link.toggles, (std::vector<bool> { true, false }));
+    EXPECT_EQ (link.toggles, (std::vector<bool>{true, false}));
     EXPECT_TRUE (log.everySetIsFramed());
 }
 
@@ -92,7 +99,7 @@ TEST_F (LinkSwitchTest, FirstPaintReadsTheScriptsParameterIdAndStartsThePoll)
 
 TEST_F (LinkSwitchTest, AnIdThatNamesNoParameterDoesNothing)
 {
-    for (const auto* id : { "", "NoSuchLink" })
+    for (const auto* id : {"", "NoSuchLink"})
     {
         ScaleLinkSwitch link (manager);
         link.setProperty ("paramId", id);
@@ -122,17 +129,45 @@ struct ScaleLinkCase
 
 TEST_F (LinkSwitchTest, ScaleLinksNeverStayAtTwoAndLinkedScalesAgree)
 {
-    const char* linkIds[] { ids::widthHeightLink, ids::heightDepthLink, ids::depthWidthLink };
-    const char* scaleIds[] { ids::width, ids::height, ids::depth };
+    const char* linkIds[]{ids::widthHeightLink, ids::heightDepthLink, ids::depthWidthLink};
+    const char* scaleIds[]{ids::width, ids::height, ids::depth};
     // Before each case Width, Height and Depth are 0.25, 0.5 and 0.75 (normalised).
-    const ScaleLinkCase cases[] {
-        { "first link on copies Width to Height", { false, false, false }, ids::widthHeightLink, { true, false, false }, { 0.25f, 0.25f, 0.75f } },
-        { "Height-Depth alone copies Depth to Height", { false, false, false }, ids::heightDepthLink, { false, true, false }, { 0.25f, 0.75f, 0.75f } },
-        { "Depth-Width alone copies Width to Depth", { false, false, false }, ids::depthWidthLink, { false, false, true }, { 0.25f, 0.5f, 0.25f } },
-        { "second link on turns all on, all equal Width", { true, false, false }, ids::heightDepthLink, { true, true, true }, { 0.25f, 0.25f, 0.25f } },
-        { "second link on from Height-Depth", { false, true, false }, ids::depthWidthLink, { true, true, true }, { 0.25f, 0.25f, 0.25f } },
-        { "one of three off turns all off, scales kept", { true, true, true }, ids::heightDepthLink, { false, false, false }, { 0.25f, 0.5f, 0.75f } },
-        { "the only link off synchronises nothing", { true, false, false }, ids::widthHeightLink, { false, false, false }, { 0.25f, 0.5f, 0.75f } },
+    const ScaleLinkCase cases[]{
+        {"first link on copies Width to Height",
+         {false, false, false},
+         ids::widthHeightLink,
+         {true, false, false},
+         {0.25f, 0.25f, 0.75f}},
+        {"Height-Depth alone copies Depth to Height",
+         {false, false, false},
+         ids::heightDepthLink,
+         {false, true, false},
+         {0.25f, 0.75f, 0.75f}},
+        {"Depth-Width alone copies Width to Depth",
+         {false, false, false},
+         ids::depthWidthLink,
+         {false, false, true},
+         {0.25f, 0.5f, 0.25f}},
+        {"second link on turns all on, all equal Width",
+         {true, false, false},
+         ids::heightDepthLink,
+         {true, true, true},
+         {0.25f, 0.25f, 0.25f}},
+        {"second link on from Height-Depth",
+         {false, true, false},
+         ids::depthWidthLink,
+         {true, true, true},
+         {0.25f, 0.25f, 0.25f}},
+        {"one of three off turns all off, scales kept",
+         {true, true, true},
+         ids::heightDepthLink,
+         {false, false, false},
+         {0.25f, 0.5f, 0.75f}},
+        {"the only link off synchronises nothing",
+         {true, false, false},
+         ids::widthHeightLink,
+         {false, false, false},
+         {0.25f, 0.5f, 0.75f}},
     };
 
     for (const auto& c : cases)
@@ -165,9 +200,9 @@ TEST_F (LinkSwitchTest, DistanceAttLinkOnCopiesTheGainAttenuationToTheShelfOffCo
     manager.setValueNotifyingHost (ids::distanceGainAttEnd, 0.75f);
     ASSERT_EQ (manager.getValueText (ids::distanceGainAttCurve), "Linear");
     ASSERT_NE (manager.getValueText (ids::distanceEqGainAttCurve), "Linear");
-    const std::pair<const char*, const char*> pairs[] { { ids::distanceGainAttCurve, ids::distanceEqGainAttCurve },
-                                                        { ids::distanceGainAttStart, ids::distanceEqGainAttStart },
-                                                        { ids::distanceGainAttEnd, ids::distanceEqGainAttEnd } };
+    const std::pair<const char*, const char*> pairs[]{{ids::distanceGainAttCurve, ids::distanceEqGainAttCurve},
+                                                      {ids::distanceGainAttStart, ids::distanceEqGainAttStart},
+                                                      {ids::distanceGainAttEnd, ids::distanceEqGainAttEnd}};
     log.clear();
 
     // Built as the script builds it, without a "paramId".
@@ -191,7 +226,8 @@ TEST_F (LinkSwitchTest, DistanceAttLinkOnCopiesTheGainAttenuationToTheShelfOffCo
     link.toggle();
     EXPECT_FALSE (manager.getBoolValue (ids::distanceAttLink));
     EXPECT_EQ (manager.getNormalisedValue (ids::distanceEqGainAttStart), eqStart);
-    EXPECT_EQ (log.events, (std::vector<std::string> { "begin DistanceAttLink", "set DistanceAttLink", "end DistanceAttLink" }));
+    EXPECT_EQ (log.events,
+               (std::vector<std::string>{"begin DistanceAttLink", "set DistanceAttLink", "end DistanceAttLink"}));
 }
 
 // On a window of the shared display, so the press takes the system's path to the picture.

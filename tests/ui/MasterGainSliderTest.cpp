@@ -1,8 +1,8 @@
-#include "support/ParameterEventLog.h"
 #include "PeerMouse.h"
 #include "core/ApvtsManager.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
+#include "plugin/DodarirAudioProcessor.h"
+#include "support/ParameterEventLog.h"
 #include "support/ScreenGrabber.h"
 #include "ui/MasterGainSliderView.h"
 
@@ -20,21 +20,32 @@ protected:
 
     DodarirAudioProcessor processor;
     ApvtsManager& manager = *processor.getApvtsManager();
-    test::ParameterEventLog log { processor };
+    test::ParameterEventLog log{processor};
 };
 
 juce::MouseEvent eventOn (juce::Component& component, juce::ModifierKeys keys = {})
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, keys, juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now, {},
-                             now, 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                             {},
+                             keys,
+                             juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY,
+                             &component,
+                             &component,
+                             now,
+                             {},
+                             now,
+                             1,
+                             false);
 }
 
 juce::MouseWheelDetails wheelBy (float deltaY)
 {
-    juce::MouseWheelDetails wheel {};
+    juce::MouseWheelDetails wheel{};
     wheel.deltaY = deltaY;
     return wheel;
 }
@@ -49,9 +60,14 @@ TEST_F (MasterGainSliderTest, HandleTravelsFromTheTopAtMaximumToNearTheBottomAtM
         float gainDb;
         int handleHeight, handleY;
     };
-    const Case cases[] {
-        { 200, 12.0f, 30, 0 },   { 200, 4.0f, 30, 43 },   { 200, -4.0f, 30, 87 }, { 200, -20.0f, 30, 174 },
-        { 201, -4.0f, 30, 87 },  { 7, -20.0f, 1, 6 },     { 0, -20.0f, 0, 0 },
+    const Case cases[]{
+        {200, 12.0f, 30, 0},
+        {200, 4.0f, 30, 43},
+        {200, -4.0f, 30, 87},
+        {200, -20.0f, 30, 174},
+        {201, -4.0f, 30, 87},
+        {7, -20.0f, 1, 6},
+        {0, -20.0f, 0, 0},
     };
 
     MasterGainSliderView view (manager);
@@ -111,7 +127,7 @@ TEST_F (MasterGainSliderTest, HandleListenerWritesOnlyInsideItsPress)
     listener.mouseDown (eventOn (handle, juce::ModifierKeys::ctrlModifier));
     EXPECT_FLOAT_EQ (gainDb(), 0.0f);
     listener.mouseUp (eventOn (handle));
-    EXPECT_EQ (log.events, (std::vector<std::string> { "begin MasterGain", "set MasterGain", "end MasterGain" }));
+    EXPECT_EQ (log.events, (std::vector<std::string>{"begin MasterGain", "set MasterGain", "end MasterGain"}));
 }
 
 TEST_F (MasterGainSliderTest, AHandleDestroyedMidPressEndsItsGesture)
@@ -137,7 +153,7 @@ protected:
         view.setVisible (true);
     }
 
-    MasterGainSliderView view { manager };
+    MasterGainSliderView view{manager};
 };
 
 TEST_F (MasterGainSliderOnScreen, DraggingTheHandleMovesTheGainByPixelsOfHeight)
@@ -182,6 +198,6 @@ TEST_F (MasterGainSliderOnScreen, WheelOverTheHandleReachesTheSlider)
 
     mouse.wheel (mouse.centreOf (view.getSlider().getHandle()), 1.0f);
     EXPECT_FLOAT_EQ (gainDb(), -3.0f);
-    mouse.wheel ({ 20.0f, 280.0f }, -1.0f, juce::ModifierKeys::shiftModifier);
+    mouse.wheel ({20.0f, 280.0f}, -1.0f, juce::ModifierKeys::shiftModifier);
     EXPECT_FLOAT_EQ (gainDb(), -2.7f);
 }

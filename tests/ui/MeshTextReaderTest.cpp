@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 #include <memory>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 using namespace zozavodi;
@@ -39,8 +38,9 @@ struct TemporaryFolder
     }
 
     // Named after the process: CTest runs each test in a process of its own, at the same time.
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("MeshTextReaderTest_" + juce::String (static_cast<int> (getpid())), "");
+    const juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getNonexistentChildFile ("MeshTextReaderTest_" + juce::String (static_cast<int> (getpid())), "");
 };
 
 struct FaceCase

@@ -44,14 +44,15 @@ public:
 
     DodarirAudioProcessor processor;
     juce::OpenGLContext openGLContext;
-    NativeViewContext context { processor.getApvtsManager(), processor, openGLContext };
+    NativeViewContext context{processor.getApvtsManager(), processor, openGLContext};
     std::unique_ptr<blueprint::View> view;
     std::unique_ptr<blueprint::ShadowView> shadow;
 
 private:
     void send (juce::Point<int> position, bool buttonDown, juce::int64 gapMs)
     {
-        const auto mods = buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+        const auto mods =
+            buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
         juce::ModifierKeys::currentModifiers = mods;
         time += gapMs;
         view->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
@@ -74,13 +75,13 @@ struct SwitchCase
 
 // By reference: the identifiers are statics of the plug-in code, which may be built after this file's.
 const SwitchCase switchCases[]{
-    { "DarkModeSwitch", ConfigStateIds::isDark, ConfigStateIds::isAdvanced },
-    { "AdvancedModeSwitch", ConfigStateIds::isAdvanced, ConfigStateIds::isDark },
+    {"DarkModeSwitch", ConfigStateIds::isDark, ConfigStateIds::isAdvanced},
+    {"AdvancedModeSwitch", ConfigStateIds::isAdvanced, ConfigStateIds::isDark},
 };
 
-const juce::Point<int> centre { SwitchBench::width / 2, SwitchBench::height / 2 };
-const juce::Point<int> farCorner { SwitchBench::width - 1, SwitchBench::height - 1 };
-const juce::Point<int> outside { SwitchBench::width + 40, SwitchBench::height + 40 };
+const juce::Point<int> centre{SwitchBench::width / 2, SwitchBench::height / 2};
+const juce::Point<int> farCorner{SwitchBench::width - 1, SwitchBench::height - 1};
+const juce::Point<int> outside{SwitchBench::width + 40, SwitchBench::height + 40};
 } // namespace
 
 TEST (ModeSwitchOnScreen, APressFlipsItsPropertyAtOnceAndTheReleaseDoesNothing)

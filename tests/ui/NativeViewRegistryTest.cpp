@@ -1,12 +1,13 @@
-#include "plugin/DodarirAudioProcessor.h"
+#include "ui/NativeViewRegistry.h"
+
 #include "core/ApvtsManager.h"
 #include "core/ParameterIds.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "ui/AzimuthLabelView.h"
 #include "ui/DistanceAttLinkSwitch.h"
 #include "ui/ElevationLabelView.h"
 #include "ui/GenericLabelView.h"
 #include "ui/MasterGainSliderView.h"
-#include "ui/NativeViewRegistry.h"
 #include "ui/RadianLabelView.h"
 #include "ui/RadiusLabelView.h"
 #include "ui/ScaleLabelView.h"
@@ -14,7 +15,6 @@
 #include "ui/TranscodingQualitySlider.h"
 
 #include <blueprint/ReactApplicationRoot.h>
-
 #include <gtest/gtest.h>
 
 using namespace zozavodi;
@@ -34,9 +34,14 @@ TEST (NativeViewRegistry, ThirtyTwoDistinctNamesInRegistrationOrder)
     EXPECT_EQ (names.size(), 32);
 
     const std::pair<size_t, const char*> cases[]{
-        { 0, "LeftPanAreaView" },         { 2, "InputLevelMeterView" },   { 7, "KnobView" },
-        { 10, "GenericLabelView" },       { 24, "DistanceGainAttSelectView" }, { 28, "DistanceAttLinkSwitch" },
-        { 29, "ScaleLabelView" },         { 31, "ProductLogo" },
+        {0, "LeftPanAreaView"},
+        {2, "InputLevelMeterView"},
+        {7, "KnobView"},
+        {10, "GenericLabelView"},
+        {24, "DistanceGainAttSelectView"},
+        {28, "DistanceAttLinkSwitch"},
+        {29, "ScaleLabelView"},
+        {31, "ProductLogo"},
     };
     for (const auto& [index, name] : cases)
         EXPECT_STREQ (getNativeViewTypes()[index].name, name) << "at " << index;
@@ -46,7 +51,7 @@ TEST (NativeViewRegistry, EveryTypeBuildsItsOwnViewForEachElement)
 {
     DodarirAudioProcessor processor;
     juce::OpenGLContext openGLContext;
-    NativeViewContext context { processor.getApvtsManager(), processor, openGLContext };
+    NativeViewContext context{processor.getApvtsManager(), processor, openGLContext};
     blueprint::ReactApplicationRoot root;
     registerNativeViewTypes (root.getViewManager(), context);
     juce::StringArray errors;
@@ -61,8 +66,10 @@ TEST (NativeViewRegistry, EveryTypeBuildsItsOwnViewForEachElement)
     root.evaluateScript (script);
     ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
     EXPECT_EQ (root.getViewManager().getNumViews(), 33);
-    auto viewAt = [&root] (int index) {
-        return root.getViewManager().getViewById (static_cast<blueprint::ViewId> (root.evaluateScript ("ids[" + juce::String (index) + "]")));
+    auto viewAt = [&root] (int index)
+    {
+        return root.getViewManager().getViewById (
+            static_cast<blueprint::ViewId> (root.evaluateScript ("ids[" + juce::String (index) + "]")));
     };
     ASSERT_NE (viewAt (7), nullptr);
     ASSERT_NE (viewAt (32), nullptr);
@@ -76,16 +83,16 @@ TEST (NativeViewRegistry, LabelTypesBuildTheirLabelViewsAndStandInsWithoutAManag
 {
     DodarirAudioProcessor processor;
     juce::OpenGLContext openGLContext;
-    NativeViewContext withManager { processor.getApvtsManager(), processor, openGLContext };
-    NativeViewContext withoutManager { nullptr, processor, openGLContext };
+    NativeViewContext withManager{processor.getApvtsManager(), processor, openGLContext};
+    NativeViewContext withoutManager{nullptr, processor, openGLContext};
 
     const std::pair<size_t, std::function<bool (blueprint::View*)>> cases[]{
-        { 10, [] (blueprint::View* v) { return dynamic_cast<GenericLabelView*> (v) != nullptr; } },
-        { 11, [] (blueprint::View* v) { return dynamic_cast<RadianLabelView*> (v) != nullptr; } },
-        { 12, [] (blueprint::View* v) { return dynamic_cast<AzimuthLabelView*> (v) != nullptr; } },
-        { 13, [] (blueprint::View* v) { return dynamic_cast<ElevationLabelView*> (v) != nullptr; } },
-        { 14, [] (blueprint::View* v) { return dynamic_cast<RadiusLabelView*> (v) != nullptr; } },
-        { 29, [] (blueprint::View* v) { return dynamic_cast<ScaleLabelView*> (v) != nullptr; } },
+        {10, [] (blueprint::View* v) { return dynamic_cast<GenericLabelView*> (v) != nullptr; }},
+        {11, [] (blueprint::View* v) { return dynamic_cast<RadianLabelView*> (v) != nullptr; }},
+        {12, [] (blueprint::View* v) { return dynamic_cast<AzimuthLabelView*> (v) != nullptr; }},
+        {13, [] (blueprint::View* v) { return dynamic_cast<ElevationLabelView*> (v) != nullptr; }},
+        {14, [] (blueprint::View* v) { return dynamic_cast<RadiusLabelView*> (v) != nullptr; }},
+        {29, [] (blueprint::View* v) { return dynamic_cast<ScaleLabelView*> (v) != nullptr; }},
     };
     for (const auto& [index, isOfItsClass] : cases)
     {
@@ -104,14 +111,14 @@ TEST (NativeViewRegistry, SwitchAndSliderTypesBuildTheirViewsAndStandInsWithoutA
 {
     DodarirAudioProcessor processor;
     juce::OpenGLContext openGLContext;
-    NativeViewContext withManager { processor.getApvtsManager(), processor, openGLContext };
-    NativeViewContext withoutManager { nullptr, processor, openGLContext };
+    NativeViewContext withManager{processor.getApvtsManager(), processor, openGLContext};
+    NativeViewContext withoutManager{nullptr, processor, openGLContext};
 
     const std::pair<size_t, std::function<bool (blueprint::View*)>> cases[]{
-        { 3, [] (blueprint::View* v) { return dynamic_cast<MasterGainSliderView*> (v) != nullptr; } },
-        { 18, [] (blueprint::View* v) { return dynamic_cast<TranscodingQualitySlider*> (v) != nullptr; } },
-        { 27, [] (blueprint::View* v) { return dynamic_cast<ScaleLinkSwitch*> (v) != nullptr; } },
-        { 28, [] (blueprint::View* v) { return dynamic_cast<DistanceAttLinkSwitch*> (v) != nullptr; } },
+        {3, [] (blueprint::View* v) { return dynamic_cast<MasterGainSliderView*> (v) != nullptr; }},
+        {18, [] (blueprint::View* v) { return dynamic_cast<TranscodingQualitySlider*> (v) != nullptr; }},
+        {27, [] (blueprint::View* v) { return dynamic_cast<ScaleLinkSwitch*> (v) != nullptr; }},
+        {28, [] (blueprint::View* v) { return dynamic_cast<DistanceAttLinkSwitch*> (v) != nullptr; }},
     };
     for (const auto& [index, isOfItsClass] : cases)
     {

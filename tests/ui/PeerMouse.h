@@ -11,12 +11,18 @@ namespace zozavodi::test
 class PeerMouse
 {
 public:
-    explicit PeerMouse (juce::Component& desktopWindow) : window (desktopWindow) {}
+    explicit PeerMouse (juce::Component& desktopWindow)
+        : window (desktopWindow)
+    {
+    }
 
     /** The centre of a component's visible part, in the window's coordinates. */
     juce::Point<float> centreOf (juce::Component& component) const
     {
-        return window.getLocalArea (&component, component.getLocalBounds()).getIntersection (window.getLocalBounds()).getCentre().toFloat();
+        return window.getLocalArea (&component, component.getLocalBounds())
+            .getIntersection (window.getLocalBounds())
+            .getCentre()
+            .toFloat();
     }
 
     /** Presses at a point, moves by (dx, dy) in two steps and lets go there. */
@@ -48,15 +54,17 @@ public:
     {
         const HeldKeys held (keys);
         send (position, {});
-        juce::MouseWheelDetails details {};
+        juce::MouseWheelDetails details{};
         details.deltaY = deltaY;
-        window.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, juce::Time::currentTimeMillis(), details);
+        window.getPeer()->handleMouseWheel (
+            juce::MouseInputSource::InputSourceType::mouse, position, juce::Time::currentTimeMillis(), details);
     }
 
 private:
     struct HeldKeys
     {
-        explicit HeldKeys (juce::ModifierKeys keys) : previous (juce::ModifierKeys::currentModifiers)
+        explicit HeldKeys (juce::ModifierKeys keys)
+            : previous (juce::ModifierKeys::currentModifiers)
         {
             juce::ModifierKeys::currentModifiers = keys;
         }
@@ -66,15 +74,16 @@ private:
 
     void send (juce::Point<float> position, juce::ModifierKeys buttons)
     {
-        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                            position,
-                                            juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (buttons.getRawFlags()),
-                                            juce::MouseInputSource::defaultPressure,
-                                            juce::MouseInputSource::defaultOrientation,
-                                            juce::Time::currentTimeMillis());
+        window.getPeer()->handleMouseEvent (
+            juce::MouseInputSource::InputSourceType::mouse,
+            position,
+            juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (buttons.getRawFlags()),
+            juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation,
+            juce::Time::currentTimeMillis());
     }
 
-    const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+    const juce::ModifierKeys leftButton{juce::ModifierKeys::leftButtonModifier};
     juce::Component& window;
     juce::Point<float> pressedAt;
 };

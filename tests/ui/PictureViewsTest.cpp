@@ -1,17 +1,16 @@
 #include "plugin/DodarirAudioProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/ScreenGrabber.h"
 #include "ui/AboutBGView.h"
 #include "ui/BackgroundImageView.h"
 #include "ui/HelpButton.h"
 #include "ui/ModalView.h"
 #include "ui/ProductLogo.h"
-#include "support/MessageLoop.h"
 
 #include <BinaryData.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace zozavodi;
 
@@ -41,8 +40,8 @@ double meanDifference (const juce::Image& a, const juce::Image& b)
         for (int x = 0; x < a.getWidth(); ++x)
         {
             const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
-                 + std::abs (p.getBlue() - q.getBlue()) + std::abs (p.getAlpha() - q.getAlpha());
+            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) +
+                   std::abs (p.getBlue() - q.getBlue()) + std::abs (p.getAlpha() - q.getAlpha());
         }
     return sum / (4.0 * a.getWidth() * a.getHeight());
 }
@@ -82,10 +81,10 @@ struct SkinCase
 };
 
 const SkinCase skinCases[]{
-    { false, false, BinaryData::SkinLight_png, BinaryData::SkinLight_pngSize, "SkinLight.png" },
-    { false, true, BinaryData::SkinLightAdvanced_png, BinaryData::SkinLightAdvanced_pngSize, "SkinLightAdvanced.png" },
-    { true, false, BinaryData::SkinDark_png, BinaryData::SkinDark_pngSize, "SkinDark.png" },
-    { true, true, BinaryData::SkinDarkAdvanced_png, BinaryData::SkinDarkAdvanced_pngSize, "SkinDarkAdvanced.png" },
+    {false, false, BinaryData::SkinLight_png, BinaryData::SkinLight_pngSize, "SkinLight.png"},
+    {false, true, BinaryData::SkinLightAdvanced_png, BinaryData::SkinLightAdvanced_pngSize, "SkinLightAdvanced.png"},
+    {true, false, BinaryData::SkinDark_png, BinaryData::SkinDark_pngSize, "SkinDark.png"},
+    {true, true, BinaryData::SkinDarkAdvanced_png, BinaryData::SkinDarkAdvanced_pngSize, "SkinDarkAdvanced.png"},
 };
 
 const SkinCase& skinFor (bool isDark, bool isAdvanced)
@@ -123,7 +122,7 @@ TEST (BackgroundImageView, ShowsTheSkinOfEachThemeAndLayoutStretchedAndFollowsCh
     ASSERT_LT (meanDifference (bench.shown(), expectedSkin (skinFor (false, false))), 1.0);
 
     // Each change repaints the buffered view; the order also switches one property at a time.
-    const std::pair<bool, bool> sequence[]{ { true, false }, { true, true }, { false, true }, { false, false }, { true, false } };
+    const std::pair<bool, bool> sequence[]{{true, false}, {true, true}, {false, true}, {false, false}, {true, false}};
     for (const auto& [isDark, isAdvanced] : sequence)
     {
         setModes (tree, isDark, isAdvanced);
@@ -164,7 +163,9 @@ TEST (AboutBGView, ShowsItsPictureStretchedOverTheView)
 {
     AboutBGView view;
     InParent bench (view, 120, 200);
-    EXPECT_LT (meanDifference (bench.shown(), stretched (picture (BinaryData::AboutBG_png, BinaryData::AboutBG_pngSize), 120, 200)), 1.0);
+    EXPECT_LT (meanDifference (bench.shown(),
+                               stretched (picture (BinaryData::AboutBG_png, BinaryData::AboutBG_pngSize), 120, 200)),
+               1.0);
 }
 
 TEST (PictureViews, LogoAndHelpIconKeepTheirPicturesAndFillTheView)
@@ -178,8 +179,8 @@ TEST (PictureViews, LogoAndHelpIconKeepTheirPicturesAndFillTheView)
         int pictureWidth, pictureHeight;
         const char* name;
     } cases[]{
-        { logo, logo.getImageComponent(), 221, 27, "ProductLogo" },
-        { help, help.getImageComponent(), 40, 40, "HelpButton" },
+        {logo, logo.getImageComponent(), 221, 27, "ProductLogo"},
+        {help, help.getImageComponent(), 40, 40, "HelpButton"},
     };
     for (const auto& c : cases)
     {
@@ -203,7 +204,10 @@ juce::Image expectedModal()
     juce::Image result (juce::Image::ARGB, modalWidth, modalHeight, true);
     juce::Graphics g (result);
     g.fillAll (juce::Colours::black.withAlpha (ModalView::overlayAlpha));
-    g.drawImage (picture (BinaryData::Modal_png, BinaryData::Modal_pngSize), result.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);
+    g.drawImage (picture (BinaryData::Modal_png, BinaryData::Modal_pngSize),
+                 result.getBounds().toFloat(),
+                 juce::RectanglePlacement::stretchToFit,
+                 false);
     return result;
 }
 
@@ -237,7 +241,8 @@ TEST (ModalView, DarkensTheWholeAreaBeingPaintedUnderItsPicture)
         g.reduceClipRegion (modalWidth - 100, 0, 100, modalHeight);
         view.paintEntireComponent (g, true);
     }
-    EXPECT_TRUE (isOverlayBlack (strip.getPixelAt (modalWidth - 2, 1))) << strip.getPixelAt (modalWidth - 2, 1).toString();
+    EXPECT_TRUE (isOverlayBlack (strip.getPixelAt (modalWidth - 2, 1)))
+        << strip.getPixelAt (modalWidth - 2, 1).toString();
     EXPECT_TRUE (isOverlayBlack (strip.getPixelAt (modalWidth - 2, modalHeight - 2)));
     EXPECT_EQ (strip.getPixelAt (1, 1).getAlpha(), 0) << "outside the strip nothing is painted";
 }
@@ -282,7 +287,8 @@ TEST (ModalViewOnScreen, RendersThroughTheContextAndLeavesItDetached)
     // The window has no alpha: the overlay shows black, the panel its dark grey.
     ScreenGrabber grabber;
     ASSERT_TRUE (grabber.isConnected());
-    const auto panelIsDrawn = [&] {
+    const auto panelIsDrawn = [&]
+    {
         const auto image = grabber.grabWindow (*modal);
         if (! image.isValid())
             return false;

@@ -1,11 +1,9 @@
-#include <blueprint/RawTextView.h>
-#include <blueprint/ReactApplicationRoot.h>
-
 #include "support/MessageLoop.h"
 
-#include <gtest/gtest.h>
-
+#include <blueprint/RawTextView.h>
+#include <blueprint/ReactApplicationRoot.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -72,20 +70,22 @@ TEST_F (RootTest, CreatesNestsMovesAndRemovesViews)
         B.insertChild(a, c, -1); B.insertChild(c, d, -1);
         [a, b, c, d])");
     const auto a = ids[0], b = ids[1], c = ids[2], d = ids[3];
-    EXPECT_EQ (layoutChildren (root.getViewId()), (juce::Array<ViewId> { static_cast<ViewId> (a), static_cast<ViewId> (b) }));
+    EXPECT_EQ (layoutChildren (root.getViewId()),
+               (juce::Array<ViewId>{static_cast<ViewId> (a), static_cast<ViewId> (b)}));
     EXPECT_EQ (view (c).getParentComponent(), &view (a));
 
     // A child that has a parent is moved, never held twice.
-    run ("B.insertChild(" + b.toString() + ", " + c.toString() + ", 0); B.insertChild(" + b.toString() + ", " + c.toString() + ", -1);");
+    run ("B.insertChild(" + b.toString() + ", " + c.toString() + ", 0); B.insertChild(" + b.toString() + ", " +
+         c.toString() + ", -1);");
     EXPECT_TRUE (layoutChildren (a).isEmpty());
-    EXPECT_EQ (layoutChildren (b), juce::Array<ViewId> { static_cast<ViewId> (c) });
-    EXPECT_EQ (componentChildren (b), juce::Array<ViewId> { static_cast<ViewId> (c) });
+    EXPECT_EQ (layoutChildren (b), juce::Array<ViewId>{static_cast<ViewId> (c)});
+    EXPECT_EQ (componentChildren (b), juce::Array<ViewId>{static_cast<ViewId> (c)});
 
     // removeChild takes the whole subtree with it.
     EXPECT_EQ (root.getViewManager().getNumViews(), 4);
     run ("B.removeChild(ROOT, " + b.toString() + ");");
     EXPECT_EQ (root.getViewManager().getNumViews(), 1);
-    for (const auto& gone : { b, c, d })
+    for (const auto& gone : {b, c, d})
         EXPECT_EQ (root.getViewManager().getViewById (static_cast<ViewId> (gone)), nullptr);
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 }
@@ -98,11 +98,11 @@ TEST_F (RootTest, InsertIndexWithinSameParentMeansInsertBefore)
         std::vector<int> expectedOrder;
     };
     const Case cases[] = {
-        { 0, 2, { 1, 0, 2 } }, // before the third
-        { 2, 0, { 2, 0, 1 } },
-        { 0, -1, { 1, 2, 0 } },
-        { 1, 1, { 0, 1, 2 } },
-        { 1, 3, { 0, 2, 1 } },
+        {0, 2, {1, 0, 2}}, // before the third
+        {2, 0, {2, 0, 1}},
+        {0, -1, {1, 2, 0}},
+        {1, 1, {0, 1, 2}},
+        {1, 3, {0, 2, 1}},
     };
     for (const auto& c : cases)
     {
@@ -111,7 +111,8 @@ TEST_F (RootTest, InsertIndexWithinSameParentMeansInsertBefore)
             var k = [B.createViewInstance('View'), B.createViewInstance('View'), B.createViewInstance('View')];
             for (var i = 0; i < 3; ++i) B.insertChild(p, k[i], -1);
             [p].concat(k))");
-        run ("B.insertChild(" + ids[0].toString() + ", " + ids[c.moved + 1].toString() + ", " + juce::String (c.index) + ");");
+        run ("B.insertChild(" + ids[0].toString() + ", " + ids[c.moved + 1].toString() + ", " + juce::String (c.index) +
+             ");");
 
         juce::Array<ViewId> expected;
         for (auto i : c.expectedOrder)
@@ -163,7 +164,9 @@ TEST_F (RootTest, PropertiesOfEveryKindReachTheView)
     EXPECT_EQ (static_cast<int> (props["style"]["size"]), 3);
     ASSERT_TRUE (props["onChange"].isMethod());
     juce::var argument (21);
-    EXPECT_EQ (static_cast<int> (props["onChange"].getNativeFunction() (juce::var::NativeFunctionArgs ({}, &argument, 1))), 42);
+    EXPECT_EQ (
+        static_cast<int> (props["onChange"].getNativeFunction() (juce::var::NativeFunctionArgs ({}, &argument, 1))),
+        42);
 }
 
 TEST_F (RootTest, FunctionPropertiesAreReleasedWithTheirViews)
@@ -207,23 +210,52 @@ TEST_F (RootTest, LayoutMatchesHandComputedFlexbox)
     struct Case
     {
         const char* name;
-        const char* rootStyle;                  // JSON object of root properties
-        std::vector<const char*> childStyles;   // JSON objects
+        const char* rootStyle;                // JSON object of root properties
+        std::vector<const char*> childStyles; // JSON objects
         std::vector<juce::Rectangle<int>> expected;
     };
     const Case cases[] = {
-        { "row, stretched", "{}", { R"({"width": 100})", R"({"width": 100})" }, { { 0, 0, 100, 300 }, { 100, 0, 100, 300 } } },
-        { "column", R"({"flex-direction": "column"})", { R"({"height": 50})", R"({"height": "50"})" }, { { 0, 0, 400, 50 }, { 0, 50, 400, 50 } } },
-        { "percentages", R"({"align-items": "flex-start"})", { R"({"width": "50%", "height": "25%"})", R"({"width": "25%", "height": "100%"})" }, { { 0, 0, 200, 75 }, { 200, 0, 100, 300 } } },
-        { "margins (percentages of the width)", R"({"align-items": "flex-start"})", { R"({"width": 100, "height": 100, "margin-left": 10, "margin-top": "10%"})", R"({"width": 50, "height": 50, "margin-horizontal": "5%"})" }, { { 10, 40, 100, 100 }, { 130, 0, 50, 50 } } },
-        { "absolute position", "{}", { R"({"position": "absolute", "left": 20, "bottom": 30, "width": 50, "height": 40})", R"({"position": "absolute", "right": "10%", "top": "10%", "width": "10%", "height": 10})" }, { { 20, 230, 50, 40 }, { 320, 30, 40, 10 } } },
-        { "aspect ratio", R"({"align-items": "flex-start"})", { R"({"width": "50%", "aspect-ratio": 2})", R"({"height": 60, "aspect-ratio": 0.5})" }, { { 0, 0, 200, 100 }, { 200, 0, 30, 60 } } },
-        { "grow and shrink", "{}", { R"({"width": 100})", R"({"flex-grow": 1})" }, { { 0, 0, 100, 300 }, { 100, 0, 300, 300 } } },
-        { "web default shrink", "{}", { R"({"width": 300})", R"({"width": 300})" }, { { 0, 0, 200, 300 }, { 200, 0, 200, 300 } } },
-        { "padding and centring", R"({"padding": 20, "justify-content": "center", "align-items": "center"})", { R"({"width": 100, "height": 60})" }, { { 150, 120, 100, 60 } } },
+        {"row, stretched", "{}", {R"({"width": 100})", R"({"width": 100})"}, {{0, 0, 100, 300}, {100, 0, 100, 300}}},
+        {"column",
+         R"({"flex-direction": "column"})",
+         {R"({"height": 50})", R"({"height": "50"})"},
+         {{0, 0, 400, 50}, {0, 50, 400, 50}}},
+        {"percentages",
+         R"({"align-items": "flex-start"})",
+         {R"({"width": "50%", "height": "25%"})", R"({"width": "25%", "height": "100%"})"},
+         {{0, 0, 200, 75}, {200, 0, 100, 300}}},
+        {"margins (percentages of the width)",
+         R"({"align-items": "flex-start"})",
+         {R"({"width": 100, "height": 100, "margin-left": 10, "margin-top": "10%"})",
+          R"({"width": 50, "height": 50, "margin-horizontal": "5%"})"},
+         {{10, 40, 100, 100}, {130, 0, 50, 50}}},
+        {"absolute position",
+         "{}",
+         {R"({"position": "absolute", "left": 20, "bottom": 30, "width": 50, "height": 40})",
+          R"({"position": "absolute", "right": "10%", "top": "10%", "width": "10%", "height": 10})"},
+         {{20, 230, 50, 40}, {320, 30, 40, 10}}},
+        {"aspect ratio",
+         R"({"align-items": "flex-start"})",
+         {R"({"width": "50%", "aspect-ratio": 2})", R"({"height": 60, "aspect-ratio": 0.5})"},
+         {{0, 0, 200, 100}, {200, 0, 30, 60}}},
+        {"grow and shrink", "{}", {R"({"width": 100})", R"({"flex-grow": 1})"}, {{0, 0, 100, 300}, {100, 0, 300, 300}}},
+        {"web default shrink",
+         "{}",
+         {R"({"width": 300})", R"({"width": 300})"},
+         {{0, 0, 200, 300}, {200, 0, 200, 300}}},
+        {"padding and centring",
+         R"({"padding": 20, "justify-content": "center", "align-items": "center"})",
+         {R"({"width": 100, "height": 60})"},
+         {{150, 120, 100, 60}}},
         // "start" and "end" belong to views (a knob's angles), never to the layout.
-        { "start and end are not edges", "{}", { R"({"position": "absolute", "start": "-180", "end": "180", "width": 50, "height": 40})" }, { { 0, 0, 50, 40 } } },
-        { "display none", "{}", { R"({"display": "none", "width": 100})", R"({"width": 100})" }, { { 0, 0, 0, 0 }, { 0, 0, 100, 300 } } },
+        {"start and end are not edges",
+         "{}",
+         {R"({"position": "absolute", "start": "-180", "end": "180", "width": 50, "height": 40})"},
+         {{0, 0, 50, 40}}},
+        {"display none",
+         "{}",
+         {R"({"display": "none", "width": 100})", R"({"width": 100})"},
+         {{0, 0, 0, 0}, {0, 0, 100, 300}}},
     };
 
     for (const auto& c : cases)
@@ -258,7 +290,8 @@ TEST_F (RootTest, LayoutMatchesHandComputedFlexbox)
 
 TEST_F (RootTest, LayoutFollowsResize)
 {
-    const auto id = run ("var v = B.createViewInstance('View'); B.setViewProperty(v, 'width', '50%'); B.insertChild(ROOT, v, -1); B.resetAfterCommit(); v");
+    const auto id = run ("var v = B.createViewInstance('View'); B.setViewProperty(v, 'width', '50%'); "
+                         "B.insertChild(ROOT, v, -1); B.resetAfterCommit(); v");
     EXPECT_EQ (view (id).getBounds(), juce::Rectangle<int> (0, 0, 200, 300));
     root.setSize (800, 100);
     EXPECT_EQ (view (id).getBounds(), juce::Rectangle<int> (0, 0, 400, 100));
@@ -278,8 +311,9 @@ TEST_F (RootTest, DispatchEventReachesScriptListener)
 {
     run ("var got = []; B.dispatchEvent = function () { got.push(Array.prototype.slice.call(arguments)); };");
     root.dispatchEventWith ("CONFIG_STATE_CHANGE", "isDark", true);
-    root.dispatchEvent ("SET_VERSION", { "1.10.0" });
-    EXPECT_EQ (juce::JSON::toString (run ("got"), true), R"([["CONFIG_STATE_CHANGE", "isDark", true], ["SET_VERSION", "1.10.0"]])");
+    root.dispatchEvent ("SET_VERSION", {"1.10.0"});
+    EXPECT_EQ (juce::JSON::toString (run ("got"), true),
+               R"([["CONFIG_STATE_CHANGE", "isDark", true], ["SET_VERSION", "1.10.0"]])");
 }
 
 TEST_F (RootTest, TimersFireOnTheMessageThreadAndCanBeCleared)
@@ -290,7 +324,8 @@ TEST_F (RootTest, TimersFireOnTheMessageThreadAndCanBeCleared)
         var never = setTimeout(function () { fired.push('cleared'); }, 5);
         clearTimeout(never);
         var interval = setInterval(function () { if (++ticks === 3) clearInterval(interval); }, 1);)");
-    EXPECT_TRUE (pumpUntil ([this] { return static_cast<int> (run ("ticks")) >= 3 && static_cast<int> (run ("fired.length")) >= 1; }));
+    EXPECT_TRUE (pumpUntil (
+        [this] { return static_cast<int> (run ("ticks")) >= 3 && static_cast<int> (run ("fired.length")) >= 1; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     EXPECT_EQ (juce::JSON::toString (run ("fired"), true), R"(["once"])");
     EXPECT_EQ (static_cast<int> (run ("ticks")), 3);
@@ -302,7 +337,8 @@ TEST_F (RootTest, ThrowingScriptTimerAndListenerAreReportedAndRootSurvives)
     run ("throw new Error('bad bundle');");
     run ("B.dispatchEvent = function (name) { throw new Error('bad listener ' + name); };");
     root.dispatchEventWith ("PING");
-    run ("setTimeout(function () { throw new Error('bad timer'); }, 1); var after = 0; setTimeout(function () { after = 1; }, 20);");
+    run ("setTimeout(function () { throw new Error('bad timer'); }, 1); var after = 0; setTimeout(function () { after "
+         "= 1; }, 20);");
     EXPECT_TRUE (pumpUntil ([this] { return static_cast<int> (run ("after")) == 1; }));
 
     ASSERT_EQ (errors.size(), 3) << errors.joinIntoString ("\n");
@@ -317,10 +353,16 @@ TEST_F (RootTest, ThrowingScriptTimerAndListenerAreReportedAndRootSurvives)
 TEST_F (RootTest, EvaluatingAFileRunsTheCallbacksAroundTheScript)
 {
     juce::TemporaryFile file (".js");
-    ASSERT_TRUE (file.getFile().replaceWithText ("var order = (typeof order === 'undefined' ? [] : order); order.push('script');"));
-    root.beforeBundleEvaluated = [this] (const juce::File&) { root.registerNativeMethod ("registeredBefore", [] (const juce::var::NativeFunctionArgs&) { return juce::var (1); }); };
+    ASSERT_TRUE (file.getFile().replaceWithText (
+        "var order = (typeof order === 'undefined' ? [] : order); order.push('script');"));
+    root.beforeBundleEvaluated = [this] (const juce::File&)
+    {
+        root.registerNativeMethod ("registeredBefore",
+                                   [] (const juce::var::NativeFunctionArgs&) { return juce::var (1); });
+    };
     juce::String seenAfter;
-    root.afterBundleEvaluated = [&] (const juce::File&) { seenAfter = root.getEngine().evaluate ("order.join() + registeredBefore()").toString(); };
+    root.afterBundleEvaluated = [&] (const juce::File&)
+    { seenAfter = root.getEngine().evaluate ("order.join() + registeredBefore()").toString(); };
     root.evaluate (file.getFile());
     EXPECT_EQ (seenAfter, "script1");
 
@@ -329,7 +371,8 @@ TEST_F (RootTest, EvaluatingAFileRunsTheCallbacksAroundTheScript)
 
     // Text already read from the bundle runs the same way; the file only names it.
     juce::File namedBundle;
-    root.afterBundleEvaluated = [&] (const juce::File& bundle) {
+    root.afterBundleEvaluated = [&] (const juce::File& bundle)
+    {
         namedBundle = bundle;
         seenAfter = root.getEngine().evaluate ("order.join()").toString();
     };

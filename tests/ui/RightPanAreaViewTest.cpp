@@ -1,20 +1,19 @@
+#include "ui/scene/RightPanAreaView.h"
+
 #include "FixedConfigManager.h"
-#include "support/ParameterEventLog.h"
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
-#include "ui/NativeViewRegistry.h"
-#include "ui/scene/RightPanAreaView.h"
-#include "ui/scene/SceneMaths.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/ParameterEventLog.h"
+#include "ui/NativeViewRegistry.h"
+#include "ui/scene/SceneMaths.h"
 
 #include <BinaryData.h>
 #include <blueprint/ReactApplicationRoot.h>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace zozavodi;
 
@@ -28,7 +27,9 @@ using test::FixedConfigManager;
     configurations the test sets (ambisonic input); neither is shown, so no context is made. */
 struct ViewBench
 {
-    explicit ViewBench (ApvtsManager& m, juce::AudioProcessor& p) : manager (m), log (p)
+    explicit ViewBench (ApvtsManager& m, juce::AudioProcessor& p)
+        : manager (m)
+        , log (p)
     {
         view.setBounds (0, 0, 200, 200);
     }
@@ -38,8 +39,21 @@ struct ViewBench
     juce::MouseEvent event (juce::Point<float> position, juce::Point<float> downPosition, juce::ModifierKeys mods = {})
     {
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods.withFlags (juce::ModifierKeys::leftButtonModifier),
-                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &scene(), &scene(), now, downPosition, now, 1, position != downPosition);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                                 position,
+                                 mods.withFlags (juce::ModifierKeys::leftButtonModifier),
+                                 1.0f,
+                                 0.0f,
+                                 0.0f,
+                                 0.0f,
+                                 0.0f,
+                                 &scene(),
+                                 &scene(),
+                                 now,
+                                 downPosition,
+                                 now,
+                                 1,
+                                 position != downPosition);
     }
 
     // The scene's callbacks as it calls them once it has resolved a press.
@@ -54,25 +68,25 @@ struct ViewBench
     SceneState state() { return scene().getSharedState(); }
 
     ApvtsManager& manager;
-    juce::ValueTree configState { ConfigStateIds::type };
+    juce::ValueTree configState{ConfigStateIds::type};
     juce::OpenGLContext context;
-    RightPanAreaView view { &manager, configState, context };
+    RightPanAreaView view{&manager, configState, context};
     test::ParameterEventLog log;
-    const juce::Point<float> start { 100, 100 };
+    const juce::Point<float> start{100, 100};
 };
 
 struct ProcessorBench
 {
     DodarirAudioProcessor processor;
-    ViewBench bench { *processor.getApvtsManager(), processor };
+    ViewBench bench{*processor.getApvtsManager(), processor};
 };
 
 struct AmbisonicBench
 {
     AmbisonicBench() { manager.in = ChannelConfigId::firstAmbisonic; }
     BareProcessor processor;
-    FixedConfigManager manager { processor };
-    ViewBench bench { manager, processor };
+    FixedConfigManager manager{processor};
+    ViewBench bench{manager, processor};
 };
 
 void expectScenePosition (const Position3D& scene, const Position3D& room, const std::string& what)
@@ -96,19 +110,26 @@ TEST (RightPanAreaView, TimerCopiesSourcesKeysAndTheGroupInSceneCoordinates)
         int input;
         std::vector<int> keys;
     };
-    const Case cases[] { { ChannelConfigId::monoInput, { 10 } }, { ChannelConfigId::stereo, { 0, 1 } }, { ChannelConfigId::monoInput, { 10 } } };
+    const Case cases[]{
+        {ChannelConfigId::monoInput, {10}}, {ChannelConfigId::stereo, {0, 1}}, {ChannelConfigId::monoInput, {10}}};
     for (const auto& c : cases)
     {
         manager.setChannelConfig (0, c.input);
         std::vector<Position3D> sources;
         // The source list follows the configuration on a later turn of the message loop.
-        ASSERT_TRUE (pumpUntil ([&] { manager.getSourcePositions (sources); return sources.size() == c.keys.size(); })) << c.input;
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                manager.getSourcePositions (sources);
+                return sources.size() == c.keys.size();
+            }))
+            << c.input;
 
         p.bench.view.timerCallback();
         const auto state = p.bench.state();
         EXPECT_EQ (state.inputConfig, c.input);
         EXPECT_EQ (state.inputSpeakerKeys, c.keys);
-        expectScenePosition (state.groupPosition, { 1.0, 2.0, -1.5 }, "group");
+        expectScenePosition (state.groupPosition, {1.0, 2.0, -1.5}, "group");
         ASSERT_EQ (state.sourcePositions.size(), sources.size());
         for (size_t i = 0; i < sources.size(); ++i)
             expectScenePosition (state.sourcePositions[i], sources[i], "source " + std::to_string (i));
@@ -125,8 +146,11 @@ TEST (RightPanAreaView, BinauralOutputKeepsTheLastLoudspeakers)
         size_t speakers;
     };
     // Binaural output draws headphones, so the previous list stays as it was.
-    const Case cases[] { { ChannelConfigId::stereo, 2 }, { ChannelConfigId::binaural, 2 }, { ChannelConfigId::monoOutput, 1 },
-                         { ChannelConfigId::binaural, 1 }, { ChannelConfigId::stereo, 2 } };
+    const Case cases[]{{ChannelConfigId::stereo, 2},
+                       {ChannelConfigId::binaural, 2},
+                       {ChannelConfigId::monoOutput, 1},
+                       {ChannelConfigId::binaural, 1},
+                       {ChannelConfigId::stereo, 2}};
     for (const auto& c : cases)
     {
         manager.setChannelConfig (1, c.output);
@@ -135,7 +159,8 @@ TEST (RightPanAreaView, BinauralOutputKeepsTheLastLoudspeakers)
         EXPECT_EQ (state.outputConfig, c.output);
         ASSERT_EQ (state.speakerPositions.size(), c.speakers) << c.output;
         // Room coordinates: the renderer maps loudspeakers itself.
-        const auto expected = getSpeakerPositions (c.speakers == 2 ? ChannelConfigId::stereo : ChannelConfigId::monoOutput);
+        const auto expected =
+            getSpeakerPositions (c.speakers == 2 ? ChannelConfigId::stereo : ChannelConfigId::monoOutput);
         for (size_t i = 0; i < c.speakers; ++i)
             EXPECT_EQ (state.speakerPositions[i], expected[i]) << c.output << " " << i;
     }
@@ -180,8 +205,11 @@ TEST (RightPanAreaView, BackgroundFollowsTheSkinAndARestoredState)
 {
     const auto picture = [] (bool dark)
     {
-        return GLComponent::toTextureImage (dark ? juce::ImageCache::getFromMemory (BinaryData::RightPanArea_dark_png, BinaryData::RightPanArea_dark_pngSize)
-                                                 : juce::ImageCache::getFromMemory (BinaryData::RightPanArea_light_png, BinaryData::RightPanArea_light_pngSize));
+        return GLComponent::toTextureImage (
+            dark ? juce::ImageCache::getFromMemory (BinaryData::RightPanArea_dark_png,
+                                                    BinaryData::RightPanArea_dark_pngSize)
+                 : juce::ImageCache::getFromMemory (BinaryData::RightPanArea_light_png,
+                                                    BinaryData::RightPanArea_light_pngSize));
     };
     ProcessorBench p;
     auto& tree = p.bench.configState;
@@ -205,11 +233,18 @@ TEST (RightPanAreaView, DraggingAPickedItemWritesXAndZInOneGesture)
     ProcessorBench p;
     auto& b = p.bench;
     b.press();
-    b.dragBy (5, 5, { 0.25, 0.9, 0.75 });
-    b.dragBy (9, 9, { 0.3, 0.1, 0.8 });
+    b.dragBy (5, 5, {0.25, 0.9, 0.75});
+    b.dragBy (9, 9, {0.3, 0.1, 0.8});
     b.release();
-    EXPECT_EQ (b.log.events, (Events { "begin Panner3D_X", "begin Panner3D_Z", "set Panner3D_X", "set Panner3D_Z",
-                                       "set Panner3D_X", "set Panner3D_Z", "end Panner3D_X", "end Panner3D_Z" }));
+    EXPECT_EQ (b.log.events,
+               (Events{"begin Panner3D_X",
+                       "begin Panner3D_Z",
+                       "set Panner3D_X",
+                       "set Panner3D_Z",
+                       "set Panner3D_X",
+                       "set Panner3D_Z",
+                       "end Panner3D_X",
+                       "end Panner3D_Z"}));
     EXPECT_FLOAT_EQ (b.manager.getValue (ParameterIds::x), 0.3f * 6 - 3);
     EXPECT_FLOAT_EQ (b.manager.getValue (ParameterIds::z), 0.8f * 6 - 3);
     EXPECT_FLOAT_EQ (b.manager.getValue (ParameterIds::y), 0.0f); // never written from here
@@ -217,7 +252,7 @@ TEST (RightPanAreaView, DraggingAPickedItemWritesXAndZInOneGesture)
     // A press that hit nothing moves nothing, though its gestures open and close.
     b.log.clear();
     b.press();
-    b.dragBy (5, 5, { 0.9, 0, 0.9 }, false);
+    b.dragBy (5, 5, {0.9, 0, 0.9}, false);
     b.release();
     EXPECT_EQ (b.log.countKind ("set"), 0);
     EXPECT_TRUE (b.log.everySetIsFramed());
@@ -233,16 +268,25 @@ TEST (RightPanAreaView, CtrlPressResetsThePositionInGesturesOfItsOwnAndItsDragWr
 
     const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
     b.press (ctrl);
-    b.dragBy (20, 20, { 0.9, 0, 0.9 }, true, ctrl);
+    b.dragBy (20, 20, {0.9, 0, 0.9}, true, ctrl);
     b.release();
-    EXPECT_EQ (b.log.events, (Events { "begin Panner3D_X", "begin Panner3D_Z", "set Panner3D_X", "set Panner3D_Z", "end Panner3D_X",
-                                       "end Panner3D_Z", "begin Panner3D_X", "begin Panner3D_Z", "end Panner3D_X", "end Panner3D_Z" }));
+    EXPECT_EQ (b.log.events,
+               (Events{"begin Panner3D_X",
+                       "begin Panner3D_Z",
+                       "set Panner3D_X",
+                       "set Panner3D_Z",
+                       "end Panner3D_X",
+                       "end Panner3D_Z",
+                       "begin Panner3D_X",
+                       "begin Panner3D_Z",
+                       "end Panner3D_X",
+                       "end Panner3D_Z"}));
     EXPECT_FLOAT_EQ (b.manager.getValue (ParameterIds::x), 0.0f);
     EXPECT_FLOAT_EQ (b.manager.getValue (ParameterIds::z), 0.0f);
 
     // The next plain press drags again.
     b.press();
-    b.dragBy (1, 1, { 1.0, 0, 1.0 });
+    b.dragBy (1, 1, {1.0, 0, 1.0});
     b.release();
     EXPECT_FLOAT_EQ (b.manager.getValue (ParameterIds::x), 3.0f);
 }
@@ -253,12 +297,12 @@ TEST (RightPanAreaView, AmbisonicDragTurnsFiftyPixelsPerRadianAndFoldsTheAngle)
     {
         float startYaw, startPitch, dx, dy, yaw, pitch;
     };
-    const Case cases[] {
-        { 0.0f, 0.0f, 50, 0, -1.0f, 0.0f },          // right lowers the yaw
-        { 0.0f, 0.5f, 0, 25, 0.0f, 0.0f },           // down lowers the pitch
-        { 0.0f, 0.0f, -100, -50, 2.0f, 1.0f },
-        { -3.0f, 0.0f, 50, 0, -4.0f + 2 * juce::MathConstants<float>::pi, 0.0f }, // about 2.283
-        { 3.0f, -3.0f, -50, 50, 4.0f - 2 * juce::MathConstants<float>::pi, -4.0f + 2 * juce::MathConstants<float>::pi },
+    const Case cases[]{
+        {0.0f, 0.0f, 50, 0, -1.0f, 0.0f}, // right lowers the yaw
+        {0.0f, 0.5f, 0, 25, 0.0f, 0.0f},  // down lowers the pitch
+        {0.0f, 0.0f, -100, -50, 2.0f, 1.0f},
+        {-3.0f, 0.0f, 50, 0, -4.0f + 2 * juce::MathConstants<float>::pi, 0.0f}, // about 2.283
+        {3.0f, -3.0f, -50, 50, 4.0f - 2 * juce::MathConstants<float>::pi, -4.0f + 2 * juce::MathConstants<float>::pi},
     };
     for (const auto& c : cases)
     {
@@ -267,12 +311,17 @@ TEST (RightPanAreaView, AmbisonicDragTurnsFiftyPixelsPerRadianAndFoldsTheAngle)
         a.manager.setValue (ParameterIds::pitch, c.startPitch);
         a.bench.log.clear();
         a.bench.press();
-        a.bench.dragBy (c.dx, c.dy, { 0.9, 0.9, 0.9 }, false); // target and hit are not used
+        a.bench.dragBy (c.dx, c.dy, {0.9, 0.9, 0.9}, false); // target and hit are not used
         a.bench.release();
         EXPECT_NEAR (a.manager.getValue (ParameterIds::yaw), c.yaw, 1e-5f) << c.startYaw << " " << c.dx;
         EXPECT_NEAR (a.manager.getValue (ParameterIds::pitch), c.pitch, 1e-5f) << c.startPitch << " " << c.dy;
-        EXPECT_EQ (a.bench.log.events, (Events { "begin Panner3D_YAW", "begin Panner3D_PITCH", "set Panner3D_YAW", "set Panner3D_PITCH",
-                                                 "end Panner3D_YAW", "end Panner3D_PITCH" }));
+        EXPECT_EQ (a.bench.log.events,
+                   (Events{"begin Panner3D_YAW",
+                           "begin Panner3D_PITCH",
+                           "set Panner3D_YAW",
+                           "set Panner3D_PITCH",
+                           "end Panner3D_YAW",
+                           "end Panner3D_PITCH"}));
         EXPECT_EQ (a.manager.getValue (ParameterIds::x), 0.0f); // the position is not touched
     }
 }
@@ -290,11 +339,21 @@ TEST (RightPanAreaView, AmbisonicCtrlPressResetsTheRotationAndTheNextPressDragsF
     b.press (ctrl);
     b.dragBy (50, 50, {}, false, ctrl);
     b.release();
-    EXPECT_EQ (b.log.events, (Events { "begin Panner3D_YAW", "begin Panner3D_PITCH", "begin Panner3D_ROLL", "set Panner3D_YAW",
-                                       "set Panner3D_PITCH", "set Panner3D_ROLL", "end Panner3D_YAW", "end Panner3D_PITCH",
-                                       "end Panner3D_ROLL", "begin Panner3D_YAW", "begin Panner3D_PITCH", "end Panner3D_YAW",
-                                       "end Panner3D_PITCH" }));
-    for (const auto* id : { ParameterIds::yaw, ParameterIds::pitch, ParameterIds::roll })
+    EXPECT_EQ (b.log.events,
+               (Events{"begin Panner3D_YAW",
+                       "begin Panner3D_PITCH",
+                       "begin Panner3D_ROLL",
+                       "set Panner3D_YAW",
+                       "set Panner3D_PITCH",
+                       "set Panner3D_ROLL",
+                       "end Panner3D_YAW",
+                       "end Panner3D_PITCH",
+                       "end Panner3D_ROLL",
+                       "begin Panner3D_YAW",
+                       "begin Panner3D_PITCH",
+                       "end Panner3D_YAW",
+                       "end Panner3D_PITCH"}));
+    for (const auto* id : {ParameterIds::yaw, ParameterIds::pitch, ParameterIds::roll})
         EXPECT_FLOAT_EQ (a.manager.getValue (id), 0.0f) << id;
 
     b.press();
@@ -307,9 +366,9 @@ TEST (RightPanAreaView, APressEndsTheGesturesItBeganWhenTheInputChangesUnderIt)
 {
     AmbisonicBench a;
     auto& b = a.bench;
-    b.press();                                       // ambisonic: yaw and pitch
+    b.press(); // ambisonic: yaw and pitch
     a.manager.in = ChannelConfigId::stereo;
-    b.dragBy (10, 0, { 0.9, 0, 0.9 }, true);         // still turns, as the press began
+    b.dragBy (10, 0, {0.9, 0, 0.9}, true); // still turns, as the press began
     b.release();
     EXPECT_EQ (b.log.count ("begin Panner3D_YAW"), 1);
     EXPECT_EQ (b.log.count ("end Panner3D_YAW"), 1);
@@ -322,8 +381,8 @@ TEST (RightPanAreaView, RegistryBuildsTheViewWithAManagerAndAStandInWithout)
 {
     DodarirAudioProcessor processor;
     juce::OpenGLContext openGLContext;
-    NativeViewContext withManager { processor.getApvtsManager(), processor, openGLContext };
-    NativeViewContext withoutManager { nullptr, processor, openGLContext };
+    NativeViewContext withManager{processor.getApvtsManager(), processor, openGLContext};
+    NativeViewContext withoutManager{nullptr, processor, openGLContext};
     const auto& type = getNativeViewTypes()[1];
     ASSERT_STREQ (type.name, "RightPanAreaView");
 

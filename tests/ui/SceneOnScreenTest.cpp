@@ -1,19 +1,18 @@
 #include "FixedConfigManager.h"
-#include "support/ParameterEventLog.h"
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
+#include "plugin/DodarirAudioProcessor.h"
+#include "support/MessageLoop.h"
+#include "support/ParameterEventLog.h"
 #include "support/ScreenGrabber.h"
 #include "ui/NativeViewRegistry.h"
 #include "ui/scene/RightPanAreaView.h"
 #include "ui/scene/SceneMaths.h"
 #include "ui/scene/SceneMesh.h"
-#include "support/MessageLoop.h"
-
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace zozavodi;
 
@@ -29,7 +28,8 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 15000)
 
 int distance (juce::Colour a, juce::Colour b)
 {
-    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) +
+           std::abs (a.getBlue() - b.getBlue());
 }
 
 /** The share of an area's pixels that clearly differ between two pictures. */
@@ -41,7 +41,8 @@ float changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<
         for (int x = area.getX(); x < area.getRight(); ++x)
             if (distance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 40)
                 ++changed;
-    return area.isEmpty() ? 0.0f : static_cast<float> (changed) / static_cast<float> (area.getWidth() * area.getHeight());
+    return area.isEmpty() ? 0.0f
+                          : static_cast<float> (changed) / static_cast<float> (area.getWidth() * area.getHeight());
 }
 
 /** Records what is logged, from any thread, while it is installed. */
@@ -86,7 +87,9 @@ class SceneWindow
 public:
     static constexpr int size = 300;
 
-    explicit SceneWindow (std::unique_ptr<blueprint::View> viewToShow, ApvtsManager& m) : holder (std::move (viewToShow)), manager (m)
+    explicit SceneWindow (std::unique_ptr<blueprint::View> viewToShow, ApvtsManager& m)
+        : holder (std::move (viewToShow))
+        , manager (m)
     {
         view = dynamic_cast<RightPanAreaView*> (holder.get());
         if (view == nullptr)
@@ -116,17 +119,21 @@ public:
     /** Waits until the scene shows the parameter model as it is now. */
     bool settle()
     {
-        const bool copied = waitUntil ([&] {
-            std::vector<Position3D> sources;
-            manager.getSourcePositions (sources);
-            for (auto& p : sources)
-                p = SceneMaths::toScenePosition (p);
-            const std::array<float, 3> rotation { -manager.getValue (ParameterIds::pitch), -manager.getValue (ParameterIds::yaw),
-                                                  -manager.getValue (ParameterIds::roll) };
-            const auto s = state();
-            return s.inputConfig == manager.getCurrentChannelConfig (0) && s.outputConfig == manager.getCurrentChannelConfig (1)
-                   && (isAmbisonic (s.inputConfig) ? s.sceneRotation == rotation : s.sourcePositions == sources);
-        });
+        const bool copied = waitUntil (
+            [&]
+            {
+                std::vector<Position3D> sources;
+                manager.getSourcePositions (sources);
+                for (auto& p : sources)
+                    p = SceneMaths::toScenePosition (p);
+                const std::array<float, 3> rotation{-manager.getValue (ParameterIds::pitch),
+                                                    -manager.getValue (ParameterIds::yaw),
+                                                    -manager.getValue (ParameterIds::roll)};
+                const auto s = state();
+                return s.inputConfig == manager.getCurrentChannelConfig (0) &&
+                       s.outputConfig == manager.getCurrentChannelConfig (1) &&
+                       (isAmbisonic (s.inputConfig) ? s.sceneRotation == rotation : s.sourcePositions == sources);
+            });
         return copied && waitForFrames (3);
     }
 
@@ -140,14 +147,14 @@ public:
     static juce::Point<int> pixelOf (const Position3D& scenePosition)
     {
         const auto p = SceneMaths::projectToView (scenePosition);
-        return { juce::roundToInt (p.x * size), juce::roundToInt (p.y * size) };
+        return {juce::roundToInt (p.x * size), juce::roundToInt (p.y * size)};
     }
 
     /** The square that a quad of the given width in scene units covers around a scene position. */
     static juce::Rectangle<int> squareOf (const Position3D& scenePosition, double width)
     {
-        const auto left = SceneMaths::projectToView ({ scenePosition.x - width / 2, scenePosition.y, scenePosition.z });
-        const auto right = SceneMaths::projectToView ({ scenePosition.x + width / 2, scenePosition.y, scenePosition.z });
+        const auto left = SceneMaths::projectToView ({scenePosition.x - width / 2, scenePosition.y, scenePosition.z});
+        const auto right = SceneMaths::projectToView ({scenePosition.x + width / 2, scenePosition.y, scenePosition.z});
         const auto side = juce::roundToInt ((right.x - left.x) * size);
         return juce::Rectangle<int> (side, side).withCentre (pixelOf (scenePosition));
     }
@@ -171,7 +178,8 @@ public:
 private:
     void send (juce::Point<int> position, bool buttonDown)
     {
-        const auto mods = buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+        const auto mods =
+            buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
         juce::ModifierKeys::currentModifiers = mods;
         holder->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
                                              position.toFloat(),
@@ -192,9 +200,9 @@ struct ProcessorScene
     DodarirAudioProcessor processor;
     ApvtsManager& manager = *processor.getApvtsManager();
     juce::OpenGLContext openGLContext;
-    NativeViewContext viewContext { &manager, processor, openGLContext };
-    test::ParameterEventLog log { processor };
-    SceneWindow window { rightPanAreaType().factory (viewContext).first, manager };
+    NativeViewContext viewContext{&manager, processor, openGLContext};
+    test::ParameterEventLog log{processor};
+    SceneWindow window{rightPanAreaType().factory (viewContext).first, manager};
 };
 } // namespace
 
@@ -232,7 +240,7 @@ TEST (RightPanAreaViewOnScreen, DrawsSourcesAndLoudspeakersWhereTheCameraPutsThe
 
     // Each source's badge (0.8 scene units wide) is where the camera puts its position, and it
     // went with the group.
-    for (const auto* state : { &leftState, &rightState })
+    for (const auto* state : {&leftState, &rightState})
         for (const auto& source : state->sourcePositions)
         {
             const auto square = SceneWindow::squareOf (source, 0.8).reduced (4);
@@ -250,16 +258,17 @@ TEST (RightPanAreaViewOnScreen, DrawsSourcesAndLoudspeakersWhereTheCameraPutsThe
         EXPECT_LT (changedShare (left, right, square), 0.05f) << square.toString();
         EXPECT_GT (changedShare (right, mono, square), 0.2f) << square.toString();
     }
-    const auto monoSquare = SceneWindow::squareOf (SceneMaths::toSpeakerScenePosition (getSpeakerPositions (ChannelConfigId::monoOutput)[0]), 0.52);
+    const auto monoSquare = SceneWindow::squareOf (
+        SceneMaths::toSpeakerScenePosition (getSpeakerPositions (ChannelConfigId::monoOutput)[0]), 0.52);
     EXPECT_GT (changedShare (right, mono, monoSquare), 0.2f);
 
     // Binaural output: one headphones icon, 1.3 wide, at the middle of the room.
-    const auto headphonesSquare = SceneWindow::squareOf ({ 0.0, 0.25, -2.1 }, 1.3);
+    const auto headphonesSquare = SceneWindow::squareOf ({0.0, 0.25, -2.1}, 1.3);
     EXPECT_GT (changedShare (right, headphones, headphonesSquare), 0.1f);
 
     // Nothing else moves: the far wall's upper corner shows the room picture in every frame.
     const juce::Rectangle<int> wall (70, 70, 30, 30);
-    for (const auto* frame : { &right, &mono, &headphones })
+    for (const auto* frame : {&right, &mono, &headphones})
         EXPECT_LT (changedShare (left, *frame, wall), 0.01f);
 }
 
@@ -287,15 +296,19 @@ TEST (RightPanAreaViewOnScreen, PickingASourceSelectsItAndDraggingMovesItUnderTh
     EXPECT_TRUE (w.state().pickHit);
 
     // Drag it one unit left and one up, at the depth it has.
-    const Position3D goal { before.x - 1.0, before.y, before.z + 1.0 };
+    const Position3D goal{before.x - 1.0, before.y, before.z + 1.0};
     const auto goalPixel = SceneWindow::pixelOf (SceneMaths::toScenePosition (goal));
     w.dragTo (goalPixel);
     w.release (goalPixel);
 
-    EXPECT_TRUE (waitUntil ([&] {
-        s.manager.getSourcePositions (sources);
-        return std::abs (sources[1].x - goal.x) < 0.15 && std::abs (sources[1].z - goal.z) < 0.15;
-    }, 3000)) << sources[1].x << " " << sources[1].z;
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            s.manager.getSourcePositions (sources);
+            return std::abs (sources[1].x - goal.x) < 0.15 && std::abs (sources[1].z - goal.z) < 0.15;
+        },
+        3000))
+        << sources[1].x << " " << sources[1].z;
     EXPECT_NEAR (sources[1].y, before.y, 1e-6);
     EXPECT_EQ (s.log.count ("begin Panner3D_X"), 1);
     EXPECT_EQ (s.log.count ("begin Panner3D_Z"), 1);
@@ -323,7 +336,7 @@ TEST (RightPanAreaViewOnScreen, PressesOnTheHandleTheBareRoomAndOutsideTheView)
     const auto group = w.state().groupPosition;
     ASSERT_TRUE (w.pressAndPick (SceneWindow::pixelOf (group)));
     EXPECT_EQ (w.state().pickedItem, SceneMaths::handlePicked);
-    const auto goal = SceneWindow::pixelOf ({ group.x + 1.5, group.y + 1.0, group.z });
+    const auto goal = SceneWindow::pixelOf ({group.x + 1.5, group.y + 1.0, group.z});
     w.dragTo (goal);
     w.release (goal);
     EXPECT_NEAR (s.manager.getX(), -1.0f + 1.5f, 0.15f);
@@ -331,18 +344,31 @@ TEST (RightPanAreaViewOnScreen, PressesOnTheHandleTheBareRoomAndOutsideTheView)
 
     // The bare room: nothing picked, so the drag writes nothing.
     s.log.clear();
-    ASSERT_TRUE (w.pressAndPick ({ 20, 150 }));
+    ASSERT_TRUE (w.pressAndPick ({20, 150}));
     EXPECT_EQ (w.state().pickedItem, SceneMaths::nothingPicked);
     EXPECT_FALSE (w.state().pickHit);
-    w.dragTo ({ 150, 150 });
-    w.release ({ 150, 150 });
+    w.dragTo ({150, 150});
+    w.release ({150, 150});
     EXPECT_EQ (s.log.countKind ("set"), 0);
 
     // A press that lies outside the view (the scene's handlers given it directly) reads no pixel.
     const auto outside = juce::Point<float> (-10.0f, 400.0f);
     const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), outside, juce::ModifierKeys::leftButtonModifier,
-                                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &w.scene(), &w.scene(), now, outside, now, 1, false);
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(),
+                                  outside,
+                                  juce::ModifierKeys::leftButtonModifier,
+                                  1.0f,
+                                  0.0f,
+                                  0.0f,
+                                  0.0f,
+                                  0.0f,
+                                  &w.scene(),
+                                  &w.scene(),
+                                  now,
+                                  outside,
+                                  now,
+                                  1,
+                                  false);
     s.log.clear();
     w.scene().mouseDown (event);
     ASSERT_TRUE (waitUntil ([&] { return ! w.state().pickRequested; }));
@@ -380,10 +406,10 @@ TEST (RightPanAreaViewOnScreen, AmbisonicInputShowsTheTurningFigureAndDraggingTu
 
     // Any press picks the figure's solid quad (index 23), which the drag does not need: 50 pixels
     // to the right turn the yaw down by one radian, and the figure turns with it.
-    ASSERT_TRUE (w.pressAndPick ({ 150, 150 }));
+    ASSERT_TRUE (w.pressAndPick ({150, 150}));
     EXPECT_EQ (w.state().pickedItem, 23);
-    w.dragTo ({ 200, 150 });
-    w.release ({ 200, 150 });
+    w.dragTo ({200, 150});
+    w.release ({200, 150});
     EXPECT_NEAR (manager.getValue (ParameterIds::yaw), -1.0f, 1e-4f);
     ASSERT_TRUE (w.settle());
     EXPECT_NEAR (w.state().sceneRotation[1], 1.0f, 1e-4f);
@@ -406,11 +432,11 @@ TEST (RightPanAreaViewOnScreen, ContextsComeAndGoWithoutLeaksOrCrashes)
             EXPECT_EQ (w.scene().getNumContextsCreated(), round);
             EXPECT_TRUE (w.scene().hasGraphicsResources());
             EXPECT_EQ (SceneMesh::getNumLiveBufferPairs(), livePairs + meshesPerContext) << round;
-            w.press ({ 150, 150 });
+            w.press ({150, 150});
             w.holder->setVisible (false);
             EXPECT_FALSE (w.scene().hasGraphicsResources());
             EXPECT_EQ (SceneMesh::getNumLiveBufferPairs(), livePairs) << round;
-            w.release ({ 150, 150 });
+            w.release ({150, 150});
             w.holder->setVisible (true);
             ASSERT_TRUE (w.waitForFrames());
         }
@@ -418,7 +444,7 @@ TEST (RightPanAreaViewOnScreen, ContextsComeAndGoWithoutLeaksOrCrashes)
     EXPECT_EQ (SceneMesh::getNumLiveBufferPairs(), livePairs);
 
     // Views destroyed while their context comes up, and again right after their first frame.
-    for (const int frames : { 0, 1, 0, 1 })
+    for (const int frames : {0, 1, 0, 1})
     {
         ProcessorScene s;
         s.window.show();
@@ -435,7 +461,7 @@ TEST (RightPanAreaViewOnScreen, ANewerViewTakesTheContextAndTheOlderOneLeavesItW
     auto& manager = *processor.getApvtsManager();
     juce::OpenGLContext openGLContext;
     openGLContext.setContinuousRepainting (true);
-    NativeViewContext viewContext { &manager, processor, openGLContext };
+    NativeViewContext viewContext{&manager, processor, openGLContext};
 
     auto older = std::make_unique<SceneWindow> (rightPanAreaType().factory (viewContext).first, manager);
     older->show();
@@ -484,9 +510,9 @@ TEST (RightPanAreaViewOnScreen, AProgramThatFailsToBuildLeavesTheViewBlankAndIsL
 
     // The mouse finds nothing and moves nothing.
     s.log.clear();
-    ASSERT_TRUE (w.pressAndPick ({ 150, 150 }));
-    w.dragTo ({ 200, 100 });
-    w.release ({ 200, 100 });
+    ASSERT_TRUE (w.pressAndPick ({150, 150}));
+    w.dragTo ({200, 100});
+    w.release ({200, 100});
     EXPECT_EQ (s.log.countKind ("set"), 0);
 }
 
@@ -503,10 +529,10 @@ struct FixedScene
     }
 
     BareProcessor processor;
-    test::FixedConfigManager manager { processor };
-    juce::ValueTree configState { ConfigStateIds::type };
+    test::FixedConfigManager manager{processor};
+    juce::ValueTree configState{ConfigStateIds::type};
     juce::OpenGLContext openGLContext;
-    SceneWindow window { std::make_unique<RightPanAreaView> (&manager, configState, openGLContext), manager };
+    SceneWindow window{std::make_unique<RightPanAreaView> (&manager, configState, openGLContext), manager};
 };
 
 /** The mean position of the pixels of an area that clearly differ between two pictures. */
@@ -518,7 +544,7 @@ juce::Point<float> changedCentroid (const juce::Image& a, const juce::Image& b, 
         for (int x = area.getX(); x < area.getRight(); ++x)
             if (distance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 40)
             {
-                sum += { static_cast<double> (x), static_cast<double> (y) };
+                sum += {static_cast<double> (x), static_cast<double> (y)};
                 ++count;
             }
     return count == 0 ? juce::Point<float>() : (sum / static_cast<double> (count)).toFloat();
@@ -546,15 +572,17 @@ TEST (RightPanAreaViewOnScreen, LoudspeakerIconsSitFifteenPercentOutsideTheirRoo
     // The two icons' distance apart tells the spread from the room positions (about 4 pixels).
     const auto speakers = getSpeakerPositions (ChannelConfigId::stereo);
     ASSERT_EQ (speakers.size(), 2u);
-    const auto apart = [] (auto toScene, const std::vector<Position3D>& positions) {
-        return SceneWindow::pixelOf (toScene (positions[1])).getDistanceFrom (SceneWindow::pixelOf (toScene (positions[0])));
+    const auto apart = [] (auto toScene, const std::vector<Position3D>& positions)
+    {
+        return SceneWindow::pixelOf (toScene (positions[1]))
+            .getDistanceFrom (SceneWindow::pixelOf (toScene (positions[0])));
     };
     const auto spread = static_cast<float> (apart (SceneMaths::toSpeakerScenePosition, speakers));
     const auto plain = static_cast<float> (apart (SceneMaths::toScenePosition, speakers));
     ASSERT_GT (spread - plain, 3.0f);
 
-    const auto left = changedCentroid (withLoudspeakers, without, { 100, 130, 50, 40 });
-    const auto right = changedCentroid (withLoudspeakers, without, { 150, 130, 50, 40 });
+    const auto left = changedCentroid (withLoudspeakers, without, {100, 130, 50, 40});
+    const auto right = changedCentroid (withLoudspeakers, without, {150, 130, 50, 40});
     const auto measured = left.getDistanceFrom (right);
     EXPECT_NEAR (measured, spread, 1.5f) << "the room positions' icons would be " << plain << " apart";
 }
@@ -578,14 +606,15 @@ TEST (RightPanAreaViewOnScreen, EverySourceAndTheHandleCastAShadowOnTheFloor)
     const auto right = w.state();
 
     // Straight under each, on the floor: a shadow that went with the group.
-    for (const auto* state : { &left, &right })
+    for (const auto* state : {&left, &right})
     {
         auto casters = state->sourcePositions;
         casters.push_back (state->groupPosition);
         ASSERT_EQ (casters.size(), 3u);
         for (const auto& p : casters)
         {
-            const auto shadow = juce::Rectangle<int> (5, 5).withCentre (SceneWindow::pixelOf ({ p.x, floorHeight, p.z - shadowLift }));
+            const auto shadow =
+                juce::Rectangle<int> (5, 5).withCentre (SceneWindow::pixelOf ({p.x, floorHeight, p.z - shadowLift}));
             EXPECT_GT (changedShare (leftPicture, rightPicture, shadow), 0.3f) << shadow.toString();
         }
     }
@@ -606,7 +635,8 @@ TEST (RightPanAreaViewOnScreen, TheLowFrequencySourceShowsNoGlow)
     const auto picture = w.grab();
 
     // The glow is the cyan ring around a badge; the room, the badges and the handle have none of it.
-    const auto glowPixels = [&picture] (const Position3D& position) {
+    const auto glowPixels = [&picture] (const Position3D& position)
+    {
         const auto area = SceneWindow::squareOf (position, 0.9).getIntersection (picture.getBounds());
         int count = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)

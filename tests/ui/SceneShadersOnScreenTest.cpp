@@ -1,7 +1,7 @@
+#include "support/MessageLoop.h"
 #include "support/ScreenGrabber.h"
 #include "ui/scene/MeshTextReader.h"
 #include "ui/scene/SceneAssets.h"
-#include "support/MessageLoop.h"
 
 #include <array>
 #include <atomic>

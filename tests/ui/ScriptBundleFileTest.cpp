@@ -1,7 +1,6 @@
 #include "ui/ScriptBundleFile.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +21,8 @@ struct ScriptBundleFileFixture : ::testing::Test
     {
         juce::Random random (seed);
         const auto number = static_cast<juce::uint32> (random.nextInt());
-        return folder.getFile().getChildFile ("temp_" + juce::String::toHexString (static_cast<juce::int64> (number)) + "." + suffix);
+        return folder.getFile().getChildFile ("temp_" + juce::String::toHexString (static_cast<juce::int64> (number)) +
+                                              "." + suffix);
     }
 
     juce::TemporaryFile folder;
@@ -41,7 +41,9 @@ TEST_F (ScriptBundleFileFixture, WritesTheBytesReadsThemBackAndDeletesTheFileWit
         EXPECT_EQ (file.getText(), bundle);
         EXPECT_EQ (written.loadFileAsString(), bundle);
 
-        struct stat status {};
+        struct stat status
+        {
+        };
         ASSERT_EQ (::stat (written.getFullPathName().toRawUTF8(), &status), 0);
         EXPECT_EQ (status.st_mode & 0777u, 0600u);
     }
@@ -57,7 +59,7 @@ TEST_F (ScriptBundleFileFixture, NeverTakesOverANameThatIsThere)
     const auto target = folder.getFile().getChildFile ("target");
     ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), planted.getFullPathName().toRawUTF8()), 0);
 
-    for (const auto seed : { 11, 12 })
+    for (const auto seed : {11, 12})
     {
         juce::Random random (seed);
         const ScriptBundleFile file (folder.getFile(), suffix, bundle.toRawUTF8(), bundle.getNumBytesAsUTF8(), random);

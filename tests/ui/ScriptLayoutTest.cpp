@@ -1,5 +1,5 @@
-#include "plugin/DodarirAudioProcessor.h"
 #include "pictures/SkinLayout.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "ui/DodarirAudioProcessorEditor.h"
 
 #include <algorithm>

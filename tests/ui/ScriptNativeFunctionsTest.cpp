@@ -1,10 +1,9 @@
 #include "ui/ScriptNativeFunctions.h"
 
-#include "support/ParameterEventLog.h"
-
 #include "core/ApvtsManager.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
+#include "plugin/DodarirAudioProcessor.h"
+#include "support/ParameterEventLog.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -63,10 +62,8 @@ TEST_F (ScriptNativeFunctionsFixture, BeginSetEndReachTheHostAsOneGesture)
         call (&ScriptNativeFunctions::setParameterValueNotifyingHost, {ParameterIds::width, 0.75}).isUndefined());
     EXPECT_TRUE (call (&ScriptNativeFunctions::endParameterChangeGesture, {ParameterIds::width}).isUndefined());
 
-    const std::vector<Entry> expected{{Kind::begin, width, 0.0f},
-                                         {Kind::set, width, 0.5f},
-                                         {Kind::set, width, 0.75f},
-                                         {Kind::end, width, 0.0f}};
+    const std::vector<Entry> expected{
+        {Kind::begin, width, 0.0f}, {Kind::set, width, 0.5f}, {Kind::set, width, 0.75f}, {Kind::end, width, 0.0f}};
     EXPECT_EQ (host.entries, expected);
     EXPECT_FLOAT_EQ (manager.getValue (ParameterIds::width), 2.25f);
 }

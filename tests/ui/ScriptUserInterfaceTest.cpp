@@ -1,11 +1,8 @@
 #include "ui/NativeViewRegistry.h"
 
-#include <blueprint/ReactApplicationRoot.h>
-
 #include <ScriptBundle.h>
-
+#include <blueprint/ReactApplicationRoot.h>
 #include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 
@@ -28,25 +25,31 @@ protected:
         for (const auto& type : zozavodi::getNativeViewTypes())
         {
             const juce::String name (type.name);
-            root.registerViewType (name, [this, name] {
-                auto view = std::make_unique<blueprint::View>();
-                created.insert (name);
-                live.emplace (view.get(), name);
-                auto shadow = std::make_unique<blueprint::ShadowView> (view.get());
-                return blueprint::ViewManager::ViewPair { std::move (view), std::move (shadow) };
-            });
+            root.registerViewType (name,
+                                   [this, name]
+                                   {
+                                       auto view = std::make_unique<blueprint::View>();
+                                       created.insert (name);
+                                       live.emplace (view.get(), name);
+                                       auto shadow = std::make_unique<blueprint::ShadowView> (view.get());
+                                       return blueprint::ViewManager::ViewPair{std::move (view), std::move (shadow)};
+                                   });
         }
     }
 
     void registerNativeFunctions()
     {
-        for (const auto* name : { "beginParameterChangeGesture", "endParameterChangeGesture", "setParameterValueNotifyingHost", "getParameterValue" })
+        for (const auto* name : {"beginParameterChangeGesture",
+                                 "endParameterChangeGesture",
+                                 "setParameterValueNotifyingHost",
+                                 "getParameterValue"})
             root.registerNativeMethod (name, [] (const juce::var::NativeFunctionArgs&) { return juce::var(); });
     }
 
     void runBundle()
     {
-        const juce::String bundle (juce::CharPointer_UTF8 (ScriptBundle::main_js), static_cast<size_t> (ScriptBundle::main_jsSize));
+        const juce::String bundle (juce::CharPointer_UTF8 (ScriptBundle::main_js),
+                                   static_cast<size_t> (ScriptBundle::main_jsSize));
         root.evaluateScript (bundle, "main.js");
     }
 
@@ -54,7 +57,8 @@ protected:
     std::multiset<juce::String> shownTypes()
     {
         std::multiset<juce::String> shown;
-        std::function<void (juce::Component&)> walk = [&] (juce::Component& component) {
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& component)
+        {
             for (auto* child : component.getChildren())
             {
                 if (const auto found = live.find (child); found != live.end())
@@ -68,7 +72,8 @@ protected:
 
     blueprint::View* shownView (const juce::String& type)
     {
-        std::function<blueprint::View*(juce::Component&)> find = [&] (juce::Component& component) -> blueprint::View* {
+        std::function<blueprint::View*(juce::Component&)> find = [&] (juce::Component& component) -> blueprint::View*
+        {
             for (auto* child : component.getChildren())
             {
                 if (const auto found = live.find (child); found != live.end() && found->second == type)
@@ -90,10 +95,21 @@ protected:
 juce::MouseEvent pressOn (juce::Component& component)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, now, {}, now, 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                             {},
+                             juce::ModifierKeys::leftButtonModifier,
+                             juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY,
+                             &component,
+                             &component,
+                             now,
+                             {},
+                             now,
+                             1,
+                             false);
 }
 } // namespace
 
@@ -115,10 +131,23 @@ TEST_F (ScriptUserInterface, NormalLayoutUntilTheAdvancedModeArrives)
 
     // The normal layout: the main panel only, the whole window wide.
     const auto normal = shownTypes();
-    for (const auto* type : { "BackgroundImageView", "LeftPanAreaView", "RightPanAreaView", "InputLevelMeterView", "OutputLevelMeterView",
-                              "MasterGainSliderView", "InputChannelConfigSelect", "OutputChannelConfigSelect", "AzimuthKnobView",
-                              "ElevationKnobView", "RadiusKnobView", "AzimuthLabelView", "ElevationLabelView", "RadiusLabelView",
-                              "AdvancedModeSwitch", "HelpButton", "ProductLogo" })
+    for (const auto* type : {"BackgroundImageView",
+                             "LeftPanAreaView",
+                             "RightPanAreaView",
+                             "InputLevelMeterView",
+                             "OutputLevelMeterView",
+                             "MasterGainSliderView",
+                             "InputChannelConfigSelect",
+                             "OutputChannelConfigSelect",
+                             "AzimuthKnobView",
+                             "ElevationKnobView",
+                             "RadiusKnobView",
+                             "AzimuthLabelView",
+                             "ElevationLabelView",
+                             "RadiusLabelView",
+                             "AdvancedModeSwitch",
+                             "HelpButton",
+                             "ProductLogo"})
         EXPECT_EQ (normal.count (type), 1u) << type;
     EXPECT_EQ (normal.count ("GenericLabelView"), 4u); // master gain, X, Y, Z
     EXPECT_EQ (normal.count ("KnobView"), 0u);
@@ -140,8 +169,13 @@ TEST_F (ScriptUserInterface, NormalLayoutUntilTheAdvancedModeArrives)
     EXPECT_EQ (advanced.count ("ScaleLabelView"), 3u);
     EXPECT_EQ (advanced.count ("ScaleLinkSwitch"), 3u);
     EXPECT_EQ (advanced.count ("GenericLabelView"), 5u);
-    for (const auto* type : { "DarkModeSwitch", "TranscodingQualitySlider", "DistanceGainAttSelectView", "DistanceGainAttPlotView",
-                              "DistanceAttLinkSwitch", "DistanceEqGainAttSelectView", "DistanceEqGainAttPlotView" })
+    for (const auto* type : {"DarkModeSwitch",
+                             "TranscodingQualitySlider",
+                             "DistanceGainAttSelectView",
+                             "DistanceGainAttPlotView",
+                             "DistanceAttLinkSwitch",
+                             "DistanceEqGainAttSelectView",
+                             "DistanceEqGainAttPlotView"})
         EXPECT_EQ (advanced.count (type), 1u) << type;
     auto* slider = shownView ("TranscodingQualitySlider");
     ASSERT_NE (slider, nullptr);
@@ -160,7 +194,8 @@ TEST_F (ScriptUserInterface, TheLogoSwitchesBetweenTheTopViewAndTheAboutPage)
     runBundle();
     ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 
-    auto clickLogo = [this] {
+    auto clickLogo = [this]
+    {
         auto* logo = shownView ("ProductLogo");
         ASSERT_NE (logo, nullptr);
         ASSERT_EQ (logo->getNumChildComponents(), 1);

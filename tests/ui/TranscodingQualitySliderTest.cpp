@@ -1,18 +1,17 @@
-#include "support/ParameterEventLog.h"
+#include "ui/TranscodingQualitySlider.h"
+
 #include "PeerMouse.h"
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
-#include "plugin/DodarirAudioProcessor.h"
 #include "core/ParameterIds.h"
-#include "ui/TranscodingQualitySlider.h"
+#include "plugin/DodarirAudioProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/ParameterEventLog.h"
 #include "support/ScreenGrabber.h"
 
 #include <BinaryData.h>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace zozavodi;
@@ -20,7 +19,10 @@ namespace ids = zozavodi::ParameterIds;
 
 namespace
 {
-juce::Image picture (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
+juce::Image picture (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
 
 const juce::Image& disabledPicture()
 {
@@ -33,10 +35,21 @@ const juce::Image& disabledPicture()
 juce::MouseEvent eventAt (juce::Component& component, juce::Point<int> position, juce::ModifierKeys keys = {})
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(), keys,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, now, {}, now, 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                             position.toFloat(),
+                             keys,
+                             juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY,
+                             &component,
+                             &component,
+                             now,
+                             {},
+                             now,
+                             1,
+                             false);
 }
 
 class TranscodingQualitySliderTest : public ::testing::Test
@@ -62,42 +75,48 @@ protected:
 
     DodarirAudioProcessor processor;
     ApvtsManager& manager = *processor.getApvtsManager();
-    test::ParameterEventLog log { processor };
-    TranscodingQualityManipulator manipulator { manager };
+    test::ParameterEventLog log{processor};
+    TranscodingQualityManipulator manipulator{manager};
     juce::Component eventTarget;
 };
 } // namespace
 
 TEST_F (TranscodingQualitySliderTest, OnePicturePerOrderAndTheBareTrackWhileInactive)
 {
-    const std::pair<const char*, int> orderPictures[] {
-        { BinaryData::Transcode1_png, BinaryData::Transcode1_pngSize }, { BinaryData::Transcode2_png, BinaryData::Transcode2_pngSize },
-        { BinaryData::Transcode3_png, BinaryData::Transcode3_pngSize }, { BinaryData::Transcode4_png, BinaryData::Transcode4_pngSize },
-        { BinaryData::Transcode5_png, BinaryData::Transcode5_pngSize }, { BinaryData::Transcode6_png, BinaryData::Transcode6_pngSize },
-        { BinaryData::Transcode7_png, BinaryData::Transcode7_pngSize },
+    const std::pair<const char*, int> orderPictures[]{
+        {BinaryData::Transcode1_png, BinaryData::Transcode1_pngSize},
+        {BinaryData::Transcode2_png, BinaryData::Transcode2_pngSize},
+        {BinaryData::Transcode3_png, BinaryData::Transcode3_pngSize},
+        {BinaryData::Transcode4_png, BinaryData::Transcode4_pngSize},
+        {BinaryData::Transcode5_png, BinaryData::Transcode5_pngSize},
+        {BinaryData::Transcode6_png, BinaryData::Transcode6_pngSize},
+        {BinaryData::Transcode7_png, BinaryData::Transcode7_pngSize},
     };
     for (int order = 1; order <= 7; ++order)
     {
         const auto& [data, size] = orderPictures[order - 1];
         EXPECT_EQ (TranscodingQualitySlider::getImageForOrder (order), picture (data, size)) << "order " << order;
     }
-    for (const auto order : { -1, 0, 8, 64 })
+    for (const auto order : {-1, 0, 8, 64})
         EXPECT_FALSE (TranscodingQualitySlider::getImageForOrder (order).isValid()) << "order " << order;
 
     makeActive (true);
     manager.setIntValue (ids::transcodingOrder, 3);
     TranscodingQualitySlider slider (manager);
-    EXPECT_EQ (slider.getImageComponent().getImage(), picture (BinaryData::Transcode3_png, BinaryData::Transcode3_pngSize));
+    EXPECT_EQ (slider.getImageComponent().getImage(),
+               picture (BinaryData::Transcode3_png, BinaryData::Transcode3_pngSize));
     EXPECT_EQ (slider.getImageComponent().getBounds(), juce::Rectangle<int> (0, 0, 180, 27));
 
     // A change of the order, or of a configuration that deactivates it, shows at once on the
     // message thread.
     manager.setIntValue (ids::transcodingOrder, 6);
-    EXPECT_EQ (slider.getImageComponent().getImage(), picture (BinaryData::Transcode6_png, BinaryData::Transcode6_pngSize));
+    EXPECT_EQ (slider.getImageComponent().getImage(),
+               picture (BinaryData::Transcode6_png, BinaryData::Transcode6_pngSize));
     manager.setChannelConfig (1, ChannelConfigId::binaural);
     EXPECT_EQ (slider.getImageComponent().getImage(), disabledPicture());
     manager.setChannelConfig (1, ChannelConfigId::monoOutput);
-    EXPECT_EQ (slider.getImageComponent().getImage(), picture (BinaryData::Transcode6_png, BinaryData::Transcode6_pngSize));
+    EXPECT_EQ (slider.getImageComponent().getImage(),
+               picture (BinaryData::Transcode6_png, BinaryData::Transcode6_pngSize));
     manager.setChannelConfig (0, ChannelConfigId::stereo);
     manager.setChannelConfig (1, ChannelConfigId::binaural);
     EXPECT_EQ (slider.getImageComponent().getImage(), disabledPicture());
@@ -111,9 +130,12 @@ TEST_F (TranscodingQualitySliderTest, ChangesFromAnotherThreadArriveOnTheMessage
 
     std::thread host ([&] { manager.setIntValue (ids::transcodingOrder, 5); });
     host.join();
-    EXPECT_TRUE (pumpUntil ([&] {
-        return slider->getImageComponent().getImage() == picture (BinaryData::Transcode5_png, BinaryData::Transcode5_pngSize);
-    }));
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            return slider->getImageComponent().getImage() ==
+                   picture (BinaryData::Transcode5_png, BinaryData::Transcode5_pngSize);
+        }));
 
     // A change posted just before the view goes is dropped.
     std::thread config ([&] { manager.setChannelConfig (1, ChannelConfigId::binaural); });
@@ -133,7 +155,8 @@ TEST_F (TranscodingQualitySliderTest, TurnsAboutItsOwnCentreWhereverItIsLaidOut)
     EXPECT_EQ (slider.getTransform(), juce::AffineTransform::rotation (-0.69813174f, 110.0f, 40.0f));
     EXPECT_EQ (slider.getImageComponent().getBounds(), juce::Rectangle<int> (0, 0, 200, 40));
     // The centre stays where it is, and the right end is raised.
-    EXPECT_LT (parent.getLocalPoint (&slider, juce::Point<float> (100.0f, 20.0f)).getDistanceFrom ({ 110.0f, 40.0f }), 1e-3f);
+    EXPECT_LT (parent.getLocalPoint (&slider, juce::Point<float> (100.0f, 20.0f)).getDistanceFrom ({110.0f, 40.0f}),
+               1e-3f);
     EXPECT_LT (parent.getLocalPoint (&slider, juce::Point<float> (200.0f, 20.0f)).y, 40.0f);
 
     // A move without a resize turns it about the new centre.
@@ -153,23 +176,29 @@ TEST_F (TranscodingQualitySliderTest, DragStepsTheOrderFromWhereThePressFoundIt)
         juce::ModifierKeys keys;
         int expectedOrder;
     };
-    const Case cases[] {
-        { { 0, 0 }, {}, 4 },       { { 30, 0 }, {}, 4 },       { { 31, 0 }, {}, 5 },
-        { { 0, -31 }, {}, 5 },     { { 20, -11 }, {}, 5 },     { { -1, 0 }, {}, 3 },
-        { { 31, 0 }, juce::ModifierKeys::shiftModifier, 5 },  { { 500, 0 }, {}, 7 },  { { -500, 0 }, {}, 1 },
+    const Case cases[]{
+        {{0, 0}, {}, 4},
+        {{30, 0}, {}, 4},
+        {{31, 0}, {}, 5},
+        {{0, -31}, {}, 5},
+        {{20, -11}, {}, 5},
+        {{-1, 0}, {}, 3},
+        {{31, 0}, juce::ModifierKeys::shiftModifier, 5},
+        {{500, 0}, {}, 7},
+        {{-500, 0}, {}, 1},
     };
     for (const auto& c : cases)
     {
         manager.setIntValue (ids::transcodingOrder, 4);
         log.clear();
-        drag ({ c.offset / 2, c.offset }, c.keys);
+        drag ({c.offset / 2, c.offset}, c.keys);
         EXPECT_EQ (manager.getIntValue (ids::transcodingOrder), c.expectedOrder) << c.offset.toString();
         EXPECT_TRUE (log.everySetIsFramed()) << c.offset.toString();
     }
 
     // Ctrl at the press starts from the default order, 7.
     manager.setIntValue (ids::transcodingOrder, 2);
-    drag ({ { -31, 0 } }, juce::ModifierKeys::ctrlModifier);
+    drag ({{-31, 0}}, juce::ModifierKeys::ctrlModifier);
     EXPECT_EQ (manager.getIntValue (ids::transcodingOrder), 5);
 }
 
@@ -181,12 +210,12 @@ TEST_F (TranscodingQualitySliderTest, WhileInactiveDragsDoNothingButTheWheelStil
     EXPECT_EQ (slider.getImageComponent().getImage(), disabledPicture());
     log.clear();
 
-    drag ({ { 100, 0 } });
+    drag ({{100, 0}});
     EXPECT_EQ (manager.getIntValue (ids::transcodingOrder), 4);
     EXPECT_EQ (log.count ("set TranscodingOrder"), 0);
 
     // The wheel moves by 2 orders a step (0.02 with Shift), down lowering the order.
-    juce::MouseWheelDetails wheel {};
+    juce::MouseWheelDetails wheel{};
     wheel.deltaY = 1.0f;
     manipulator.mouseWheelMove (eventAt (eventTarget, {}), wheel);
     EXPECT_EQ (manager.getIntValue (ids::transcodingOrder), 2);
@@ -215,7 +244,7 @@ TEST_F (TranscodingQualitySliderOnScreen, DragsFollowTheTiltedTrack)
 
     // Straight up on the screen runs mostly along the raised track: about 56 pixels of (x - y)
     // in the picture, so one order up. Straight right runs mostly across it: about 5 pixels, none.
-    const std::pair<juce::Point<float>, int> cases[] { { { 0.0f, -40.0f }, 5 }, { { 40.0f, 0.0f }, 4 } };
+    const std::pair<juce::Point<float>, int> cases[]{{{0.0f, -40.0f}, 5}, {{40.0f, 0.0f}, 4}};
     for (const auto& [move, expectedOrder] : cases)
     {
         manager.setIntValue (ids::transcodingOrder, 4);
@@ -244,7 +273,7 @@ TEST_F (TranscodingQualitySliderOnScreen, OneWheelNotchMovesTheOrderByOne)
     constexpr float notch = 50.0f / 256.0f;
     manager.setIntValue (ids::transcodingOrder, 4);
     log.clear();
-    for (const auto& [deltaY, expectedOrder] : { std::pair { notch, 3 }, { -notch, 4 }, { -notch, 5 } })
+    for (const auto& [deltaY, expectedOrder] : {std::pair{notch, 3}, {-notch, 4}, {-notch, 5}})
     {
         mouse.wheel (mouse.centreOf (slider), deltaY);
         EXPECT_EQ (manager.getIntValue (ids::transcodingOrder), expectedOrder) << deltaY;

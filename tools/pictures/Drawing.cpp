@@ -1,6 +1,5 @@
 #include "Drawing.h"
 
-
 #include <BinaryData.h>
 
 namespace zozavodi::pictures
@@ -13,8 +12,8 @@ juce::Image newPicture (int width, int height)
 
 juce::Font roboto (float height)
 {
-    static const auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::RobotoRegular_ttf,
-                                                                          static_cast<size_t> (BinaryData::RobotoRegular_ttfSize));
+    static const auto typeface = juce::Typeface::createSystemTypefaceFor (
+        BinaryData::RobotoRegular_ttf, static_cast<size_t> (BinaryData::RobotoRegular_ttfSize));
     return juce::Font (typeface).withHeight (height);
 }
 
@@ -32,11 +31,13 @@ juce::Path textOutline (const juce::String& text, juce::Point<float> centre, flo
 
     // Centre on the ink's width and on the cap height, so that lower-case descenders hang below.
     const auto ink = outline.getBounds();
-    outline.applyTransform (juce::AffineTransform::translation (centre.x - ink.getCentreX(), centre.y + capHeight * 0.5f));
+    outline.applyTransform (
+        juce::AffineTransform::translation (centre.x - ink.getCentreX(), centre.y + capHeight * 0.5f));
     return outline;
 }
 
-void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Colour colour, float capHeight)
+void drawCaption (
+    juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Colour colour, float capHeight)
 {
     g.setColour (colour);
     g.fillPath (textOutline (text.toUpperCase(), box.getCentre(), capHeight, 0.12f));
@@ -46,8 +47,8 @@ void drawSourceBadge (juce::Graphics& g, juce::Point<float> centre, float radius
 {
     const auto disc = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
 
-    juce::ColourGradient fill (juce::Colour (0xffffb3b0), centre.x, disc.getY(),
-                               juce::Colour (0xffe9707f), centre.x, disc.getBottom(), false);
+    juce::ColourGradient fill (
+        juce::Colour (0xffffb3b0), centre.x, disc.getY(), juce::Colour (0xffe9707f), centre.x, disc.getBottom(), false);
     g.setGradientFill (fill);
     g.fillEllipse (disc);
 

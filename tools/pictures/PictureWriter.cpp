@@ -1,8 +1,7 @@
 #include "PictureWriter.h"
 
-#include <png.h>
-
 #include <cstdint>
+#include <png.h>
 #include <vector>
 
 namespace zozavodi::pictures
@@ -61,7 +60,8 @@ bool PictureWriter::write16 (const juce::Image& supersampled, int factor, const 
                 for (int sx = 0; sx < factor; ++sx)
                 {
                     // The framework's pixels are premultiplied, so they average without fringes.
-                    const auto* pixel = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x * factor + sx, y * factor + sy));
+                    const auto* pixel = reinterpret_cast<const juce::PixelARGB*> (
+                        pixels.getPixelPointer (x * factor + sx, y * factor + sy));
                     red += pixel->getRed();
                     green += pixel->getGreen();
                     blue += pixel->getBlue();
@@ -69,7 +69,7 @@ bool PictureWriter::write16 (const juce::Image& supersampled, int factor, const 
                 }
             }
 
-            const std::uint64_t values[] {
+            const std::uint64_t values[]{
                 alpha == 0 ? 0 : std::min<std::uint64_t> (65535, divideRounded (red * 65535, alpha)),
                 alpha == 0 ? 0 : std::min<std::uint64_t> (65535, divideRounded (green * 65535, alpha)),
                 alpha == 0 ? 0 : std::min<std::uint64_t> (65535, divideRounded (blue * 65535, alpha)),
@@ -104,8 +104,15 @@ bool PictureWriter::write16 (const juce::Image& supersampled, int factor, const 
 
     png_set_write_fn (png, &encoded, appendToBuffer, flushNothing);
     png_set_compression_level (png, 9);
-    png_set_IHDR (png, info, static_cast<png_uint_32> (width), static_cast<png_uint_32> (height), 16, PNG_COLOR_TYPE_RGB_ALPHA,
-                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR (png,
+                  info,
+                  static_cast<png_uint_32> (width),
+                  static_cast<png_uint_32> (height),
+                  16,
+                  PNG_COLOR_TYPE_RGB_ALPHA,
+                  PNG_INTERLACE_NONE,
+                  PNG_COMPRESSION_TYPE_DEFAULT,
+                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info (png, info);
     for (int y = 0; y < height; ++y)
         png_write_row (png, rows.data() + static_cast<size_t> (y * width) * 8);

@@ -18,16 +18,21 @@ namespace
     constexpr float captionHeight = 6.2f;
     constexpr float pi = juce::MathConstants<float>::pi;
 
-    float degrees (float angle) { return angle * pi / 180.0f; }
+    float degrees (float angle)
+    {
+        return angle * pi / 180.0f;
+    }
 
     void drawCard (juce::Graphics& g, const Theme& theme, juce::Rectangle<float> card)
     {
         constexpr float corner = 10.0f;
         juce::Path outline;
         outline.addRoundedRectangle (card, corner);
-        juce::DropShadow (juce::Colours::black.withAlpha (theme.dark ? 0.55f : 0.22f), 10, { 0, 2 }).drawForPath (g, outline);
+        juce::DropShadow (juce::Colours::black.withAlpha (theme.dark ? 0.55f : 0.22f), 10, {0, 2})
+            .drawForPath (g, outline);
 
-        g.setGradientFill (juce::ColourGradient (theme.panelTop, 0.0f, card.getY(), theme.panelBottom, 0.0f, card.getBottom(), false));
+        g.setGradientFill (
+            juce::ColourGradient (theme.panelTop, 0.0f, card.getY(), theme.panelBottom, 0.0f, card.getBottom(), false));
         g.fillPath (outline);
 
         // A light edge along the top, as if lit from above.
@@ -46,9 +51,9 @@ namespace
         const auto vertical = std::abs (to.x - from.x) < std::abs (to.y - from.y);
         const juce::Point<float> step = vertical ? juce::Point<float> (0.8f, 0.0f) : juce::Point<float> (0.0f, 0.8f);
         g.setColour (theme.divider);
-        g.drawLine ({ from, to }, 0.8f);
+        g.drawLine ({from, to}, 0.8f);
         g.setColour (theme.panelHighlight.withAlpha (theme.dark ? 0.12f : 0.8f));
-        g.drawLine ({ from + step, to + step }, 0.8f);
+        g.drawLine ({from + step, to + step}, 0.8f);
     }
 
     // A recess for a display: dark, with a shaded upper edge and a lit lower edge.
@@ -58,7 +63,8 @@ namespace
         g.fillRoundedRectangle (area.translated (0.0f, 0.8f).expanded (0.4f), corner);
         g.setColour (theme.wellEdge);
         g.fillRoundedRectangle (area, corner);
-        g.setGradientFill (juce::ColourGradient (theme.well.darker (0.3f), 0.0f, area.getY(), theme.well, 0.0f, area.getY() + 4.0f, false));
+        g.setGradientFill (juce::ColourGradient (
+            theme.well.darker (0.3f), 0.0f, area.getY(), theme.well, 0.0f, area.getY() + 4.0f, false));
         g.fillRoundedRectangle (area.reduced (0.7f), corner - 0.5f);
     }
 
@@ -72,7 +78,8 @@ namespace
         chevron.lineTo (centre.translated (0.0f, 1.5f));
         chevron.lineTo (centre.translated (2.6f, -1.3f));
         g.setColour (theme.caption);
-        g.strokePath (chevron, juce::PathStrokeType (0.9f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (chevron,
+                      juce::PathStrokeType (0.9f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     void drawMeterWell (juce::Graphics& g, const Theme& theme, juce::Rectangle<float> meter)
@@ -90,19 +97,32 @@ namespace
         }
     }
 
-    void drawCaptionAbove (juce::Graphics& g, const Theme& theme, const juce::String& text, juce::Rectangle<float> below, float gap = 5.0f)
+    void drawCaptionAbove (
+        juce::Graphics& g, const Theme& theme, const juce::String& text, juce::Rectangle<float> below, float gap = 5.0f)
     {
-        drawCaption (g, text, juce::Rectangle<float> (below.getCentreX() - 60.0f, below.getY() - gap - captionHeight, 120.0f, captionHeight), theme.caption, captionHeight);
+        drawCaption (g,
+                     text,
+                     juce::Rectangle<float> (
+                         below.getCentreX() - 60.0f, below.getY() - gap - captionHeight, 120.0f, captionHeight),
+                     theme.caption,
+                     captionHeight);
     }
 
-    void drawCaptionBelow (juce::Graphics& g, const Theme& theme, const juce::String& text, juce::Rectangle<float> above, float gap = 5.0f)
+    void drawCaptionBelow (
+        juce::Graphics& g, const Theme& theme, const juce::String& text, juce::Rectangle<float> above, float gap = 5.0f)
     {
-        drawCaption (g, text, juce::Rectangle<float> (above.getCentreX() - 60.0f, above.getBottom() + gap, 120.0f, captionHeight), theme.caption, captionHeight);
+        drawCaption (
+            g,
+            text,
+            juce::Rectangle<float> (above.getCentreX() - 60.0f, above.getBottom() + gap, 120.0f, captionHeight),
+            theme.caption,
+            captionHeight);
     }
 
     // The knob's body under its indicator: a track ring (the value's arc where the range is not a
     // full turn) and a dark cap. The indicator's mark runs from 0.27 to 0.44 of the diameter.
-    juce::Rectangle<float> drawKnobBody (juce::Graphics& g, const Theme& theme, juce::Rectangle<float> view, float startDegrees, float endDegrees)
+    juce::Rectangle<float> drawKnobBody (
+        juce::Graphics& g, const Theme& theme, juce::Rectangle<float> view, float startDegrees, float endDegrees)
     {
         const auto diameter = std::min (view.getWidth(), view.getHeight());
         const auto centre = view.getCentre();
@@ -129,23 +149,36 @@ namespace
         else
         {
             juce::Path arc;
-            arc.addCentredArc (centre.x, centre.y, trackRadius, trackRadius, 0.0f, degrees (startDegrees), degrees (endDegrees), true);
-            g.strokePath (arc, juce::PathStrokeType (diameter * 0.012f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-            for (const auto angle : { startDegrees, endDegrees })
+            arc.addCentredArc (
+                centre.x, centre.y, trackRadius, trackRadius, 0.0f, degrees (startDegrees), degrees (endDegrees), true);
+            g.strokePath (
+                arc,
+                juce::PathStrokeType (diameter * 0.012f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            for (const auto angle : {startDegrees, endDegrees})
             {
                 const auto inner = centre.getPointOnCircumference (trackRadius - diameter * 0.03f, degrees (angle));
                 const auto outer = centre.getPointOnCircumference (trackRadius + diameter * 0.03f, degrees (angle));
-                g.drawLine ({ inner, outer }, diameter * 0.014f);
+                g.drawLine ({inner, outer}, diameter * 0.014f);
             }
         }
 
         const auto cap = square.reduced (diameter * 0.1f);
         juce::Path capOutline;
         capOutline.addEllipse (cap);
-        juce::DropShadow (juce::Colours::black.withAlpha (0.6f), juce::roundToInt (diameter * 0.06f), { 0, juce::roundToInt (diameter * 0.02f) }).drawForPath (g, capOutline);
-        g.setGradientFill (juce::ColourGradient (theme.knobCapTop, centre.x, cap.getY(), theme.knobCapBottom, centre.x, cap.getBottom(), false));
+        juce::DropShadow (juce::Colours::black.withAlpha (0.6f),
+                          juce::roundToInt (diameter * 0.06f),
+                          {0, juce::roundToInt (diameter * 0.02f)})
+            .drawForPath (g, capOutline);
+        g.setGradientFill (juce::ColourGradient (
+            theme.knobCapTop, centre.x, cap.getY(), theme.knobCapBottom, centre.x, cap.getBottom(), false));
         g.fillEllipse (cap);
-        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.16f), centre.x, cap.getY(), juce::Colours::white.withAlpha (0.0f), centre.x, cap.getCentreY(), false));
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.16f),
+                                                 centre.x,
+                                                 cap.getY(),
+                                                 juce::Colours::white.withAlpha (0.0f),
+                                                 centre.x,
+                                                 cap.getCentreY(),
+                                                 false));
         g.drawEllipse (cap.reduced (diameter * 0.006f), diameter * 0.012f);
         g.setColour (juce::Colours::black.withAlpha (0.55f));
         g.drawEllipse (cap, diameter * 0.008f);
@@ -153,24 +186,34 @@ namespace
     }
 
     // A pill-shaped switch, its knob at the left (off) or at the right (on).
-    juce::Rectangle<float> drawSwitch (juce::Graphics& g, const Theme& theme, juce::Rectangle<float> area, bool on, juce::Colour onColour)
+    juce::Rectangle<float>
+    drawSwitch (juce::Graphics& g, const Theme& theme, juce::Rectangle<float> area, bool on, juce::Colour onColour)
     {
-        const auto track = area.withSizeKeepingCentre (std::min (area.getWidth(), area.getHeight() * 2.1f), area.getHeight() * 0.72f);
+        const auto track =
+            area.withSizeKeepingCentre (std::min (area.getWidth(), area.getHeight() * 2.1f), area.getHeight() * 0.72f);
         const auto radius = track.getHeight() * 0.5f;
         drawWell (g, theme, track, radius);
         if (on)
         {
-            g.setGradientFill (juce::ColourGradient (onColour.brighter (0.15f), 0.0f, track.getY(), onColour.darker (0.35f), 0.0f, track.getBottom(), false));
+            g.setGradientFill (juce::ColourGradient (onColour.brighter (0.15f),
+                                                     0.0f,
+                                                     track.getY(),
+                                                     onColour.darker (0.35f),
+                                                     0.0f,
+                                                     track.getBottom(),
+                                                     false));
             g.fillRoundedRectangle (track.reduced (1.2f), radius - 1.2f);
         }
 
         const auto knobSize = track.getHeight() - 3.0f;
-        const auto knob = juce::Rectangle<float> (knobSize, knobSize)
-                              .withCentre ({ on ? track.getRight() - radius : track.getX() + radius, track.getCentreY() });
+        const auto knob =
+            juce::Rectangle<float> (knobSize, knobSize)
+                .withCentre ({on ? track.getRight() - radius : track.getX() + radius, track.getCentreY()});
         juce::Path knobOutline;
         knobOutline.addEllipse (knob);
-        juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 3, { 0, 1 }).drawForPath (g, knobOutline);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff4f5f7), 0.0f, knob.getY(), juce::Colour (0xffb9bec6), 0.0f, knob.getBottom(), false));
+        juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 3, {0, 1}).drawForPath (g, knobOutline);
+        g.setGradientFill (juce::ColourGradient (
+            juce::Colour (0xfff4f5f7), 0.0f, knob.getY(), juce::Colour (0xffb9bec6), 0.0f, knob.getBottom(), false));
         g.fillEllipse (knob);
         g.setColour (juce::Colours::black.withAlpha (0.35f));
         g.drawEllipse (knob, 0.6f);
@@ -186,7 +229,9 @@ namespace
         for (int i = 0; i < 8; ++i)
         {
             const auto angle = 2.0f * pi * static_cast<float> (i) / 8.0f;
-            g.drawLine ({ centre.getPointOnCircumference (r * 1.55f, angle), centre.getPointOnCircumference (r * 2.2f, angle) }, r * 0.45f);
+            g.drawLine (
+                {centre.getPointOnCircumference (r * 1.55f, angle), centre.getPointOnCircumference (r * 2.2f, angle)},
+                r * 0.45f);
         }
     }
 
@@ -235,21 +280,23 @@ namespace
         for (int ring = 1; ring <= 3; ++ring)
         {
             const auto radius = unit * static_cast<float> (ring);
-            g.drawEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre), ring == 3 ? 0.9f : 0.7f);
+            g.drawEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre),
+                           ring == 3 ? 0.9f : 0.7f);
         }
 
         // Diagonals and axes through the listener.
         g.setColour (theme.floorAxis.withAlpha (0.45f));
-        const float dashes[] { 2.0f, 3.0f };
-        g.drawDashedLine ({ area.getTopLeft(), area.getBottomRight() }, dashes, 2, 0.5f);
-        g.drawDashedLine ({ area.getTopRight(), area.getBottomLeft() }, dashes, 2, 0.5f);
+        const float dashes[]{2.0f, 3.0f};
+        g.drawDashedLine ({area.getTopLeft(), area.getBottomRight()}, dashes, 2, 0.5f);
+        g.drawDashedLine ({area.getTopRight(), area.getBottomLeft()}, dashes, 2, 0.5f);
         g.setColour (theme.floorAxis);
         g.drawLine (centre.x, area.getY(), centre.x, area.getBottom(), 0.7f);
         g.drawLine (area.getX(), centre.y, area.getRight(), centre.y, 0.7f);
 
         // The front: a small triangle at the top edge.
         juce::Path front;
-        front.addTriangle (centre.x - 5.0f, area.getY() + 9.0f, centre.x + 5.0f, area.getY() + 9.0f, centre.x, area.getY() + 3.0f);
+        front.addTriangle (
+            centre.x - 5.0f, area.getY() + 9.0f, centre.x + 5.0f, area.getY() + 9.0f, centre.x, area.getY() + 3.0f);
         g.setColour (theme.floorAxis);
         g.fillPath (front);
 
@@ -259,9 +306,20 @@ namespace
         g.fillEllipse (head.getX() - unit * 0.06f, centre.y - unit * 0.08f, unit * 0.1f, unit * 0.16f);
         g.fillEllipse (head.getRight() - unit * 0.04f, centre.y - unit * 0.08f, unit * 0.1f, unit * 0.16f);
         juce::Path nose;
-        nose.addTriangle (centre.x - unit * 0.06f, head.getY() + unit * 0.04f, centre.x + unit * 0.06f, head.getY() + unit * 0.04f, centre.x, head.getY() - unit * 0.07f);
+        nose.addTriangle (centre.x - unit * 0.06f,
+                          head.getY() + unit * 0.04f,
+                          centre.x + unit * 0.06f,
+                          head.getY() + unit * 0.04f,
+                          centre.x,
+                          head.getY() - unit * 0.07f);
         g.fillPath (nose);
-        g.setGradientFill (juce::ColourGradient (theme.listener.brighter (0.25f), centre.x, head.getY(), theme.listener.darker (0.2f), centre.x, head.getBottom(), false));
+        g.setGradientFill (juce::ColourGradient (theme.listener.brighter (0.25f),
+                                                 centre.x,
+                                                 head.getY(),
+                                                 theme.listener.darker (0.2f),
+                                                 centre.x,
+                                                 head.getBottom(),
+                                                 false));
         g.fillEllipse (head);
 
         g.restoreState();
@@ -270,23 +328,25 @@ namespace
     void drawLinkage (juce::Graphics& g, const Theme& theme, juce::Point<float> from, juce::Point<float> to)
     {
         g.setColour (theme.caption.withAlpha (0.55f));
-        g.drawLine ({ from, to }, 1.0f);
+        g.drawLine ({from, to}, 1.0f);
     }
 
-    void paintMainPanel (juce::Graphics& g, const Theme& theme, const SkinLayout& layout, bool advanced, float cardBottom)
+    void
+    paintMainPanel (juce::Graphics& g, const Theme& theme, const SkinLayout& layout, bool advanced, float cardBottom)
     {
         const auto top = layout["TopRow"];
-        drawCard (g, theme, { 8.0f, 8.0f, top.getWidth() - 16.0f, cardBottom - 8.0f });
+        drawCard (g, theme, {8.0f, 8.0f, top.getWidth() - 16.0f, cardBottom - 8.0f});
 
         const auto inputRight = top.getX() + top.getWidth() * 0.15f;
         const auto outputLeft = top.getX() + top.getWidth() * 0.85f;
-        drawDivider (g, theme, { inputRight, 22.0f }, { inputRight, top.getBottom() - 8.0f });
-        drawDivider (g, theme, { outputLeft, 22.0f }, { outputLeft, top.getBottom() - 8.0f });
-        drawDivider (g, theme, { 22.0f, top.getBottom() + 4.0f }, { top.getRight() - 22.0f, top.getBottom() + 4.0f });
+        drawDivider (g, theme, {inputRight, 22.0f}, {inputRight, top.getBottom() - 8.0f});
+        drawDivider (g, theme, {outputLeft, 22.0f}, {outputLeft, top.getBottom() - 8.0f});
+        drawDivider (g, theme, {22.0f, top.getBottom() + 4.0f}, {top.getRight() - 22.0f, top.getBottom() + 4.0f});
 
         // Input strip.
         const auto inputMeter = layout["InputLevelMeterView"];
-        drawCaption (g, "Input", { inputRight * 0.5f - 60.0f, 36.0f, 120.0f, captionHeight }, theme.captionStrong, captionHeight);
+        drawCaption (
+            g, "Input", {inputRight * 0.5f - 60.0f, 36.0f, 120.0f, captionHeight}, theme.captionStrong, captionHeight);
         drawMeterWell (g, theme, inputMeter);
         drawSelectorWell (g, theme, layout["InputChannelConfigSelect"]);
 
@@ -302,10 +362,12 @@ namespace
 
         // Output strip: gain fader, meter, the gain's value and the output selector.
         const auto outputCentre = (outputLeft + top.getRight()) * 0.5f;
-        drawCaption (g, "Output", { outputCentre - 60.0f, 36.0f, 120.0f, captionHeight }, theme.captionStrong, captionHeight);
+        drawCaption (
+            g, "Output", {outputCentre - 60.0f, 36.0f, 120.0f, captionHeight}, theme.captionStrong, captionHeight);
         const auto slider = layout["MasterGainSliderView"];
-        const auto groove = juce::Rectangle<float> (5.0f, slider.getHeight() * 0.87f)
-                                .withCentre ({ slider.getCentreX(), slider.getY() + slider.getHeight() * (0.075f + 0.435f) });
+        const auto groove =
+            juce::Rectangle<float> (5.0f, slider.getHeight() * 0.87f)
+                .withCentre ({slider.getCentreX(), slider.getY() + slider.getHeight() * (0.075f + 0.435f)});
         drawCaptionAbove (g, theme, "Gain", slider, 9.0f);
         drawWell (g, theme, groove, 2.5f);
         g.setColour (theme.caption.withAlpha (0.8f));
@@ -322,12 +384,14 @@ namespace
         drawSelectorWell (g, theme, layout["OutputChannelConfigSelect"]);
 
         // Bottom row: the spherical position, the Cartesian position and the mode switch.
-        for (const auto& [name, caption, start, end] : { std::tuple<const char*, const char*, float, float> { "AzimuthKnob", "Azimuth", -180.0f, 180.0f },
-                                                         { "ElevationKnob", "Elevation", 90.0f, 90.0f },
-                                                         { "RadiusKnob", "Radius", -150.0f, 150.0f } })
+        for (const auto& [name, caption, start, end] :
+             {std::tuple<const char*, const char*, float, float>{"AzimuthKnob", "Azimuth", -180.0f, 180.0f},
+              {"ElevationKnob", "Elevation", 90.0f, 90.0f},
+              {"RadiusKnob", "Radius", -150.0f, 150.0f}})
             drawCaptionBelow (g, theme, caption, drawKnobBody (g, theme, layout[name], start, end), 4.0f);
 
-        for (const auto& [name, caption] : { std::pair<const char*, const char*> { "XLabel", "X" }, { "YLabel", "Y" }, { "ZLabel", "Z" } })
+        for (const auto& [name, caption] :
+             {std::pair<const char*, const char*>{"XLabel", "X"}, {"YLabel", "Y"}, {"ZLabel", "Z"}})
         {
             const auto cell = layout[name];
             drawCaptionAbove (g, theme, caption, cell, 5.0f);
@@ -339,21 +403,27 @@ namespace
         drawSwitch (g, theme, modeSwitch, advanced, accent::cyan);
     }
 
-    void paintRotationScalePanel (juce::Graphics& g, const Theme& theme, const SkinLayout& layout, float cardTop, float cardBottom)
+    void paintRotationScalePanel (
+        juce::Graphics& g, const Theme& theme, const SkinLayout& layout, float cardTop, float cardBottom)
     {
         const auto panel = layout["RotationScalePanel"];
-        drawCard (g, theme, { 8.0f, cardTop, panel.getWidth() - 16.0f, cardBottom - cardTop });
+        drawCard (g, theme, {8.0f, cardTop, panel.getWidth() - 16.0f, cardBottom - cardTop});
 
         const auto rotation = layout["RotationContainer"];
         const auto scale = layout["ScaleContainer"];
         const auto darkSwitch = layout["DarkModeSwitch"];
         const auto firstDivider = (rotation.getRight() + scale.getX()) * 0.5f;
         const auto secondDivider = (scale.getRight() + darkSwitch.getX()) * 0.5f;
-        drawDivider (g, theme, { firstDivider, cardTop + 14.0f }, { firstDivider, cardBottom - 14.0f });
-        drawDivider (g, theme, { secondDivider, cardTop + 14.0f }, { secondDivider, cardBottom - 14.0f });
+        drawDivider (g, theme, {firstDivider, cardTop + 14.0f}, {firstDivider, cardBottom - 14.0f});
+        drawDivider (g, theme, {secondDivider, cardTop + 14.0f}, {secondDivider, cardBottom - 14.0f});
 
-        drawCaption (g, "Rotation", { rotation.getCentreX() - 60.0f, cardTop + 16.0f, 120.0f, captionHeight }, theme.captionStrong, captionHeight);
-        for (const auto& [name, caption] : { std::pair<const char*, const char*> { "YawKnob", "Yaw" }, { "PitchKnob", "Pitch" }, { "RollKnob", "Roll" } })
+        drawCaption (g,
+                     "Rotation",
+                     {rotation.getCentreX() - 60.0f, cardTop + 16.0f, 120.0f, captionHeight},
+                     theme.captionStrong,
+                     captionHeight);
+        for (const auto& [name, caption] :
+             {std::pair<const char*, const char*>{"YawKnob", "Yaw"}, {"PitchKnob", "Pitch"}, {"RollKnob", "Roll"}})
             drawCaptionBelow (g, theme, caption, drawKnobBody (g, theme, layout[name], -180.0f, 180.0f), 5.0f);
 
         // The scale knobs stand at the corners of a triangle whose sides carry the link switches.
@@ -363,7 +433,7 @@ namespace
         drawLinkage (g, theme, widthKnob.getCentre(), depthKnob.getCentre());
         drawLinkage (g, theme, widthKnob.getCentre(), heightKnob.getCentre());
         drawLinkage (g, theme, heightKnob.getCentre(), depthKnob.getCentre());
-        for (const auto* link : { "DepthWidthLink", "WidthHeightLink", "HeightDepthLink" })
+        for (const auto* link : {"DepthWidthLink", "WidthHeightLink", "HeightDepthLink"})
         {
             const auto area = layout[link];
             g.setColour (theme.panelBottom);
@@ -375,7 +445,12 @@ namespace
         drawCaptionBelow (g, theme, "Width", widthBody, 4.0f);
         drawCaptionBelow (g, theme, "Depth", depthBody, 4.0f);
         drawCaptionBelow (g, theme, "Height", heightBody, 5.0f);
-        drawCaption (g, "Scale", { heightBody.getX() - 130.0f, heightBody.getCentreY() - captionHeight * 0.5f, 120.0f, captionHeight }, theme.captionStrong, captionHeight);
+        drawCaption (
+            g,
+            "Scale",
+            {heightBody.getX() - 130.0f, heightBody.getCentreY() - captionHeight * 0.5f, 120.0f, captionHeight},
+            theme.captionStrong,
+            captionHeight);
 
         drawCaptionAbove (g, theme, "Dark", darkSwitch, 4.0f);
         const auto knob = drawSwitch (g, theme, darkSwitch, theme.dark, juce::Colour (0xff5b6bd6));
@@ -394,14 +469,20 @@ namespace
         // The transcoding slider is turned by 40 degrees about its centre; its pictures draw the
         // whole slider. The ends are marked with the lowest and the highest order.
         const auto slider = layout["TranscodingQualitySlider"];
-        drawCaption (g, "Transcoding", { slider.getCentreX() - 60.0f, 44.0f, 120.0f, captionHeight }, theme.captionStrong, captionHeight);
+        drawCaption (g,
+                     "Transcoding",
+                     {slider.getCentreX() - 60.0f, 44.0f, 120.0f, captionHeight},
+                     theme.captionStrong,
+                     captionHeight);
         const auto halfLength = slider.getWidth() * 0.5f * (432.0f - 32.0f) / 464.0f;
         const auto along = juce::Point<float> (std::cos (degrees (40.0f)), -std::sin (degrees (40.0f)));
         const auto across = juce::Point<float> (-along.y, along.x);
         const auto lowEnd = slider.getCentre() - along * (halfLength + 12.0f) + across * 11.0f;
         const auto highEnd = slider.getCentre() + along * (halfLength + 12.0f) + across * 11.0f;
-        drawCaption (g, "1", juce::Rectangle<float> (20.0f, captionHeight).withCentre (lowEnd), theme.caption, captionHeight);
-        drawCaption (g, "7", juce::Rectangle<float> (20.0f, captionHeight).withCentre (highEnd), theme.caption, captionHeight);
+        drawCaption (
+            g, "1", juce::Rectangle<float> (20.0f, captionHeight).withCentre (lowEnd), theme.caption, captionHeight);
+        drawCaption (
+            g, "7", juce::Rectangle<float> (20.0f, captionHeight).withCentre (highEnd), theme.caption, captionHeight);
 
         // The density knob: its view lies in this box.
         const auto densityBox = layout["DensityKnobBox"];
@@ -415,14 +496,22 @@ namespace
         const auto link = layout["DistanceAttLinkSwitch"];
         const auto eqSelect = layout["DistanceEqGainAttSelectView"];
         const auto eqPlot = layout["DistanceEqGainAttPlotView"];
-        drawCaption (g, "Distance gain", { gainSelect.getCentreX() - 80.0f, gainSelect.getY() - 13.0f, 160.0f, captionHeight }, theme.captionStrong, captionHeight);
-        drawCaption (g, "Distance EQ", { eqSelect.getCentreX() - 80.0f, eqSelect.getY() - 13.0f, 160.0f, captionHeight }, theme.captionStrong, captionHeight);
+        drawCaption (g,
+                     "Distance gain",
+                     {gainSelect.getCentreX() - 80.0f, gainSelect.getY() - 13.0f, 160.0f, captionHeight},
+                     theme.captionStrong,
+                     captionHeight);
+        drawCaption (g,
+                     "Distance EQ",
+                     {eqSelect.getCentreX() - 80.0f, eqSelect.getY() - 13.0f, 160.0f, captionHeight},
+                     theme.captionStrong,
+                     captionHeight);
 
         g.setColour (theme.caption.withAlpha (0.55f));
         g.drawLine (link.getCentreX(), gainPlot.getBottom() + 8.0f, link.getCentreX(), link.getY() - 2.0f, 1.0f);
         g.drawLine (link.getCentreX(), link.getBottom() + 2.0f, link.getCentreX(), eqSelect.getY() - 18.0f, 1.0f);
 
-        for (const auto& [select, plot] : { std::pair { gainSelect, gainPlot }, std::pair { eqSelect, eqPlot } })
+        for (const auto& [select, plot] : {std::pair{gainSelect, gainPlot}, std::pair{eqSelect, eqPlot}})
         {
             drawSelectorWell (g, theme, select);
             drawWell (g, theme, plot.expanded (3.0f), 4.0f);
@@ -447,9 +536,11 @@ juce::Image SkinPainter::paintSkin (const Theme& theme, bool advanced, int width
 
     auto picture = newPicture (width, height);
     juce::Graphics g (picture);
-    g.addTransform (juce::AffineTransform::scale (static_cast<float> (width) / editorWidth, static_cast<float> (height) / editorHeight));
+    g.addTransform (juce::AffineTransform::scale (static_cast<float> (width) / editorWidth,
+                                                  static_cast<float> (height) / editorHeight));
 
-    g.setGradientFill (juce::ColourGradient (theme.windowTop, 0.0f, 0.0f, theme.windowBottom, 0.0f, editorHeight, false));
+    g.setGradientFill (
+        juce::ColourGradient (theme.windowTop, 0.0f, 0.0f, theme.windowBottom, 0.0f, editorHeight, false));
     g.fillRect (0.0f, 0.0f, editorWidth, editorHeight);
 
     // In the advanced layout the main panel ends where the rotation and scale panel begins; the
@@ -470,7 +561,8 @@ juce::Image SkinPainter::paintAboutBackground (int width, int height)
     juce::Graphics g (picture);
     const auto area = picture.getBounds().toFloat();
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff22252b), 0.0f, 0.0f, juce::Colour (0xff121417), 0.0f, area.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (
+        juce::Colour (0xff22252b), 0.0f, 0.0f, juce::Colour (0xff121417), 0.0f, area.getBottom(), false));
     g.fillRect (area);
 
     // Faint rings around the lower right corner, the sound spreading from a source.
@@ -497,8 +589,9 @@ juce::Image SkinPainter::paintModal (int width, int height)
 
     juce::Path outline;
     outline.addRoundedRectangle (panel, 28.0f);
-    juce::DropShadow (juce::Colours::black.withAlpha (0.7f), 24, { 0, 6 }).drawForPath (g, outline);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a2d33), 0.0f, panel.getY(), juce::Colour (0xff1c1f23), 0.0f, panel.getBottom(), false));
+    juce::DropShadow (juce::Colours::black.withAlpha (0.7f), 24, {0, 6}).drawForPath (g, outline);
+    g.setGradientFill (juce::ColourGradient (
+        juce::Colour (0xff2a2d33), 0.0f, panel.getY(), juce::Colour (0xff1c1f23), 0.0f, panel.getBottom(), false));
     g.fillPath (outline);
     g.setColour (juce::Colour (0xff454a53));
     g.strokePath (outline, juce::PathStrokeType (3.0f));
@@ -524,7 +617,8 @@ juce::Image SkinPainter::paintProductLogo (int width, int height)
         arc.addCentredArc (markCentre.x, markCentre.y, radius, radius, 0.0f, degrees (35.0f), degrees (145.0f), true);
         arc.addCentredArc (markCentre.x, markCentre.y, radius, radius, 0.0f, degrees (215.0f), degrees (325.0f), true);
         g.setColour (accent::pink.withAlpha (ring == 1 ? 0.85f : 0.5f));
-        g.strokePath (arc, juce::PathStrokeType (h * 0.07f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (arc,
+                      juce::PathStrokeType (h * 0.07f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     const auto capHeight = h * 0.5f;
@@ -533,7 +627,8 @@ juce::Image SkinPainter::paintProductLogo (int width, int height)
     const auto space = capHeight * 0.45f;
     const auto x = h * 1.2f;
     first.applyTransform (juce::AffineTransform::translation (x - first.getBounds().getX(), h * 0.5f));
-    second.applyTransform (juce::AffineTransform::translation (first.getBounds().getRight() + space - second.getBounds().getX(), h * 0.5f));
+    second.applyTransform (juce::AffineTransform::translation (
+        first.getBounds().getRight() + space - second.getBounds().getX(), h * 0.5f));
     g.setColour (juce::Colour (0xffe6e8eb));
     g.fillPath (first);
     g.setColour (accent::pink);
@@ -547,7 +642,8 @@ juce::Image SkinPainter::paintHelpIcon (int width, int height)
     juce::Graphics g (picture);
     const auto disc = picture.getBounds().toFloat().reduced (2.0f);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a5058), 0.0f, disc.getY(), juce::Colour (0xff2c3036), 0.0f, disc.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (
+        juce::Colour (0xff4a5058), 0.0f, disc.getY(), juce::Colour (0xff2c3036), 0.0f, disc.getBottom(), false));
     g.fillEllipse (disc);
     g.setColour (juce::Colour (0xff6d747e));
     g.drawEllipse (disc.reduced (0.75f), 1.5f);

@@ -14,7 +14,8 @@ namespace
 
     const juce::Colour outlineColour (0xff24282d);
 
-    void fillWithOutline (juce::Graphics& g, const juce::Path& shape, juce::Colour top, juce::Colour bottom, float outline)
+    void
+    fillWithOutline (juce::Graphics& g, const juce::Path& shape, juce::Colour top, juce::Colour bottom, float outline)
     {
         const auto bounds = shape.getBounds();
         g.setGradientFill (juce::ColourGradient (top, 0.0f, bounds.getY(), bottom, 0.0f, bounds.getBottom(), false));
@@ -44,7 +45,7 @@ juce::Image TopViewPainter::paintChannelSource (const juce::String& name, int wi
 
     juce::Path disc;
     disc.addEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre));
-    juce::DropShadow (juce::Colours::black.withAlpha (0.55f), 3, { 0, 1 }).drawForPath (g, disc);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.55f), 3, {0, 1}).drawForPath (g, disc);
     drawSourceBadge (g, centre, radius, name);
     return picture;
 }
@@ -62,9 +63,10 @@ juce::Image TopViewPainter::paintSpeaker (SpeakerLevel level, int width, int hei
         const auto cabinet = juce::Rectangle<float> (size * 0.5f, size * 0.5f).withCentre (centre);
         juce::Path box;
         box.addRoundedRectangle (cabinet, size * 0.07f);
-        juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 3, { 0, 1 }).drawForPath (g, box);
+        juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 3, {0, 1}).drawForPath (g, box);
         fillWithOutline (g, box, juce::Colour (0xffd9dce0), juce::Colour (0xffa9aeb5), size * 0.025f);
-        for (const auto& [fraction, shade] : { std::pair { 0.36f, 0xff6b727b }, std::pair { 0.24f, 0xff8d949d }, std::pair { 0.09f, 0xff3a3f46 } })
+        for (const auto& [fraction, shade] :
+             {std::pair{0.36f, 0xff6b727b}, std::pair{0.24f, 0xff8d949d}, std::pair{0.09f, 0xff3a3f46}})
         {
             g.setColour (juce::Colour (shade));
             g.fillEllipse (juce::Rectangle<float> (size * fraction, size * fraction).withCentre (centre));
@@ -78,12 +80,18 @@ juce::Image TopViewPainter::paintSpeaker (SpeakerLevel level, int width, int hei
     // in front; higher loudspeakers are drawn larger and lighter, lower ones smaller and darker,
     // with a chevron saying which way they sit.
     const auto scale = level == SpeakerLevel::upper ? 1.08f : level == SpeakerLevel::lower ? 0.9f : 1.0f;
-    const auto top = level == SpeakerLevel::upper ? juce::Colour (0xffe3e6e9) : level == SpeakerLevel::lower ? juce::Colour (0xff7a818a) : juce::Colour (0xffb7bcc3);
-    const auto bottom = level == SpeakerLevel::upper ? juce::Colour (0xffb4b9c0) : level == SpeakerLevel::lower ? juce::Colour (0xff4d535b) : juce::Colour (0xff858c95);
+    const auto top = level == SpeakerLevel::upper   ? juce::Colour (0xffe3e6e9)
+                     : level == SpeakerLevel::lower ? juce::Colour (0xff7a818a)
+                                                    : juce::Colour (0xffb7bcc3);
+    const auto bottom = level == SpeakerLevel::upper   ? juce::Colour (0xffb4b9c0)
+                        : level == SpeakerLevel::lower ? juce::Colour (0xff4d535b)
+                                                       : juce::Colour (0xff858c95);
     const auto unit = size * scale;
 
-    const auto cabinet = juce::Rectangle<float> (unit * 0.48f, unit * 0.38f).withCentre (centre.translated (0.0f, -unit * 0.08f));
-    const auto dome = juce::Rectangle<float> (unit * 0.22f, unit * 0.16f).withCentre ({ cabinet.getCentreX(), cabinet.getBottom() });
+    const auto cabinet =
+        juce::Rectangle<float> (unit * 0.48f, unit * 0.38f).withCentre (centre.translated (0.0f, -unit * 0.08f));
+    const auto dome =
+        juce::Rectangle<float> (unit * 0.22f, unit * 0.16f).withCentre ({cabinet.getCentreX(), cabinet.getBottom()});
     juce::Path box;
     box.addRoundedRectangle (cabinet, unit * 0.05f);
     juce::Path driver;
@@ -91,29 +99,34 @@ juce::Image TopViewPainter::paintSpeaker (SpeakerLevel level, int width, int hei
 
     juce::Path silhouette (box);
     silhouette.addPath (driver);
-    juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 3, { 0, 1 }).drawForPath (g, silhouette);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 3, {0, 1}).drawForPath (g, silhouette);
     fillWithOutline (g, box, top, bottom, size * 0.025f);
-    const auto baffle = cabinet.withTop (cabinet.getBottom() - unit * 0.08f).reduced (unit * 0.02f, 0.0f).withTrimmedBottom (unit * 0.015f);
+    const auto baffle = cabinet.withTop (cabinet.getBottom() - unit * 0.08f)
+                            .reduced (unit * 0.02f, 0.0f)
+                            .withTrimmedBottom (unit * 0.015f);
     g.setColour (bottom.darker (0.5f));
     g.fillRect (baffle);
     fillWithOutline (g, driver, bottom.darker (0.2f), bottom.darker (0.6f), size * 0.022f);
 
-    for (const auto& [radius, alpha] : { std::pair { 0.2f, 0.8f }, std::pair { 0.3f, 0.45f } })
+    for (const auto& [radius, alpha] : {std::pair{0.2f, 0.8f}, std::pair{0.3f, 0.45f}})
     {
         juce::Path wave;
         const auto r = unit * radius;
         wave.addCentredArc (cabinet.getCentreX(), cabinet.getBottom(), r, r * 0.8f, 0.0f, pi * 0.78f, pi * 1.22f, true);
         g.setColour (outlineColour.withAlpha (alpha));
-        g.strokePath (wave, juce::PathStrokeType (size * 0.03f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (wave,
+                      juce::PathStrokeType (size * 0.03f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         g.setColour (top.withAlpha (alpha));
-        g.strokePath (wave, juce::PathStrokeType (size * 0.015f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (
+            wave, juce::PathStrokeType (size * 0.015f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     if (level != SpeakerLevel::middle)
     {
         g.setColour (level == SpeakerLevel::upper ? outlineColour : juce::Colour (0xffe6e8eb));
-        g.strokePath (chevron (cabinet.getCentre().translated (0.0f, -unit * 0.03f), unit * 0.08f, level == SpeakerLevel::upper),
-                      juce::PathStrokeType (size * 0.035f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (
+            chevron (cabinet.getCentre().translated (0.0f, -unit * 0.03f), unit * 0.08f, level == SpeakerLevel::upper),
+            juce::PathStrokeType (size * 0.035f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
     return picture;
 }
@@ -126,21 +139,25 @@ void TopViewPainter::drawHeadphones (juce::Graphics& g, juce::Rectangle<float> s
     // The band: an arc over the head from one cup to the other.
     juce::Path band;
     const auto bandRadius = s * 0.34f;
-    band.addCentredArc (centre.x, centre.y + s * 0.04f, bandRadius, bandRadius * 1.05f, 0.0f, -pi * 0.42f, pi * 0.42f, true);
+    band.addCentredArc (
+        centre.x, centre.y + s * 0.04f, bandRadius, bandRadius * 1.05f, 0.0f, -pi * 0.42f, pi * 0.42f, true);
     g.setColour (outlineColour);
     g.strokePath (band, juce::PathStrokeType (s * 0.095f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour (juce::Colour (0xffc3c8ce));
     g.strokePath (band, juce::PathStrokeType (s * 0.06f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-    for (const auto side : { -1.0f, 1.0f })
+    for (const auto side : {-1.0f, 1.0f})
     {
-        const auto cup = juce::Rectangle<float> (s * 0.17f, s * 0.36f).withCentre ({ centre.x + side * s * 0.335f, centre.y + s * 0.17f });
+        const auto cup = juce::Rectangle<float> (s * 0.17f, s * 0.36f)
+                             .withCentre ({centre.x + side * s * 0.335f, centre.y + s * 0.17f});
         juce::Path shell;
         shell.addRoundedRectangle (cup, s * 0.07f);
         fillWithOutline (g, shell, juce::Colour (0xffdfe2e6), juce::Colour (0xff8f959d), s * 0.022f);
 
         // The cushion on the inner side.
-        const auto cushion = cup.withWidth (s * 0.06f).withX (side < 0.0f ? cup.getRight() - s * 0.02f : cup.getX() - s * 0.04f).reduced (0.0f, s * 0.03f);
+        const auto cushion = cup.withWidth (s * 0.06f)
+                                 .withX (side < 0.0f ? cup.getRight() - s * 0.02f : cup.getX() - s * 0.04f)
+                                 .reduced (0.0f, s * 0.03f);
         juce::Path pad;
         pad.addRoundedRectangle (cushion, s * 0.03f);
         fillWithOutline (g, pad, juce::Colour (0xff5c626b), juce::Colour (0xff3a3f46), s * 0.018f);
@@ -152,7 +169,9 @@ juce::Image TopViewPainter::paintHeadphone (int width, int height)
     auto picture = newPicture (width, height);
     juce::Graphics g (picture);
     const auto size = static_cast<float> (std::min (width, height));
-    const auto square = juce::Rectangle<float> (size, size).withCentre (picture.getBounds().toFloat().getCentre()).reduced (size * 0.04f);
+    const auto square = juce::Rectangle<float> (size, size)
+                            .withCentre (picture.getBounds().toFloat().getCentre())
+                            .reduced (size * 0.04f);
 
     // The shadow follows the whole drawing: draw it once into a layer, then shade under it.
     auto layer = newPicture (width, height);
@@ -160,7 +179,7 @@ juce::Image TopViewPainter::paintHeadphone (int width, int height)
         juce::Graphics lg (layer);
         drawHeadphones (lg, square);
     }
-    juce::DropShadow (juce::Colours::black.withAlpha (0.55f), 5, { 0, 2 }).drawForImage (g, layer);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.55f), 5, {0, 2}).drawForImage (g, layer);
     g.drawImageAt (layer, 0, 0);
     return picture;
 }
@@ -175,20 +194,26 @@ juce::Image TopViewPainter::paintAmbisonicImage (int width, int height)
     const auto colour = accent::soundField;
 
     // The sound field: a soft disc, rings and the directions every 30 degrees.
-    juce::ColourGradient glow (colour.withAlpha (0.32f), centre.x, centre.y, colour.withAlpha (0.06f), centre.x + radius, centre.y, true);
+    juce::ColourGradient glow (
+        colour.withAlpha (0.32f), centre.x, centre.y, colour.withAlpha (0.06f), centre.x + radius, centre.y, true);
     g.setGradientFill (glow);
     g.fillEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre));
 
     g.setColour (colour.withAlpha (0.35f));
-    for (const auto fraction : { 0.33f, 0.66f })
-        g.drawEllipse (juce::Rectangle<float> (radius * 2.0f * fraction, radius * 2.0f * fraction).withCentre (centre), size * 0.004f);
+    for (const auto fraction : {0.33f, 0.66f})
+        g.drawEllipse (juce::Rectangle<float> (radius * 2.0f * fraction, radius * 2.0f * fraction).withCentre (centre),
+                       size * 0.004f);
     for (int i = 0; i < 12; ++i)
     {
         const auto angle = 2.0f * pi * static_cast<float> (i) / 12.0f;
         g.setColour (colour.withAlpha (0.3f));
-        g.drawLine ({ centre.getPointOnCircumference (radius * 0.12f, angle), centre.getPointOnCircumference (radius * 0.97f, angle) }, size * 0.003f);
+        g.drawLine ({centre.getPointOnCircumference (radius * 0.12f, angle),
+                     centre.getPointOnCircumference (radius * 0.97f, angle)},
+                    size * 0.003f);
         g.setColour (colour.withAlpha (0.9f));
-        g.drawLine ({ centre.getPointOnCircumference (radius * 0.9f, angle), centre.getPointOnCircumference (radius, angle) }, size * (i % 3 == 0 ? 0.012f : 0.007f));
+        g.drawLine (
+            {centre.getPointOnCircumference (radius * 0.9f, angle), centre.getPointOnCircumference (radius, angle)},
+            size * (i % 3 == 0 ? 0.012f : 0.007f));
     }
     g.setColour (colour.withAlpha (0.9f));
     g.drawEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre), size * 0.008f);
@@ -214,8 +239,12 @@ juce::Image TopViewPainter::paintAmbisonicImage (int width, int height)
 
     // The front arrow, on the rim.
     juce::Path arrow;
-    arrow.addTriangle (centre.x - size * 0.035f, centre.y - radius + size * 0.005f, centre.x + size * 0.035f, centre.y - radius + size * 0.005f,
-                       centre.x, centre.y - radius - size * 0.045f);
+    arrow.addTriangle (centre.x - size * 0.035f,
+                       centre.y - radius + size * 0.005f,
+                       centre.x + size * 0.035f,
+                       centre.y - radius + size * 0.005f,
+                       centre.x,
+                       centre.y - radius - size * 0.045f);
     g.setColour (juce::Colour (0xffe8f6f5));
     g.fillPath (arrow);
 
@@ -246,7 +275,9 @@ juce::Image TopViewPainter::paintPanHandle (int width, int height)
     for (int i = 0; i < 4; ++i)
     {
         const auto angle = pi * 0.5f * static_cast<float> (i);
-        g.drawLine ({ centre.getPointOnCircumference (size * 0.2f, angle), centre.getPointOnCircumference (size * 0.34f, angle) }, size * 0.045f);
+        g.drawLine (
+            {centre.getPointOnCircumference (size * 0.2f, angle), centre.getPointOnCircumference (size * 0.34f, angle)},
+            size * 0.045f);
     }
 
     const auto dot = juce::Rectangle<float> (size * 0.17f, size * 0.17f).withCentre (centre);

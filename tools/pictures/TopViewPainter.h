@@ -11,7 +11,13 @@ namespace zozavodi::pictures
 class TopViewPainter
 {
 public:
-    enum class SpeakerLevel { lower, middle, upper, top };
+    enum class SpeakerLevel
+    {
+        lower,
+        middle,
+        upper,
+        top
+    };
 
     static juce::Image paintChannelSource (const juce::String& name, int width, int height);
     static juce::Image paintSpeaker (SpeakerLevel level, int width, int height);

@@ -5,7 +5,6 @@
 #include "ui/scene/SceneAtlas.h"
 
 #include <BinaryData.h>
-
 #include <map>
 
 namespace zozavodi
@@ -19,7 +18,10 @@ namespace
         return GLComponent::toTextureImage (juce::ImageCache::getFromMemory (data, size));
     }
 
-    bool isLowFrequencyKey (int key) { return key == 56 || key == 57; }
+    bool isLowFrequencyKey (int key)
+    {
+        return key == 56 || key == 57;
+    }
 
     // Which scene renders with each context. Several views may be built on the editor's one
     // context (the newest takes it); only the one that renders with it may detach it.
@@ -36,11 +38,11 @@ namespace
 } // namespace
 
 GLComponent::GLComponent (juce::OpenGLContext& c)
-    : context (c),
-      vertexShaderSource (SceneAssets::getVertexShaderSource()),
-      fragmentShaderSource (SceneAssets::getFragmentShaderSource()),
-      sourcesAtlasImage (loadPicture (BinaryData::PackedChannelSources_png, BinaryData::PackedChannelSources_pngSize)),
-      speakersAtlasImage (loadPicture (BinaryData::packedSpeakers_png, BinaryData::packedSpeakers_pngSize))
+    : context (c)
+    , vertexShaderSource (SceneAssets::getVertexShaderSource())
+    , fragmentShaderSource (SceneAssets::getFragmentShaderSource())
+    , sourcesAtlasImage (loadPicture (BinaryData::PackedChannelSources_png, BinaryData::PackedChannelSources_pngSize))
+    , speakersAtlasImage (loadPicture (BinaryData::packedSpeakers_png, BinaryData::packedSpeakers_pngSize))
 {
 }
 
@@ -51,7 +53,7 @@ GLComponent::~GLComponent()
     // Detaching closes a live context through openGLContextClosing. Should a program still exist
     // here, no context is current to delete it in, so it is left to the context's own end.
     if (shader != nullptr)
-        (void) shader.release();
+        (void)shader.release();
 }
 
 void GLComponent::attachContextTo (juce::Component& target)
@@ -87,7 +89,9 @@ void GLComponent::newOpenGLContextCreated()
 
     GLint profileMask = 0;
     glGetIntegerv (GL_CONTEXT_PROFILE_MASK, &profileMask);
-    while (glGetError() != GL_NO_ERROR) {} // (legacy contexts don't know the query)
+    while (glGetError() != GL_NO_ERROR)
+    {
+    } // (legacy contexts don't know the query)
     coreProfile = (static_cast<GLuint> (profileMask) & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
 
     buildShaderProgram();
@@ -103,15 +107,16 @@ void GLComponent::newOpenGLContextCreated()
 void GLComponent::buildShaderProgram()
 {
     auto program = std::make_unique<juce::OpenGLShaderProgram> (context);
-    const bool built = program->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (vertexShaderSource))
-                       && program->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentShaderSource))
-                       && program->link();
+    const bool built =
+        program->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (vertexShaderSource)) &&
+        program->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentShaderSource)) &&
+        program->link();
     if (! built)
     {
         // The view stays blank; say why once, not at every re-creation of the context.
         if (! failureLogged.exchange (true))
-            juce::Logger::writeToLog ("3-D scene: the shader program could not be built, the view stays blank: "
-                                      + program->getLastError());
+            juce::Logger::writeToLog ("3-D scene: the shader program could not be built, the view stays blank: " +
+                                      program->getLastError());
         return;
     }
 
@@ -215,18 +220,18 @@ void GLComponent::drawBackground (const juce::Image& background, float scale)
     if (! background.isValid())
         return;
 
-    std::unique_ptr<juce::LowLevelGraphicsContext> renderer (
-        juce::createOpenGLGraphicsContext (context,
-                                           juce::roundToInt (scale * renderCopy.viewWidth),
-                                           juce::roundToInt (scale * renderCopy.viewHeight)));
+    std::unique_ptr<juce::LowLevelGraphicsContext> renderer (juce::createOpenGLGraphicsContext (
+        context, juce::roundToInt (scale * renderCopy.viewWidth), juce::roundToInt (scale * renderCopy.viewHeight)));
     if (renderer == nullptr)
         return;
 
     juce::Graphics g (*renderer);
     g.addTransform (juce::AffineTransform::scale (scale));
-    g.drawImage (background,
-                 juce::Rectangle<int> (static_cast<int> (renderCopy.viewWidth), static_cast<int> (renderCopy.viewHeight)).toFloat(),
-                 juce::RectanglePlacement::stretchToFit);
+    g.drawImage (
+        background,
+        juce::Rectangle<int> (static_cast<int> (renderCopy.viewWidth), static_cast<int> (renderCopy.viewHeight))
+            .toFloat(),
+        juce::RectanglePlacement::stretchToFit);
 }
 
 void GLComponent::renderScene (bool offScreen, bool ambisonic)
@@ -351,7 +356,7 @@ void GLComponent::renderAmbisonicShape (bool offScreen)
 {
     glEnable (GL_CULL_FACE);
     const auto& r = renderCopy.sceneRotation;
-    SceneMaths::Matrix4 model {};
+    SceneMaths::Matrix4 model{};
     SceneMaths::multiply (SceneMaths::translation (0.0, 0.0, -2.3), model, SceneMaths::rotation (r[0], r[1], r[2]));
     setModel (model);
     uniforms->renderAmbisonic.set (GLint (1));
@@ -388,7 +393,7 @@ void GLComponent::renderSpeakers()
 
     if (output == ChannelConfigId::binaural)
     {
-        SceneMaths::Matrix4 model {};
+        SceneMaths::Matrix4 model{};
         SceneMaths::multiply (SceneMaths::translation (0.0, 0.25, -static_cast<double> (roomDepth) * 0.5),
                               model,
                               SceneMaths::scale (2.5f, 2.5f, 1.0f));
@@ -423,7 +428,7 @@ void GLComponent::readPick (bool offScreen)
     glPixelStorei (GL_PACK_ALIGNMENT, 1);
     if (offScreen)
     {
-        GLubyte rgba[4] {};
+        GLubyte rgba[4]{};
         glReadPixels (pixel.x, pixel.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         framePickedItem = SceneMaths::decodePick (rgba[0], rgba[1]);
     }
@@ -451,7 +456,7 @@ void GLComponent::mouseDown (const juce::MouseEvent& event)
 {
     {
         const std::lock_guard<std::mutex> lock (sceneMutex);
-        shared.mousePosition = { static_cast<float> (event.x), static_cast<float> (event.y) };
+        shared.mousePosition = {static_cast<float> (event.x), static_cast<float> (event.y)};
         shared.pickRequested = true;
         shared.pickedItem = SceneMaths::nothingPicked;
         shared.pickHit = false;
@@ -463,12 +468,17 @@ void GLComponent::mouseDown (const juce::MouseEvent& event)
 
 void GLComponent::mouseDrag (const juce::MouseEvent& event)
 {
-    enum class Action { none, turn, move } action = Action::none;
+    enum class Action
+    {
+        none,
+        turn,
+        move
+    } action = Action::none;
     juce::Vector3D<double> target;
     bool hit = false;
     {
         const std::lock_guard<std::mutex> lock (sceneMutex);
-        shared.mousePosition = { static_cast<float> (event.x), static_cast<float> (event.y) };
+        shared.mousePosition = {static_cast<float> (event.x), static_cast<float> (event.y)};
         if (isAmbisonic (shared.inputConfig))
         {
             action = Action::turn;

@@ -6,10 +6,9 @@
 #include "ui/scene/ShaderAttributes.h"
 #include "ui/scene/ShaderUniforms.h"
 
-#include <juce_opengl/juce_opengl.h>
-
 #include <atomic>
 #include <functional>
+#include <juce_opengl/juce_opengl.h>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -26,9 +25,7 @@ namespace zozavodi
     render thread takes the scene mutex only to copy the shared state at the start of a frame and
     to write back a pick, never while it draws; every OpenGL object lives from
     newOpenGLContextCreated to openGLContextClosing. */
-class GLComponent : public juce::OpenGLRenderer,
-                    public juce::Component,
-                    public juce::ChangeBroadcaster
+class GLComponent : public juce::OpenGLRenderer, public juce::Component, public juce::ChangeBroadcaster
 {
 public:
     static constexpr float roomDepth = SceneMaths::roomDepth;
@@ -63,8 +60,7 @@ public:
 
     /** Message thread: fn (SceneState&) runs under the scene mutex. It must not wait for the
         render thread. */
-    template <typename Fn>
-    void updateSharedState (Fn&& fn)
+    template <typename Fn> void updateSharedState (Fn&& fn)
     {
         const std::lock_guard<std::mutex> lock (sceneMutex);
         fn (shared);
@@ -82,7 +78,8 @@ public:
 
     // Set by the view; called on the message thread after the scene has updated its pick state.
     std::function<void (juce::MouseEvent)> onMouseDown;
-    std::function<void (juce::MouseEvent, juce::Vector3D<double>, bool)> onMouseDrag; // event, normalised X and Z target, hit
+    std::function<void (juce::MouseEvent, juce::Vector3D<double>, bool)>
+        onMouseDrag; // event, normalised X and Z target, hit
     std::function<void()> onMouseUp;
 
     // What the render thread has done so far; any thread.
@@ -124,7 +121,7 @@ private:
     float renderScale = 1.0f;
     bool coreProfile = false;
 
-    std::atomic<bool> pickBufferDirty { true };
+    std::atomic<bool> pickBufferDirty{true};
 
     // Decoded once on the message thread; only read afterwards.
     const juce::Image sourcesAtlasImage, speakersAtlasImage;
@@ -140,9 +137,9 @@ private:
     int framePickedItem = SceneMaths::nothingPicked;
     float framePickDepth = 1.0f;
 
-    std::atomic<int> contextsCreated { 0 }, framesRendered { 0 };
-    std::atomic<bool> resourcesAlive { false };
-    std::atomic<bool> failureLogged { false };
+    std::atomic<int> contextsCreated{0}, framesRendered{0};
+    std::atomic<bool> resourcesAlive{false};
+    std::atomic<bool> failureLogged{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GLComponent)
 };

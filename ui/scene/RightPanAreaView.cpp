@@ -14,16 +14,22 @@ namespace
     // How long a shown view waits for its first context before saying that none came.
     constexpr int ticksBeforeMissingContext = 3 * ticksPerSecond;
 
-    bool drawsLoudspeakers (int configId) { return configId != ChannelConfigId::binaural && ! isAmbisonic (configId); }
+    bool drawsLoudspeakers (int configId)
+    {
+        return configId != ChannelConfigId::binaural && ! isAmbisonic (configId);
+    }
 
-    bool isKnownConfig (int configId) { return getChannelConfigTable().count (configId) != 0; }
+    bool isKnownConfig (int configId)
+    {
+        return getChannelConfigTable().count (configId) != 0;
+    }
 } // namespace
 
 RightPanAreaView::RightPanAreaView (ApvtsManager* manager, juce::ValueTree& state, juce::OpenGLContext& c)
-    : scene (c),
-      apvtsManager (manager),
-      configState (state),
-      context (c)
+    : scene (c)
+    , apvtsManager (manager)
+    , configState (state)
+    , context (c)
 {
     // The view has no parent yet, so the context attaches to the view itself and renders into its
     // area once it is shown.
@@ -59,11 +65,12 @@ RightPanAreaView::~RightPanAreaView()
 void RightPanAreaView::resized()
 {
     const auto width = static_cast<float> (getWidth()), height = static_cast<float> (getHeight());
-    scene.updateSharedState ([width, height] (SceneState& s)
-                             {
-                                 s.viewWidth = width;
-                                 s.viewHeight = height;
-                             });
+    scene.updateSharedState (
+        [width, height] (SceneState& s)
+        {
+            s.viewWidth = width;
+            s.viewHeight = height;
+        });
     scene.setBounds (getLocalBounds());
     blueprint::View::resized();
 }
@@ -92,12 +99,14 @@ void RightPanAreaView::timerCallback()
         speakers = getSpeakerPositions (out);
 
     const bool ambisonic = isAmbisonic (in);
-    std::array<float, 3> rotation {};
+    std::array<float, 3> rotation{};
     Position3D group;
     std::vector<Position3D> sources;
     if (ambisonic)
     {
-        rotation = { -manager.getValue (ParameterIds::pitch), -manager.getValue (ParameterIds::yaw), -manager.getValue (ParameterIds::roll) };
+        rotation = {-manager.getValue (ParameterIds::pitch),
+                    -manager.getValue (ParameterIds::yaw),
+                    -manager.getValue (ParameterIds::roll)};
     }
     else
     {
@@ -107,30 +116,31 @@ void RightPanAreaView::timerCallback()
             p = SceneMaths::toScenePosition (p);
     }
 
-    scene.updateSharedState ([&] (SceneState& s)
-                             {
-                                 s.outputConfig = out;
-                                 s.inputConfig = in;
-                                 if (newKeys)
-                                     s.inputSpeakerKeys.swap (keys);
-                                 if (newSpeakers)
-                                     s.speakerPositions.swap (speakers);
-                                 if (ambisonic)
-                                 {
-                                     s.sceneRotation = rotation;
-                                 }
-                                 else
-                                 {
-                                     s.groupPosition = group;
-                                     s.sourcePositions.swap (sources);
-                                 }
-                             });
+    scene.updateSharedState (
+        [&] (SceneState& s)
+        {
+            s.outputConfig = out;
+            s.inputConfig = in;
+            if (newKeys)
+                s.inputSpeakerKeys.swap (keys);
+            if (newSpeakers)
+                s.speakerPositions.swap (speakers);
+            if (ambisonic)
+            {
+                s.sceneRotation = rotation;
+            }
+            else
+            {
+                s.groupPosition = group;
+                s.sourcePositions.swap (sources);
+            }
+        });
 }
 
 void RightPanAreaView::reportMissingContext()
 {
-    if (missingContextReported || scene.getNumContextsCreated() > 0 || ! isShowing() || getWidth() <= 0 || getHeight() <= 0
-        || context.getTargetComponent() != this || ! scene.isContextRenderer())
+    if (missingContextReported || scene.getNumContextsCreated() > 0 || ! isShowing() || getWidth() <= 0 ||
+        getHeight() <= 0 || context.getTargetComponent() != this || ! scene.isContextRenderer())
         return;
     if (++ticksShownWithoutContext < ticksBeforeMissingContext)
         return;
@@ -233,7 +243,7 @@ void RightPanAreaView::onSceneMouseUp()
 void RightPanAreaView::resetSceneRotation()
 {
     auto& manager = *apvtsManager;
-    const char* ids[] { ParameterIds::yaw, ParameterIds::pitch, ParameterIds::roll };
+    const char* ids[]{ParameterIds::yaw, ParameterIds::pitch, ParameterIds::roll};
     for (const auto* id : ids)
         manager.beginChangeGesture (id);
     for (const auto* id : ids)
@@ -245,7 +255,7 @@ void RightPanAreaView::resetSceneRotation()
 void RightPanAreaView::resetGroupPosition()
 {
     auto& manager = *apvtsManager;
-    const char* ids[] { ParameterIds::x, ParameterIds::z };
+    const char* ids[]{ParameterIds::x, ParameterIds::z};
     for (const auto* id : ids)
         manager.beginChangeGesture (id);
     for (const auto* id : ids)

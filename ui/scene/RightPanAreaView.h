@@ -15,9 +15,7 @@ class ApvtsManager;
     second, follows the skin, and turns the scene's mouse gestures into parameter edits: dragging
     a source or the group handle moves the group's X and Z; with ambisonic input, dragging turns
     the scene's yaw and pitch; a Ctrl-press resets them. Message thread only. */
-class RightPanAreaView : public blueprint::View,
-                         private juce::ValueTree::Listener,
-                         private juce::Timer
+class RightPanAreaView : public blueprint::View, private juce::ValueTree::Listener, private juce::Timer
 {
 public:
     /** Drag pixels per radian of yaw or pitch. */
@@ -51,7 +49,7 @@ private:
     juce::ValueTree& configState;
     juce::OpenGLContext& context;
 
-    float dragStartYaw = 0.0f;   // radians, at the press (ambisonic input)
+    float dragStartYaw = 0.0f; // radians, at the press (ambisonic input)
     float dragStartPitch = 0.0f;
     bool resetInThisPress = false;
     // A press keeps the mode it began in, so that the gestures it opens are the ones it closes

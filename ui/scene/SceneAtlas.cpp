@@ -7,21 +7,21 @@
 
 namespace zozavodi
 {
-const juce::Point<float> SceneAtlas::handleTile { 0.0f, 0.875f };
-const juce::Point<float> SceneAtlas::glowTile { 0.125f, 0.875f };
-const juce::Point<float> SceneAtlas::headphonesTile { 0.0f, 0.875f };
-const juce::Point<float> SceneAtlas::shadowTile { 0.875f, 0.875f };
-const juce::Point<float> SceneAtlas::emptyTile { 0.375f, 0.875f };
+const juce::Point<float> SceneAtlas::handleTile{0.0f, 0.875f};
+const juce::Point<float> SceneAtlas::glowTile{0.125f, 0.875f};
+const juce::Point<float> SceneAtlas::headphonesTile{0.0f, 0.875f};
+const juce::Point<float> SceneAtlas::shadowTile{0.875f, 0.875f};
+const juce::Point<float> SceneAtlas::emptyTile{0.375f, 0.875f};
 
 namespace
 {
     juce::Point<float> tile (int column, int rowFromBottom)
     {
-        return { static_cast<float> (column) * SceneAtlas::tileSize, static_cast<float> (rowFromBottom) * SceneAtlas::tileSize };
+        return {static_cast<float> (column) * SceneAtlas::tileSize,
+                static_cast<float> (rowFromBottom) * SceneAtlas::tileSize};
     }
 
-    template <typename Lookup>
-    std::vector<juce::Point<float>> offsetsOfKeys (int configId, Lookup lookup)
+    template <typename Lookup> std::vector<juce::Point<float>> offsetsOfKeys (int configId, Lookup lookup)
     {
         const auto& table = getChannelConfigTable();
         const auto row = table.find (configId);
@@ -43,33 +43,33 @@ juce::Point<float> SceneAtlas::getSourceAtlasCell (int key)
         int column, row;
         std::initializer_list<int> keys;
     };
-    static const Badge badges[] {
-        { 0, 0, { 1, 14, 16, 20 } },     // R
-        { 1, 0, { 0, 13, 15, 19 } },     // L
-        { 2, 0, { 2, 10 } },             // C
-        { 3, 0, { 3 } },                 // B
-        { 4, 0, { 11, 50 } },            // LC
-        { 5, 0, { 12, 51 } },            // RC
-        { 6, 0, { 8, 21 } },             // SL
-        { 7, 0, { 9, 22 } },             // SR
-        { 0, 1, { 4, 6, 17, 23, 48 } },  // Ls
-        { 1, 1, { 5, 7, 18, 24, 49 } },  // Rs
-        { 2, 1, { 52 } },                // TB
-        { 3, 1, { 53 } },                // BFC
-        { 4, 1, { 27, 54 } },            // BFL
-        { 5, 1, { 28, 55 } },            // BFR
-        { 6, 1, { 29 } },                // BRL
-        { 7, 1, { 30 } },                // BRR
-        { 0, 2, { 37, 43 } },            // TBL
-        { 1, 2, { 38, 44 } },            // TBR
-        { 2, 2, { 40, 45 } },            // TFC
-        { 3, 2, { 31, 35, 41 } },        // TFL
-        { 4, 2, { 32, 36, 42 } },        // TFR
-        { 5, 2, { 33 } },                // TRL
-        { 6, 2, { 34 } },                // TRR
-        { 7, 2, { 46 } },                // TSL
-        { 0, 3, { 47 } },                // TSR
-        { 2, 3, { 39 } },                // Top
+    static const Badge badges[]{
+        {0, 0, {1, 14, 16, 20}},    // R
+        {1, 0, {0, 13, 15, 19}},    // L
+        {2, 0, {2, 10}},            // C
+        {3, 0, {3}},                // B
+        {4, 0, {11, 50}},           // LC
+        {5, 0, {12, 51}},           // RC
+        {6, 0, {8, 21}},            // SL
+        {7, 0, {9, 22}},            // SR
+        {0, 1, {4, 6, 17, 23, 48}}, // Ls
+        {1, 1, {5, 7, 18, 24, 49}}, // Rs
+        {2, 1, {52}},               // TB
+        {3, 1, {53}},               // BFC
+        {4, 1, {27, 54}},           // BFL
+        {5, 1, {28, 55}},           // BFR
+        {6, 1, {29}},               // BRL
+        {7, 1, {30}},               // BRR
+        {0, 2, {37, 43}},           // TBL
+        {1, 2, {38, 44}},           // TBR
+        {2, 2, {40, 45}},           // TFC
+        {3, 2, {31, 35, 41}},       // TFL
+        {4, 2, {32, 36, 42}},       // TFR
+        {5, 2, {33}},               // TRL
+        {6, 2, {34}},               // TRR
+        {7, 2, {46}},               // TSL
+        {0, 3, {47}},               // TSR
+        {2, 3, {39}},               // Top
     };
     for (const auto& badge : badges)
         for (const auto k : badge.keys)
@@ -107,7 +107,7 @@ juce::Point<float> SceneAtlas::getSpeakerAtlasCell (int key)
         return tile (key - 49, 6);
     if (key >= 27 && key <= 34)
     {
-        static const int columns[] { 1, 3, 0, 2, 5, 7, 4, 6 }; // the cube's corners, 27 to 34
+        static const int columns[]{1, 3, 0, 2, 5, 7, 4, 6}; // the cube's corners, 27 to 34
         return tile (columns[key - 27], 0);
     }
     return emptyTile;
@@ -121,7 +121,7 @@ std::vector<juce::Point<float>> SceneAtlas::getSourceAtlasOffsets (int configId)
 std::vector<juce::Point<float>> SceneAtlas::getSpeakerAtlasOffsets (int configId)
 {
     if (configId == ChannelConfigId::binaural)
-        return { headphonesTile };
+        return {headphonesTile};
     return offsetsOfKeys (configId, getSpeakerAtlasCell);
 }
 } // namespace zozavodi

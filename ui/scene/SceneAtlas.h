@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
-
 #include <vector>
 
 namespace zozavodi
@@ -16,11 +15,11 @@ class SceneAtlas
 public:
     static constexpr float tileSize = 0.125f;
 
-    static const juce::Point<float> handleTile;   // sources atlas: the group handle
-    static const juce::Point<float> glowTile;     // sources atlas: the glow under the badges
+    static const juce::Point<float> handleTile;     // sources atlas: the group handle
+    static const juce::Point<float> glowTile;       // sources atlas: the glow under the badges
     static const juce::Point<float> headphonesTile; // speakers atlas
-    static const juce::Point<float> shadowTile;   // speakers atlas: the floor shadow
-    static const juce::Point<float> emptyTile;    // empty in both atlases
+    static const juce::Point<float> shadowTile;     // speakers atlas: the floor shadow
+    static const juce::Point<float> emptyTile;      // empty in both atlases
 
     /** The badge bearing the loudspeaker's name, in the sources atlas. */
     static juce::Point<float> getSourceAtlasCell (int key);

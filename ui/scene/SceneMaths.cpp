@@ -6,19 +6,19 @@ namespace zozavodi
 {
 Position3D SceneMaths::toScenePosition (const Position3D& room) noexcept
 {
-    return { room.x, room.z, -((room.y + 3.0) / 6.0) * static_cast<double> (roomDepth) };
+    return {room.x, room.z, -((room.y + 3.0) / 6.0) * static_cast<double> (roomDepth)};
 }
 
 Position3D SceneMaths::toSpeakerScenePosition (const Position3D& room) noexcept
 {
-    return { room.x * speakerSpread,
-             room.z * speakerSpread,
-             -((room.y + 3.0) / 6.0 * static_cast<double> (roomDepth)) * speakerSpread };
+    return {room.x * speakerSpread,
+            room.z * speakerSpread,
+            -((room.y + 3.0) / 6.0 * static_cast<double> (roomDepth)) * speakerSpread};
 }
 
 SceneMaths::Matrix4 SceneMaths::identity() noexcept
 {
-    return { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
 SceneMaths::Matrix4 SceneMaths::translation (double x, double y, double z) noexcept
@@ -39,9 +39,10 @@ SceneMaths::Matrix4 SceneMaths::scale (float x, float y, float z) noexcept
     return m;
 }
 
-SceneMaths::Matrix4 SceneMaths::frustum (float left, float right, float bottom, float top, float nearPlane, float farPlane) noexcept
+SceneMaths::Matrix4
+SceneMaths::frustum (float left, float right, float bottom, float top, float nearPlane, float farPlane) noexcept
 {
-    Matrix4 m {};
+    Matrix4 m{};
     m[0] = 2.0f * nearPlane / (right - left);
     m[5] = 2.0f * nearPlane / (top - bottom);
     m[8] = (right + left) / (right - left);
@@ -64,7 +65,7 @@ SceneMaths::Matrix4 SceneMaths::view() noexcept
 
 void SceneMaths::multiply (const Matrix4& a, Matrix4& out, const Matrix4& b) noexcept
 {
-    Matrix4 result {};
+    Matrix4 result{};
     for (size_t column = 0; column < 4; ++column)
         for (size_t row = 0; row < 4; ++row)
         {
@@ -81,24 +82,36 @@ SceneMaths::Matrix4 SceneMaths::rotation (float a, float b, float c) noexcept
     const auto ca = std::cos (a), sa = std::sin (a);
     const auto cb = std::cos (b), sb = std::sin (b);
     const auto cc = std::cos (c), sc = std::sin (c);
-    return { cb * cc + sa * sb * sc, ca * sc, sa * cb * sc - sb * cc, 0.0f,
-             sa * sb * cc - cb * sc, ca * cc, sa * cb * cc + sb * sc, 0.0f,
-             sb * ca,                -sa,     cb * ca,                0.0f,
-             0.0f,                   0.0f,    0.0f,                   1.0f };
+    return {cb * cc + sa * sb * sc,
+            ca * sc,
+            sa * cb * sc - sb * cc,
+            0.0f,
+            sa * sb * cc - cb * sc,
+            ca * cc,
+            sa * cb * cc + sb * sc,
+            0.0f,
+            sb * ca,
+            -sa,
+            cb * ca,
+            0.0f,
+            0.0f,
+            0.0f,
+            0.0f,
+            1.0f};
 }
 
 juce::Vector3D<float> SceneMaths::projectToView (const Position3D& scene) noexcept
 {
     Matrix4 cameraAndLens;
     multiply (projection(), cameraAndLens, view());
-    const double p[4] = { scene.x, scene.y, scene.z, 1.0 };
+    const double p[4] = {scene.x, scene.y, scene.z, 1.0};
     double clip[4] = {};
     for (size_t row = 0; row < 4; ++row)
         for (size_t k = 0; k < 4; ++k)
             clip[row] += static_cast<double> (cameraAndLens[k * 4 + row]) * p[k];
 
     const auto toUnit = [] (double ndc) { return static_cast<float> ((ndc + 1.0) * 0.5); };
-    return { toUnit (clip[0] / clip[3]), 1.0f - toUnit (clip[1] / clip[3]), toUnit (clip[2] / clip[3]) };
+    return {toUnit (clip[0] / clip[3]), 1.0f - toUnit (clip[1] / clip[3]), toUnit (clip[2] / clip[3])};
 }
 
 std::uint8_t SceneMaths::encodePickRed (int sourceIndex) noexcept
@@ -120,7 +133,7 @@ int SceneMaths::decodePick (std::uint8_t red, std::uint8_t green) noexcept
 
 juce::Point<int> SceneMaths::pickPixel (juce::Point<float> mouse, float viewHeight, float renderScale) noexcept
 {
-    return { static_cast<int> (renderScale * mouse.x), static_cast<int> ((viewHeight - mouse.y) * renderScale) };
+    return {static_cast<int> (renderScale * mouse.x), static_cast<int> ((viewHeight - mouse.y) * renderScale)};
 }
 
 juce::Vector3D<double> SceneMaths::dragTarget (float viewWidth,
@@ -136,7 +149,8 @@ juce::Vector3D<double> SceneMaths::dragTarget (float viewWidth,
     const float margin = w * 0.212f;
     const float inner = (0.8f * w) - margin;
     const float yUp = w - mouse.y;
-    const auto t = static_cast<double> (static_cast<float> ((static_cast<double> (pickDepth) - 0.088) / static_cast<double> (0.707f)));
+    const auto t = static_cast<double> (
+        static_cast<float> ((static_cast<double> (pickDepth) - 0.088) / static_cast<double> (0.707f)));
 
     const auto blend = [&] (float pointer)
     {
@@ -153,6 +167,6 @@ juce::Vector3D<double> SceneMaths::dragTarget (float viewWidth,
         x -= source.x - groupPosition.x;
         z -= source.y - groupPosition.y;
     }
-    return { (x + 3.0) / 6.0, 0.0, (z + 3.0) / 6.0 };
+    return {(x + 3.0) / 6.0, 0.0, (z + 3.0) / 6.0};
 }
 } // namespace zozavodi

@@ -2,10 +2,9 @@
 
 #include "core/Position3D.h"
 
-#include <juce_opengl/juce_opengl.h> // (juce::Vector3D)
-
 #include <array>
 #include <cstdint>
+#include <juce_opengl/juce_opengl.h> // (juce::Vector3D)
 #include <vector>
 
 namespace zozavodi

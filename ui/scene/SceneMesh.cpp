@@ -4,7 +4,7 @@ namespace zozavodi
 {
 using namespace juce::gl;
 
-std::atomic<int> SceneMesh::liveBufferPairs { 0 };
+std::atomic<int> SceneMesh::liveBufferPairs{0};
 
 SceneMesh::SceneMesh (const juce::String& meshText)
 {
@@ -35,13 +35,22 @@ std::vector<float> SceneMesh::makeVertexRecords (const MeshTextReader::Mesh& mes
     for (size_t i = 0; i < mesh.positions.size(); ++i)
     {
         const auto& p = mesh.positions[i];
-        const auto n = i < mesh.normals.size() ? mesh.normals[i] : MeshTextReader::Vertex { 0.5f, 0.5f, 0.5f };
-        const auto t = i < mesh.textureCoords.size() ? mesh.textureCoords[i] : MeshTextReader::TextureCoordinate { 0.5f, 0.5f };
+        const auto n = i < mesh.normals.size() ? mesh.normals[i] : MeshTextReader::Vertex{0.5f, 0.5f, 0.5f};
+        const auto t =
+            i < mesh.textureCoords.size() ? mesh.textureCoords[i] : MeshTextReader::TextureCoordinate{0.5f, 0.5f};
         records.insert (records.end(),
-                        { p.x * meshScale, p.y * meshScale, p.z * meshScale,
-                          n.x * meshScale, n.y * meshScale, n.z * meshScale,
-                          green.getFloatRed(), green.getFloatGreen(), green.getFloatBlue(), green.getFloatAlpha(),
-                          t.u, t.v });
+                        {p.x * meshScale,
+                         p.y * meshScale,
+                         p.z * meshScale,
+                         n.x * meshScale,
+                         n.y * meshScale,
+                         n.z * meshScale,
+                         green.getFloatRed(),
+                         green.getFloatGreen(),
+                         green.getFloatBlue(),
+                         green.getFloatAlpha(),
+                         t.u,
+                         t.v});
     }
     return records;
 }
@@ -51,7 +60,8 @@ SceneMesh::MeshBuffers::MeshBuffers (const MeshTextReader::Mesh& mesh)
     const auto records = makeVertexRecords (mesh);
     glGenBuffers (1, &vertexBuffer);
     glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData (GL_ARRAY_BUFFER, static_cast<GLsizeiptr> (records.size() * sizeof (float)), records.data(), GL_STATIC_DRAW);
+    glBufferData (
+        GL_ARRAY_BUFFER, static_cast<GLsizeiptr> (records.size() * sizeof (float)), records.data(), GL_STATIC_DRAW);
 
     glGenBuffers (1, &indexBuffer);
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);

@@ -3,9 +3,8 @@
 #include "ui/scene/MeshTextReader.h"
 #include "ui/scene/ShaderAttributes.h"
 
-#include <juce_opengl/juce_opengl.h>
-
 #include <atomic>
+#include <juce_opengl/juce_opengl.h>
 #include <memory>
 #include <vector>
 

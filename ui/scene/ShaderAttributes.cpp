@@ -6,7 +6,8 @@ using namespace juce::gl;
 
 namespace
 {
-    std::unique_ptr<juce::OpenGLShaderProgram::Attribute> findAttribute (const juce::OpenGLShaderProgram& program, const char* name)
+    std::unique_ptr<juce::OpenGLShaderProgram::Attribute> findAttribute (const juce::OpenGLShaderProgram& program,
+                                                                         const char* name)
     {
         if (glGetAttribLocation (program.getProgramID(), name) < 0)
             return nullptr;
@@ -22,16 +23,16 @@ namespace
 } // namespace
 
 ShaderAttributes::ShaderAttributes (const juce::OpenGLShaderProgram& program)
-    : position (findAttribute (program, "position")),
-      normal (findAttribute (program, "normal")),
-      sourceColour (findAttribute (program, "sourceColour")),
-      textureCoordIn (findAttribute (program, "textureCoordIn"))
+    : position (findAttribute (program, "position"))
+    , normal (findAttribute (program, "normal"))
+    , sourceColour (findAttribute (program, "sourceColour"))
+    , textureCoordIn (findAttribute (program, "textureCoordIn"))
 {
 }
 
 void ShaderAttributes::enable() const
 {
-    const Slot slots[] { { position, 3, 0 }, { normal, 3, 3 }, { sourceColour, 4, 6 }, { textureCoordIn, 2, 10 } };
+    const Slot slots[]{{position, 3, 0}, {normal, 3, 3}, {sourceColour, 4, 6}, {textureCoordIn, 2, 10}};
     for (const auto& slot : slots)
         if (slot.attribute != nullptr)
         {
@@ -47,7 +48,7 @@ void ShaderAttributes::enable() const
 
 void ShaderAttributes::disable() const
 {
-    for (const auto* attribute : { position.get(), normal.get(), sourceColour.get(), textureCoordIn.get() })
+    for (const auto* attribute : {position.get(), normal.get(), sourceColour.get(), textureCoordIn.get()})
         if (attribute != nullptr)
             glDisableVertexAttribArray (attribute->attributeID);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_opengl/juce_opengl.h>
-
 #include <memory>
 
 namespace zozavodi
