@@ -720,26 +720,6 @@ TEST (PluginState, RandomlyDamagedBlocksNeverCrashOrCorrupt)
 
 namespace
 {
-/** The framework's block around any text: magic, length, the text, a zero byte. */
-juce::MemoryBlock rawBlock (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (text.size() + 1));
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return block;
-}
-
-std::string repeated (const std::string& text, int times)
-{
-    std::string result;
-    for (int i = 0; i < times; ++i)
-        result += text;
-    return result;
-}
-
 juce::String parametersWith (const juce::String& inside)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Parameters>\r\n" + inside + "</Parameters>\r\n";

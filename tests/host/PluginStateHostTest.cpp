@@ -335,26 +335,6 @@ TEST_F (PluginStateHost, DamagedBlocksChangeNothing)
 
 namespace
 {
-/** The framework's block around any text: magic, length, the text, a zero byte. */
-juce::MemoryBlock rawBlock (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (text.size() + 1));
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return block;
-}
-
-std::string repeated (const std::string& text, int times)
-{
-    std::string result;
-    for (int i = 0; i < times; ++i)
-        result += text;
-    return result;
-}
-
 const char* const parameterIds[] = {"Panner3D_X",
                                     "Panner3D_Y",
                                     "Panner3D_Z",
