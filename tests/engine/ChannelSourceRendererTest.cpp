@@ -2,6 +2,7 @@
 
 #include "core/SpatialMath.h"
 #include "engine/CubeCornerGains.h"
+#include "support/BitExactSignals.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,29 +16,6 @@ using namespace zozavodi;
 namespace
 {
 constexpr size_t lanes = 8;
-
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
-
-std::vector<float> makeSignal (const std::function<float (int)>& sample, int length)
-{
-    std::vector<float> signal (static_cast<size_t> (length));
-    for (int i = 0; i < length; ++i)
-        signal[static_cast<size_t> (i)] = sample (i);
-    return signal;
-}
-
-float noise (int i)
-{
-    // Deterministic, full scale, no library generator whose sequence might change.
-    auto x = static_cast<uint32_t> (i) * 2654435761u + 12345u;
-    x ^= x >> 13;
-    x *= 0x5bd1e995u;
-    x ^= x >> 15;
-    return static_cast<float> (x) / 2147483648.0f - 1.0f;
-}
 
 /** The panner's former per-corner form: a glide and a framework filter per corner, all filters
     on one shared coefficient set. The reference the renderer must match bit for bit. */

@@ -1,6 +1,7 @@
 #include "engine/EightLaneBiquad.h"
 
 #include "core/SpatialMath.h"
+#include "support/BitExactSignals.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,29 +14,6 @@ using namespace zozavodi;
 namespace
 {
 constexpr size_t lanes = EightLaneBiquad::numLanes;
-
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
-
-std::vector<float> makeSignal (const std::function<float (int)>& sample, int length)
-{
-    std::vector<float> signal (static_cast<size_t> (length));
-    for (int i = 0; i < length; ++i)
-        signal[static_cast<size_t> (i)] = sample (i);
-    return signal;
-}
-
-float noise (int i)
-{
-    // Deterministic, full scale, no library generator whose sequence might change.
-    auto x = static_cast<uint32_t> (i) * 2654435761u + 12345u;
-    x ^= x >> 13;
-    x *= 0x5bd1e995u;
-    x ^= x >> 15;
-    return static_cast<float> (x) / 2147483648.0f - 1.0f;
-}
 
 EightLaneBiquad::Coefficients shelfAt (double rate, float gainFactor)
 {
