@@ -25,9 +25,17 @@ namespace
         return (numFloats + alignmentFloats - 1) / alignmentFloats * alignmentFloats;
     }
 
+    // The clones are picked by a resolver that runs while the program is being loaded, before
+    // ThreadSanitizer's runtime is up; its instrumented resolver would crash there.
+#if defined(__SANITIZE_THREAD__)
+#define DODARIR_WIDEST_VECTORS
+#else
+#define DODARIR_WIDEST_VECTORS __attribute__ ((target_clones ("avx2", "default")))
+#endif
+
     // sum += a * b over split complex spectra (the real parts, then the imaginary parts from
     // `half` on): unit-stride loops that vectorise, in the widest form the processor runs.
-    __attribute__ ((target_clones ("avx2", "default"))) void multiplyAdd (
+    DODARIR_WIDEST_VECTORS void multiplyAdd (
         float* __restrict sum, const float* __restrict a, const float* __restrict b, int numBins, int half) noexcept
     {
         float* __restrict sumIm = sum + half;
