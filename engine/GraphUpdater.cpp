@@ -14,6 +14,7 @@ GraphUpdater::GraphUpdater (IGraphClient& graphClient, std::unique_ptr<IGraphFac
 GraphUpdater::~GraphUpdater()
 {
     stopTimer();
+    retiredGraphs.clear();
     graphInstance.reset();
     factory.reset();
 }
@@ -28,16 +29,32 @@ void GraphUpdater::buildNow()
     update();
 }
 
+void GraphUpdater::retire (std::unique_ptr<GraphInstance> graph)
+{
+    if (graph == nullptr)
+        return;
+
+    // A graph delivers its change messages on the message thread; deleting it on another thread
+    // could pull it from under a delivery in progress, so the next tick deletes it there.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        graph.reset();
+    else
+        retiredGraphs.push_back (std::move (graph));
+}
+
 void GraphUpdater::update()
 {
     const juce::ScopedLock lock (buildLock);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        retiredGraphs.clear();
 
     const auto required = client.getRequiredGraphConfig();
     if (! required.has_value() || required == failedConfigs)
         return;
 
     // Nothing is installed, so the audio thread has let go of the graph kept here.
-    graphInstance.reset();
+    retire (std::move (graphInstance));
 
     double sampleRate = 0.0;
     int blockSize = 0;

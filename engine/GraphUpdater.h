@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zozavodi
 {
@@ -36,12 +37,15 @@ public:
 
 private:
     void update();
+    void retire (std::unique_ptr<GraphInstance> graph);
 
     // Serialises the timer's work with buildNow.
     juce::CriticalSection buildLock;
     IGraphClient& client;
     std::unique_ptr<IGraphFactory> factory;
     std::unique_ptr<GraphInstance> graphInstance;
+    // Graphs let go of off the message thread, deleted by the next tick.
+    std::vector<std::unique_ptr<GraphInstance>> retiredGraphs;
     // A pair whose graph could not be built: not retried every tick, only once the pair changes.
     std::optional<ChannelConfigPair> failedConfigs;
 
