@@ -46,7 +46,14 @@ public:
         window.setVisible (true);
     }
 
-    ~EditorWindow() { window.clearContentComponent(); }
+    ~EditorWindow()
+    {
+        // The framework's X11 embedding answers a resize by posting a call to itself that does not
+        // check it is still alive: let every such call run while the embedding still exists.
+        window.clearContentComponent();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        editor.reset();
+    }
 
     /** The editor's part of a grab of the window. */
     juce::Image editorPixels (ScreenGrabber& grabber) const
