@@ -152,10 +152,14 @@ void LevelAnalyzer::calculateLevels (int count)
         int start1, size1, start2, size2;
         ring.fifo.prepareToRead (count, start1, size1, start2, size2);
 
+        // Plain copies: the buffer form reads the ring's "is clear" flag, which the audio thread
+        // writes with every block.
         if (size1 > 0)
-            window.copyFrom (channel, 0, ring.buffer, 0, start1, size1);
+            juce::FloatVectorOperations::copy (
+                window.getWritePointer (channel), ring.buffer.getReadPointer (0, start1), size1);
         if (size2 > 0)
-            window.copyFrom (channel, size1, ring.buffer, 0, start2, size2);
+            juce::FloatVectorOperations::copy (
+                window.getWritePointer (channel, size1), ring.buffer.getReadPointer (0, start2), size2);
 
         // A ring that was handed fewer channels' worth than ring 0 holds fewer samples: the
         // levels cover only what it holds, never the window's unwritten tail.
