@@ -3,6 +3,7 @@
 #include "core/SampleGuard.h"
 #include "engine/MainProcessorGraph.h"
 #include "plugin/DodarirAudioProcessor.h"
+#include "support/MessageLoop.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -32,9 +33,7 @@ struct ReadyProcessor
         setChoice (processor, ParameterIds::outputChannelConfig, getChannelConfigIndex (outputConfig, 1));
         processor.prepareToPlay (48000.0, maxBlock);
         auto& top = *processor.getMainProcessorGraph();
-        for (int i = 0; i < 200 && top.getRequiredGraphConfig().has_value(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        EXPECT_FALSE (top.getRequiredGraphConfig().has_value());
+        EXPECT_TRUE (pumpUntil ([&] { return ! top.getRequiredGraphConfig().has_value(); }, 2000));
     }
 
     static constexpr int maxBlock = 4096;

@@ -2,6 +2,7 @@
 #include "core/ParameterIds.h"
 #include "core/PluginStateSerializer.h"
 #include "plugin/DodarirAudioProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/ParameterEventLog.h"
 #include "support/SavedStateBlock.h"
 
@@ -44,10 +45,7 @@ void runPendingMessages()
 {
     auto done = std::make_shared<std::atomic<bool>> (false);
     juce::MessageManager::callAsync ([done] { *done = true; });
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (! *done && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    ASSERT_TRUE (*done);
+    ASSERT_TRUE (pumpUntil ([&] { return done->load(); }, 5000));
 }
 
 juce::MemoryBlock save (DodarirAudioProcessor& processor)
@@ -598,9 +596,7 @@ TEST (PluginState, SavesDuringTheTreesHandOverKeepTheRestoredTree)
             done = true;
         });
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-    while (! done && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    pumpUntil ([&] { return done.load(); }, 60000);
     giveUp = true;
     host.join();
     processor.getConfigState().removeListener (&counter);

@@ -6,6 +6,7 @@
 #include "core/ParameterIds.h"
 #include "plugin/DodarirAudioProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
 
 #include <cmath>
 #include <cstring>
@@ -36,7 +37,7 @@ struct PannerFixture : ::testing::Test
     }
 
     // Positions and attenuations are recomputed asynchronously on the message thread.
-    static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (100); }
+    static void settle() { pumpFor (100); }
 
     void setParameter (const char* id, float value)
     {
