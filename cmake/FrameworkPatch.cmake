@@ -6,7 +6,11 @@
 # - a block longer than the one the client was prepared for is not copied into its scratch buffer;
 # - a saved-state trailer whose private-data size does not fit in the block is refused;
 # - the processor graph prepares its nodes and builds its render sequence on the thread that
-#   prepares it, not later on the message thread while the host already processes.
+#   prepares it, not later on the message thread while the host already processes;
+# - a non-finite value from the host (setParamNormalized, a parameter queue) changes no parameter,
+#   and a text a parameter cannot read (it answers NaN) makes getParamValueByString return false;
+# - setupProcessing refuses rates outside 1 Hz to 1.536 MHz (NaN included) and maximum block sizes
+#   outside 1 to 2^20 samples, keeping the previous setup.
 # Only the copies in the build tree are changed; the framework installed on the system is not.
 
 set(DODARIR_FRAMEWORK_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce-framework.patch")

@@ -10,7 +10,10 @@
 # Includes are written from the project root ("core/X.h"), so the root itself is never an include
 # directory of a layer. Each layer instead offers a directory of its own holding one link to its
 # folder, and a layer sees exactly the folders of the layers it depends on: including a header of
-# any other layer fails to compile ("No such file or directory").
+# any other layer fails to compile ("No such file or directory"). A path with ".." could still
+# step from a layer's folder, or from a folder it sees, into another ("../engine/X.h" in core/):
+# before a layer compiles, CheckLayerIncludes.cmake refuses every include that lands outside the
+# folders the layer sees.
 #
 # The framework's modules are compiled once, in DodarirZuza; the layers take its definitions and
 # its framework include directories, and their objects go into the same static library.
@@ -30,6 +33,34 @@ function(dodarir_add_layer target folder)
     target_include_directories(${target} PUBLIC "${DODARIR_LAYER_VIEWS}/${target}")
     target_link_libraries(${target} PUBLIC ${LAYER_DEPENDS} ${LAYER_LIBRARIES})
     dodarir_use_framework(${target})
+
+    # The folders this layer sees: its own and those of the layers below it.
+    set(seen ${folder})
+    foreach(dependency IN LISTS LAYER_DEPENDS)
+        get_target_property(dependencyFolders ${dependency} DODARIR_LAYER_FOLDERS)
+        list(APPEND seen ${dependencyFolders})
+    endforeach()
+    list(REMOVE_DUPLICATES seen)
+    set_target_properties(${target} PROPERTIES DODARIR_LAYER_FOLDERS "${seen}")
+    dodarir_check_layer_includes(${target} ${folder} "${seen}" ${sources} ${headers})
+endfunction()
+
+set(DODARIR_CHECK_LAYER_INCLUDES "${CMAKE_CURRENT_LIST_DIR}/CheckLayerIncludes.cmake")
+
+# Runs the include check of <folder> whenever one of its files changes; <target> builds after it.
+function(dodarir_check_layer_includes target folder seen)
+    string(REPLACE ";" "|" seenText "${seen}")
+    set(stamp "${CMAKE_BINARY_DIR}/layer-includes/${target}.checked")
+    add_custom_command(
+        OUTPUT "${stamp}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/layer-includes"
+        COMMAND "${CMAKE_COMMAND}" "-DROOT=${PROJECT_SOURCE_DIR}" "-DFOLDER=${folder}" "-DALLOWED=${seenText}"
+                "-DSTAMP=${stamp}" -P "${DODARIR_CHECK_LAYER_INCLUDES}"
+        DEPENDS ${ARGN} "${DODARIR_CHECK_LAYER_INCLUDES}"
+        COMMENT "Checking that the includes of ${folder}/ stay within the folders it sees"
+        VERBATIM)
+    add_custom_target(${target}_include_check DEPENDS "${stamp}")
+    add_dependencies(${target} ${target}_include_check)
 endfunction()
 
 # The directory that shows <folder> of the source tree, and nothing else, to includes.

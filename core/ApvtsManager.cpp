@@ -4,9 +4,11 @@
 #include "core/ChannelConfigs.h"
 #include "core/DistanceAttenuationManager.h"
 #include "core/ParameterIds.h"
+#include "core/ParameterText.h"
 #include "core/RotationMatrixManager.h"
 #include "core/SourceGroupPositionManager.h"
 #include "core/SphericalPositionManager.h"
+#include "core/TextReadingParameter.h"
 #include "core/UnautomatableParameter.h"
 
 namespace zozavodi
@@ -61,7 +63,10 @@ ApvtsManager::~ApvtsManager()
 juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParameterLayout()
 {
     using Float = juce::AudioParameterFloat;
-    using Choice = juce::AudioParameterChoice;
+    // A text that names no value reads as NaN: the host is told so, and the value stays.
+    using Choice = TextReadingParameter<juce::AudioParameterChoice>;
+    using Bool = TextReadingParameter<juce::AudioParameterBool>;
+    using Int = TextReadingParameter<juce::AudioParameterInt>;
     using FloatAttributes = juce::AudioParameterFloatAttributes;
 
     constexpr float pi = juce::MathConstants<float>::pi;
@@ -71,12 +76,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParamete
 
     const auto formatted = [] (const char* format)
     {
-        return FloatAttributes().withStringFromValueFunction ([format] (float value, int)
-                                                              { return juce::String::formatted (format, value); });
+        return FloatAttributes()
+            .withStringFromValueFunction ([format] (float value, int)
+                                          { return juce::String::formatted (format, value); })
+            .withValueFromStringFunction (ParameterText::ownValueFor);
     };
-    const auto degrees = FloatAttributes().withStringFromValueFunction (
-        [] (float value, int)
-        { return juce::String (juce::roundToInt (static_cast<double> (value) * 360.0 / 6.283185307179586)); });
+    // Shown in whole degrees and read back in degrees, so that a typed "90" is a quarter turn.
+    const auto degrees = FloatAttributes()
+                             .withStringFromValueFunction ([] (float value, int) { return degreesText (value); })
+                             .withValueFromStringFunction (ParameterText::radiansForDegreesText);
     const auto range = [] (float start, float end) { return juce::NormalisableRange<float> (start, end); };
     const auto id = [] (const char* name) { return juce::ParameterID{name, 0}; };
 
@@ -99,22 +107,26 @@ juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParamete
         "Density",
         range (-3.0f, 0.0f),
         0.0f,
-        FloatAttributes().withStringFromValueFunction ([] (float value, int) { return juce::String (value, 1); })));
+        FloatAttributes()
+            .withStringFromValueFunction ([] (float value, int) { return juce::String (value, 1); })
+            .withValueFromStringFunction (ParameterText::ownValueFor)));
     group->addChild (std::make_unique<Float> (
         id (ParameterIds::masterGain),
         "Master Gain",
         range (-20.0f, 12.0f),
         0.0f,
-        FloatAttributes().withStringFromValueFunction ([] (float value, int)
-                                                       { return juce::String::formatted ("%0.1f", value) + "dB"; })));
-    group->addChild (std::make_unique<juce::AudioParameterInt> (
-        id (ParameterIds::transcodingOrder),
-        "Transcoding Ambisonic Order",
-        1,
-        7,
-        7,
-        juce::AudioParameterIntAttributes().withStringFromValueFunction (
-            [] (int value, int) { return juce::String (static_cast<float> (value), 0); })));
+        FloatAttributes()
+            .withStringFromValueFunction ([] (float value, int)
+                                          { return juce::String::formatted ("%0.1f", value) + "dB"; })
+            .withValueFromStringFunction (ParameterText::ownValueFor)));
+    group->addChild (
+        std::make_unique<Int> (id (ParameterIds::transcodingOrder),
+                               "Transcoding Ambisonic Order",
+                               1,
+                               7,
+                               7,
+                               juce::AudioParameterIntAttributes().withStringFromValueFunction (
+                                   [] (int value, int) { return juce::String (static_cast<float> (value), 0); })));
 
     group->addChild (
         std::make_unique<Float> (id (ParameterIds::x), "X", range (-3.0f, 3.0f), 0.0f, formatted ("%0.2f")));
@@ -131,12 +143,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParamete
         std::make_unique<Float> (id (ParameterIds::height), "Height", range (0.0f, 3.0f), 1.0f, formatted ("%0.1f")));
     group->addChild (
         std::make_unique<Float> (id (ParameterIds::depth), "Depth", range (0.0f, 3.0f), 1.0f, formatted ("%0.1f")));
-    group->addChild (
-        std::make_unique<juce::AudioParameterBool> (id (ParameterIds::widthHeightLink), "Width Height Link", false));
-    group->addChild (
-        std::make_unique<juce::AudioParameterBool> (id (ParameterIds::heightDepthLink), "Height Depth Link", false));
-    group->addChild (
-        std::make_unique<juce::AudioParameterBool> (id (ParameterIds::depthWidthLink), "Depth Width Link", false));
+    group->addChild (std::make_unique<Bool> (id (ParameterIds::widthHeightLink), "Width Height Link", false));
+    group->addChild (std::make_unique<Bool> (id (ParameterIds::heightDepthLink), "Height Depth Link", false));
+    group->addChild (std::make_unique<Bool> (id (ParameterIds::depthWidthLink), "Depth Width Link", false));
 
     group->addChild (std::make_unique<UnautomatableParameter<Float>> (id (ParameterIds::distanceGainAttStart),
                                                                       "Gain Attenuation Start",
@@ -162,8 +171,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParamete
                                                                       formatted ("%0.2f")));
     group->addChild (std::make_unique<UnautomatableParameter<Choice>> (
         id (ParameterIds::distanceEqGainAttCurve), "EQ Attenuation Curve", curveNames, defaultCurve));
-    group->addChild (std::make_unique<juce::AudioParameterBool> (
-        id (ParameterIds::distanceAttLink), "Distance Attenuation Link", false));
+    group->addChild (std::make_unique<Bool> (id (ParameterIds::distanceAttLink), "Distance Attenuation Link", false));
 
     const auto inputs = getSupportedInputChannelConfigs();
     const auto outputs = getSupportedOutputChannelConfigs();

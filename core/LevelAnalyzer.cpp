@@ -1,5 +1,7 @@
 #include "core/LevelAnalyzer.h"
 
+#include <cmath>
+
 namespace zozavodi
 {
 LevelAnalyzer::ChannelBuffer::ChannelBuffer (int size)
@@ -34,6 +36,15 @@ void LevelAnalyzer::setNumChannels (int numChannels)
     const juce::ScopedLock sl (lock);
     const juce::SpinLock::ScopedLockType rings (ringLock);
 
+    if (numChannels == channelBuffers.size())
+    {
+        for (auto* ring : channelBuffers)
+            ring->resize (windowSize);
+        peakLevels.fill (0.0f);
+        rmsLevels.fill (0.0f);
+        return;
+    }
+
     channelBuffers.clear();
     peakLevels.clear();
     rmsLevels.clear();
@@ -51,8 +62,13 @@ void LevelAnalyzer::setSampleRate (double sampleRate, double windowMs, double ho
     const juce::ScopedLock sl (lock);
     const juce::SpinLock::ScopedLockType rings (ringLock);
 
-    windowSize = juce::roundToInt (sampleRate * windowMs * 0.001);
-    holdTimeMs = juce::roundToInt (holdMs);
+    // Whatever rate a host names, the rings stay usable and bounded.
+    const auto windowSamples = sampleRate * windowMs * 0.001;
+    windowSize =
+        std::isfinite (windowSamples)
+            ? juce::roundToInt (juce::jlimit (double (minimumWindowSize), double (maximumWindowSize), windowSamples))
+            : minimumWindowSize;
+    holdTimeMs = std::isfinite (holdMs) ? juce::roundToInt (juce::jlimit (0.0, 60000.0, holdMs)) : 0;
 
     for (auto* ring : channelBuffers)
         ring->resize (windowSize);

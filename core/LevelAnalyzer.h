@@ -12,12 +12,18 @@ namespace zozavodi
 class LevelAnalyzer : private juce::Timer
 {
 public:
+    // The window a rate can ask for is kept within these: a ring of 2 holds one sample.
+    static constexpr int minimumWindowSize = 2;
+    static constexpr int maximumWindowSize = 1 << 20;
+
     LevelAnalyzer();
     ~LevelAnalyzer() override;
 
-    /** Host thread, during prepareToPlay. Rebuilds the rings; n = 0 leaves no channels. */
+    /** Host thread, during prepareToPlay. Rebuilds the rings, or empties them when the count is
+        the same (re-activation allocates nothing); n = 0 leaves no channels. */
     void setNumChannels (int numChannels);
-    /** Host thread, during prepareToPlay. Window and hold time in milliseconds. */
+    /** Host thread, during prepareToPlay. Window and hold time in milliseconds; any rate gives
+        a window within the bounds above. */
     void setSampleRate (double sampleRate, double windowMs, double holdMs);
 
     /** Audio thread: copies what fits into the rings, without waiting or allocating. */

@@ -1,6 +1,5 @@
 #include "core/PluginStateSerializer.h"
 
-#include "core/ConfigStateIds.h"
 #include "core/SavedStateXmlReader.h"
 
 #include <cmath>
@@ -22,15 +21,14 @@ namespace
     const juce::Identifier parameterIdProperty{"id"};
     const juce::Identifier parameterValueProperty{"value"};
 
-    // What a "ConfigState" document may hold; anything else is dropped rather than kept and saved again.
-    const juce::Identifier* const configStateProperties[]{&ConfigStateIds::isAdvanced, &ConfigStateIds::isDark};
-
     juce::ValueTree parseTree (const juce::String& text, const juce::Identifier& expectedType)
     {
         const auto tree = SavedStateXmlReader::parse (text);
         return tree.hasType (expectedType) ? tree : juce::ValueTree();
     }
 
+    // Every property of the stored tree is kept and saved again, also those a later version
+    // writes; children are not part of the tree. The parser has bounded the names already.
     juce::ValueTree readConfigState (const juce::String& text, const juce::Identifier& type)
     {
         const auto stored = parseTree (text, type);
@@ -38,9 +36,15 @@ namespace
             return {};
 
         juce::ValueTree result (type);
-        for (const auto* property : configStateProperties)
-            if (stored.hasProperty (*property))
-                result.setProperty (*property, stored[*property], nullptr);
+        for (int i = 0; i < stored.getNumProperties(); ++i)
+        {
+            if (result.getNumProperties() >= PluginStateSerializer::maxConfigStateProperties)
+                break;
+            const auto name = stored.getPropertyName (i);
+            const auto& value = stored[name];
+            if (value.toString().getNumBytesAsUTF8() <= PluginStateSerializer::maxConfigStateValueBytes)
+                result.setProperty (name, value, nullptr);
+        }
         return result;
     }
 

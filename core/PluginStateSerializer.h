@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <optional>
 
@@ -29,11 +30,16 @@ public:
     static void
     write (const juce::String& configStateXml, const juce::String& processorStateXml, juce::MemoryBlock& dest);
 
+    /** Bounds on what a stored "ConfigState" tree keeps: its first properties, each with a value
+        of at most this many bytes; our own trees hold two short ones. */
+    static constexpr int maxConfigStateProperties = 64;
+    static constexpr std::size_t maxConfigStateValueBytes = 1024;
+
     /** Reads a block; nothing when it holds no element (too short, wrong magic, bad length, not
         the narrow XML that `SavedStateXmlReader` reads). A nested tree whose root is not of the
-        expected type counts as unreadable. Only what our states hold is kept: the "ConfigState"
-        properties "isAdvanced" and "isDark", and the parameter entries whose value is a finite
-        number (held as a number). */
+        expected type counts as unreadable. Kept are the "ConfigState" properties within the
+        bounds above (as texts; unknown ones too, so that they are saved again) without children,
+        and the parameter entries whose value is a finite number (held as a number). */
     static std::optional<StoredState> read (const void* data,
                                             int sizeInBytes,
                                             const juce::Identifier& configStateType,

@@ -15,6 +15,8 @@ public:
 
     const juce::String getName() const override { return "Gain"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    /** Never while processing: the next block starts at the target gain. */
+    void reset() override { currentGain = getTargetGain(); }
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using ProcessorBase::processBlock;

@@ -3,6 +3,7 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
 #include "core/ParameterIds.h"
+#include "core/ProcessingSetup.h"
 #include "engine/GainProcessor.h"
 #include "engine/GraphFactory.h"
 #include "engine/GraphInstance.h"
@@ -75,9 +76,21 @@ double MainProcessorGraph::nextFadeLevelDb (double levelDb, bool rising, double 
 //==============================================================================
 void MainProcessorGraph::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    const auto usable = ProcessingSetup::isUsable (sampleRate, maximumBlockSize);
     {
         const juce::ScopedLock lock (lifecycleLock);
-        setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+
+        // Settings no graph can run with leave us as before the first preparation: silent, and
+        // no graph is prepared or built for them. The installed graph keeps what it was prepared
+        // with, for a later preparation with those settings.
+        canRender.store (usable);
+        setRateAndBufferSizeDetails (usable ? sampleRate : 0.0, usable ? maximumBlockSize : 0);
+        isPrepared = usable;
+        fadeLevelDb = fadeFloorDb;
+        fadeInPending = true;
+        fadeState.exchange (FadeState::closed);
+        if (! usable)
+            return;
 
         // No block runs during preparation, so a graph for another pair can be let go of here
         // rather than faded out by the audio thread.
@@ -87,42 +100,36 @@ void MainProcessorGraph::prepareToPlay (double sampleRate, int maximumBlockSize)
 
         if (auto* graph = installedGraph.load())
             prepareInstalledGraph (*graph);
-
-        isPrepared = true;
     }
 
-    // Outside lifecycleLock: the updater takes its own lock first, then ours to install.
+    // Outside lifecycleLock: the updater takes its own lock first, then ours to install. The first
+    // block after preparation then has its graph, and starts the fade-in from the floor.
     graphUpdater.buildNow();
-
-    // Preparation is a break in the stream anyway: a graph that is there plays at full level at
-    // once, so that a bounce started right after loading is complete from its first sample.
-    const juce::ScopedLock lock (lifecycleLock);
-    const auto hasGraph = installedGraph.load() != nullptr;
-    fadeLevelDb = hasGraph ? fadeTopDb : fadeFloorDb;
-    fadeInPending = ! hasGraph;
-    fadeState.exchange (hasGraph ? FadeState::open : FadeState::closed);
 }
 
 void MainProcessorGraph::releaseResources()
 {
+    // The installed graph stays prepared: hosts release and prepare again with the same settings
+    // on every re-activation, which then costs no rebuilding and no allocation. A preparation
+    // with other settings prepares it anew.
     const juce::ScopedLock lock (lifecycleLock);
-    if (auto* graph = installedGraph.load())
-    {
-        graph->graph.releaseResources();
-        installedGraphSettings.reset();
-    }
     isPrepared = false;
 }
 
 void MainProcessorGraph::prepareInstalledGraph (GraphInstance& graph)
 {
     const std::pair settings{getSampleRate(), getBlockSize()};
-    if (installedGraphSettings == settings)
-        return;
 
     // The gain node starts from the master gain rather than ramping up from nothing in its first block.
     if (graph.gain != nullptr)
         graph.gain->setTargetGain (masterGainToLinear (apvtsManager->getValue (masterGainId)));
+
+    if (installedGraphSettings == settings)
+    {
+        // Prepared already: only what the nodes carry over from the last stream is cleared.
+        graph.graph.reset();
+        return;
+    }
 
     graph.graph.prepareToPlay (settings.first, settings.second);
     installedGraphSettings = settings;
@@ -212,7 +219,7 @@ void MainProcessorGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     // Loaded once: the message thread deletes a graph only after this thread has let go of it.
     auto* graph = installedGraph.load();
-    if (graph == nullptr)
+    if (graph == nullptr || ! canRender.load())
     {
         buffer.clear();
         return;

@@ -47,9 +47,11 @@ public:
 
     /** Host thread. Builds the graph for the current configuration pair when none is installed
         (or the installed one is for another pair), so that the first block after preparation
-        renders at full level; fades are kept for configuration changes while playing. */
+        already renders, fading in from the floor. The same rate and block size as the installed
+        graph was prepared with reuse it as it is, only reset. A rate or block size no graph can
+        run with (see ProcessingSetup) leaves the output silent until a usable preparation. */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    /** Host thread. */
+    /** Host thread. Keeps the installed graph prepared, so that re-activation is cheap. */
     void releaseResources() override;
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -72,6 +74,7 @@ public:
     /** For tests and diagnostics; the audio thread owns these. */
     FadeState getFadeState() const noexcept { return fadeState.load(); }
     double getFadeLevelDb() const noexcept { return fadeLevelDb; }
+    const GraphInstance* getInstalledGraph() const noexcept { return installedGraph.load(); }
 
     /** "MasterGain" in decibels to the gain node's linear gain: 0 at or below the threshold,
         never above maxMasterGain. */
@@ -104,6 +107,8 @@ private:
     // installation; the audio thread never takes it.
     juce::CriticalSection lifecycleLock;
     bool isPrepared = false;
+    // False before the first preparation and after one with unusable settings: blocks are silent.
+    std::atomic<bool> canRender{false};
     // The settings the installed graph was last prepared with; reset for every newly installed graph.
     std::optional<std::pair<double, int>> installedGraphSettings;
 

@@ -33,6 +33,13 @@ void Panner3D::prepareToPlay (double newSampleRate, int maximumBlockSize)
     sourcesOutdated = true;
 }
 
+void Panner3D::reset()
+{
+    for (auto& renderer : renderers)
+        renderer->prepare (sampleRate);
+    sourcesOutdated = true;
+}
+
 void Panner3D::updateSources (const SpatialParameterReader::Values& values) noexcept
 {
     // An ambisonic input has no sources to place: the last ones stay, as the managers keep theirs.

@@ -29,6 +29,8 @@ public:
 
     /** Never while processing. */
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
+    /** Never while processing: the next block starts from its sources' positions, with clear filters. */
+    void reset() override;
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using ProcessorBase::processBlock;

@@ -3,11 +3,13 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
 #include "core/PluginStateSerializer.h"
+#include "core/ProcessingSetup.h"
 #include "core/SampleGuard.h"
 #include "engine/MainProcessorGraph.h"
 #include "ui/DodarirAudioProcessorEditor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zozavodi
 {
@@ -96,8 +98,12 @@ void DodarirAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     // Wrappers set these before calling us; a direct caller may not, and the audio-state
     // listeners must see the rate we were prepared with.
     setRateAndBufferSizeDetails (sampleRate, maximumExpectedSamplesPerBlock);
-    preparedSampleRate.store (sampleRate);
-    preparedBlockSize.store (maximumExpectedSamplesPerBlock);
+
+    // Settings no host should send leave the engine silent (it checks them itself); the managers
+    // then see no rate rather than design filters for one.
+    const auto usable = ProcessingSetup::isUsable (sampleRate, maximumExpectedSamplesPerBlock);
+    preparedSampleRate.store (usable ? sampleRate : 0.0);
+    preparedBlockSize.store (usable ? maximumExpectedSamplesPerBlock : 0);
 
     mainProcessorGraph->releaseResources();
     mainProcessorGraph->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
@@ -145,7 +151,19 @@ void DodarirAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // copyState holds the parameter state's own lock while it writes the current values into
     // the tree and copies it; the message thread takes that lock for the same work.
-    const auto processorStateXml = PluginStateSerializer::toXmlText (apvtsManager->getParameterTree().copyState());
+    auto processorState = apvtsManager->getParameterTree().copyState();
+    // No path lets a host store a non-finite value, and none is ever saved: the default stands in.
+    for (auto entry : processorState)
+    {
+        const auto value = entry[parameterValueProperty];
+        if (value.isVoid() || std::isfinite (static_cast<double> (value)))
+            continue;
+        auto* parameter = apvtsManager->getParameter (entry[parameterIdProperty].toString());
+        entry.setProperty (parameterValueProperty,
+                           parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : 0.0f,
+                           nullptr);
+    }
+    const auto processorStateXml = PluginStateSerializer::toXmlText (processorState);
 
     juce::String configStateXml;
     {

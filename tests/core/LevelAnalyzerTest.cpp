@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <thread>
 
 using namespace zozavodi;
@@ -27,6 +28,41 @@ TEST (LevelAnalyzer, WindowFollowsSampleRate)
     EXPECT_EQ (analyser.getWindowSize(), 1323);
     analyser.setSampleRate (96000.0, 30.0, 60.0);
     EXPECT_EQ (analyser.getWindowSize(), 2880);
+}
+
+TEST (LevelAnalyzer, AnyRateGivesABoundedWindowThatStillMeasures)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double sampleRate;
+        int window;
+    };
+    const Case cases[] = {{-48000.0, LevelAnalyzer::minimumWindowSize},
+                          {0.0, LevelAnalyzer::minimumWindowSize},
+                          {nan, LevelAnalyzer::minimumWindowSize},
+                          {-inf, LevelAnalyzer::minimumWindowSize},
+                          {0.001, LevelAnalyzer::minimumWindowSize},
+                          {1.0, LevelAnalyzer::minimumWindowSize},
+                          {inf, LevelAnalyzer::minimumWindowSize},
+                          {1.0e300, LevelAnalyzer::maximumWindowSize},
+                          {48000.0, 1440}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sampleRate);
+        LevelAnalyzer analyser;
+        analyser.setNumChannels (1);
+        analyser.setSampleRate (c.sampleRate, 30.0, 60.0);
+        EXPECT_EQ (analyser.getWindowSize(), c.window);
+
+        // A window that a block fills is measured at the next tick.
+        analyser.pushSamples (makeBlock (1, 2048, [] (int) { return 0.25f; }));
+        analyser.timerCallback();
+        if (c.window <= 2048)
+            EXPECT_FLOAT_EQ (analyser.getPeakLevels()[0], 0.25f);
+    }
 }
 
 TEST (LevelAnalyzer, ConstantAndSineLevels)

@@ -611,11 +611,26 @@ TEST (PluginState, RestoreQueuedWhenTheProcessorGoesIsDropped)
     setEverything (source);
     const auto block = save (source);
 
+    // From a host thread the user-interface tree is left to the message thread. One instance goes
+    // before that runs; the other shows that the queued restores do run.
     auto processor = std::make_unique<DodarirAudioProcessor>();
-    for (int i = 0; i < 3; ++i)
-        processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    DodarirAudioProcessor survivor;
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+                survivor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+            }
+        });
+    host.join();
+    ASSERT_FALSE (static_cast<bool> (survivor.getConfigState()[ConfigStateIds::isDark]));
+
     processor.reset();
     runPendingMessages();
+    EXPECT_TRUE (static_cast<bool> (survivor.getConfigState()[ConfigStateIds::isDark]));
+    EXPECT_EQ (save (survivor), block);
 }
 
 TEST (PluginState, SavingOnAnotherThreadWhileTheMessageThreadWrites)
@@ -782,14 +797,64 @@ TEST (PluginState, UnknownEntriesAndNonNumbersAreDropped)
     EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::masterGain), gainBefore);
     EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::depth), 1.0f);
 
-    // Nothing unknown is kept to be saved again.
+    // No unknown parameter entry is kept to be saved again, nor a child of the user-interface
+    // tree; its unknown property is (a later version's preference).
     const auto saved = parse (save (target));
     ASSERT_NE (saved.processorState, nullptr);
     EXPECT_EQ (saved.processorState->getNumChildElements(), 24);
     EXPECT_EQ (saved.processorState->getChildByAttribute ("id", "NoSuchParameter"), nullptr);
     EXPECT_EQ (saved.processorState->getChildByName ("Extra"), nullptr);
     ASSERT_NE (saved.configState, nullptr);
-    EXPECT_EQ (saved.configState->getNumAttributes(), 2);
+    EXPECT_EQ (saved.configState->getNumAttributes(), 3);
+    EXPECT_EQ (saved.configState->getStringAttribute ("colour"), "red");
     EXPECT_EQ (saved.configState->getNumChildElements(), 0);
     EXPECT_TRUE (static_cast<bool> (target.getConfigState()[ConfigStateIds::isAdvanced]));
+}
+
+TEST (PluginState, UnknownConfigStatePropertiesSurviveARestoreAndASaveWithinBounds)
+{
+    const auto longValue = juce::String::repeatedString ("v", PluginStateSerializer::maxConfigStateValueBytes + 1);
+    juce::String many;
+    for (int i = 0; i < PluginStateSerializer::maxConfigStateProperties + 10; ++i)
+        many << " p" << i << "=\"" << i << "\"";
+
+    struct Case
+    {
+        const char* name;
+        juce::String config;
+        std::vector<std::pair<juce::String, juce::String>> kept;
+        std::vector<juce::String> dropped;
+    };
+    const Case cases[] = {
+        {"one unknown",
+         "<ConfigState isAdvanced=\"0\" isDark=\"1\" zoom=\"1.25\" skinName=\"a &amp; b\"/>",
+         {{"isAdvanced", "0"}, {"isDark", "1"}, {"zoom", "1.25"}, {"skinName", "a & b"}},
+         {}},
+        {"a value longer than the bound",
+         "<ConfigState isDark=\"1\" long=\"" + longValue + "\" next=\"x\"/>",
+         {{"isDark", "1"}, {"next", "x"}},
+         {"long"}},
+        {"more properties than the bound", "<ConfigState" + many + "/>", {{"p0", "0"}, {"p63", "63"}}, {"p64", "p73"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DodarirAudioProcessor target;
+        restore (target, makeBlock ("1.10.0", &c.config, nullptr));
+
+        // Saved again, and read back by a second instance, which saves them once more.
+        DodarirAudioProcessor second;
+        restore (second, save (target));
+        for (auto* processor : {&target, &second})
+        {
+            const auto saved = parse (save (*processor));
+            ASSERT_NE (saved.configState, nullptr);
+            for (const auto& [name, value] : c.kept)
+                EXPECT_EQ (saved.configState->getStringAttribute (name, "(missing)"), value) << name;
+            for (const auto& name : c.dropped)
+                EXPECT_FALSE (saved.configState->hasAttribute (name)) << name;
+            EXPECT_LE (saved.configState->getNumAttributes(), PluginStateSerializer::maxConfigStateProperties);
+        }
+    }
 }

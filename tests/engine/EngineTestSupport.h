@@ -43,6 +43,7 @@ struct NodeProbe
     std::atomic<int> overlaps{0};
     std::atomic<int> staleBlocks{0};
     std::atomic<int> prepares{0};
+    std::atomic<int> resets{0};
     std::atomic<int> destroyed{0};
     std::atomic<double> expectedSampleRate{0.0};
 };
@@ -68,6 +69,12 @@ public:
         ++probe->prepares;
         juce::Thread::yield();
         --probe->preparing;
+    }
+
+    void reset() override
+    {
+        if (probe != nullptr)
+            ++probe->resets;
     }
 
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override

@@ -3,6 +3,7 @@
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace enginetest;
 using zozavodi::DodarirAudioProcessor;
@@ -45,9 +46,14 @@ struct TopGraphFixture
     {
         outputIndex = outputIndex == stereoOutputIndex ? binauralOutputIndex : stereoOutputIndex;
         setParameter (host, zozavodi::ParameterIds::outputChannelConfig, static_cast<float> (outputIndex));
+        // At least one block: right after a preparation the state is closed already.
         std::vector<float> ignored;
-        for (int i = 0; i < 100000 && top.getFadeState() != FadeState::closed; ++i)
+        for (int i = 0; i < 100000; ++i)
+        {
             run (1, blockSize, ignored);
+            if (top.getFadeState() == FadeState::closed)
+                break;
+        }
         return waitForGraph (top);
     }
 
@@ -86,32 +92,139 @@ float rampTolerance (int blockSize)
 }
 } // namespace
 
-TEST (MainProcessorGraph, PrepareBuildsTheGraphOfTheCurrentPairSoTheFirstBlockIsAtFullLevel)
+TEST (MainProcessorGraph, EveryPreparationBuildsTheGraphOfTheCurrentPairAndFadesItInFromItsFirstBlock)
 {
+    constexpr double rate = 48000.0;
+    constexpr int size = 256;
+    const auto blocks = fadeBlocks (rate, size);
+    const auto expected = expectedFade (-48.0, true, rate, size, blocks);
+    const auto expectFadeIn = [&] (TopGraphFixture& f)
+    {
+        std::vector<float> out;
+        f.run (blocks, size, out);
+        ASSERT_EQ (out.size(), expected.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], expected[i], rampTolerance (size)) << "sample " << i;
+        EXPECT_EQ (f.top.getFadeState(), FadeState::open);
+    };
+
     TopGraphFixture f;
-    f.top.prepareToPlay (48000.0, 256);
+    f.top.prepareToPlay (rate, size);
     EXPECT_FALSE (f.top.getRequiredGraphConfig().has_value());
-    EXPECT_EQ (f.top.getFadeState(), FadeState::open);
+    EXPECT_EQ (f.top.getFadeState(), FadeState::closed);
     EXPECT_EQ (f.factoryCalls.load(), 1);
     // The default parameters name "Mono" in and "Binaural(ZUD)" out.
     EXPECT_EQ (f.top.getChannelConfigsFromParameters(), (zozavodi::ChannelConfigPair{2, 4}));
+    expectFadeIn (f);
 
-    std::vector<float> out;
-    f.run (1, 256, out);
-    for (const auto sample : out)
-        ASSERT_EQ (sample, 1.0f);
+    // The host prepares again (a re-activation): the same graph fades in anew.
+    f.top.releaseResources();
+    f.top.prepareToPlay (rate, size);
+    EXPECT_EQ (f.factoryCalls.load(), 1);
+    expectFadeIn (f);
 
     // A pair restored before the next preparation (a session being loaded): its graph replaces
-    // the installed one there and then, again without a fade.
+    // the installed one there and then, and fades in from the first block.
     setParameter (f.host, zozavodi::ParameterIds::outputChannelConfig, stereoOutputIndex);
     f.top.releaseResources();
-    f.top.prepareToPlay (48000.0, 256);
+    f.top.prepareToPlay (rate, size);
     EXPECT_FALSE (f.top.getRequiredGraphConfig().has_value());
     EXPECT_EQ (f.factoryCalls.load(), 2);
+    expectFadeIn (f);
+}
+
+TEST (MainProcessorGraph, PreparingAgainWithTheSameSettingsReusesTheGraphResetAndWithoutAllocating)
+{
+    NodeProbe probe;
+    TopGraphFixture f ({true, &probe});
+    f.top.prepareToPlay (48000.0, 512);
+    const auto* graph = f.top.getInstalledGraph();
+    ASSERT_NE (graph, nullptr);
+    std::vector<float> out;
+    f.run (8, 512, out);
+    ASSERT_EQ (f.top.getFadeState(), FadeState::open);
+    ASSERT_EQ (probe.prepares.load(), 1);
+
+    // What a host does on every re-activation.
+    for (int round = 0; round < 3; ++round)
+    {
+        const auto resetsBefore = probe.resets.load();
+        std::size_t allocations = 0;
+        {
+            const ScopedAllocationCounter counter;
+            f.top.releaseResources();
+            f.top.prepareToPlay (48000.0, 512);
+            allocations = counter.getCount();
+        }
+        EXPECT_EQ (allocations, 0u) << "round " << round;
+        EXPECT_EQ (f.top.getInstalledGraph(), graph);
+        EXPECT_EQ (f.factoryCalls.load(), 1);
+        EXPECT_EQ (probe.prepares.load(), 1);
+        EXPECT_EQ (probe.resets.load(), resetsBefore + 1);
+        EXPECT_EQ (f.top.getFadeState(), FadeState::closed);
+
+        out.clear();
+        f.run (1, 512, out);
+        EXPECT_EQ (f.top.getFadeState(), FadeState::fadingIn);
+        EXPECT_NEAR (out.front(), dbToGain (-48.0), 1.0e-6);
+    }
+
+    // Another block size prepares the graph for it.
+    f.top.releaseResources();
+    f.top.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (probe.prepares.load(), 2);
     out.clear();
-    f.run (1, 256, out);
-    for (const auto sample : out)
-        ASSERT_EQ (sample, 1.0f);
+    f.run (2, 256, out);
+    EXPECT_GT (out.back(), 0.0f);
+}
+
+TEST (MainProcessorGraph, SettingsNoGraphCanRunWithGiveSilenceUntilAUsablePreparation)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double rate;
+        int size;
+    };
+    const Case cases[] = {{-48000.0, 512},
+                          {0.0, 512},
+                          {nan, 512},
+                          {inf, 512},
+                          {0.001, 512},
+                          {1.0e-300, 512},
+                          {1.0e300, 512},
+                          {48000.0, 0},
+                          {48000.0, -1}};
+
+    NodeProbe probe;
+    TopGraphFixture f ({true, &probe});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.size));
+        f.top.releaseResources();
+        f.top.prepareToPlay (c.rate, c.size);
+        double rate = -1.0;
+        int size = -1;
+        f.top.getSampleRateAndBlockSize (rate, size);
+        EXPECT_EQ (rate, 0.0);
+        EXPECT_EQ (size, 0);
+        pumpFor (60); // the updater may build, but prepares nothing with these settings
+
+        std::vector<float> out;
+        f.run (2, 64, out);
+        for (const auto sample : out)
+            ASSERT_EQ (sample, 0.0f);
+
+        f.top.releaseResources();
+        f.top.prepareToPlay (48000.0, 64);
+        out.clear();
+        f.run (fadeBlocks (48000.0, 64) + 1, 64, out);
+        EXPECT_EQ (out.back(), 1.0f);
+    }
+    // Only the usable settings ever reached the graph: the first of them prepared it, and every
+    // later one, the same, reused it.
+    EXPECT_EQ (probe.prepares.load(), 1);
 }
 
 TEST (MainProcessorGraph, FadeInRampsFromTheFloorToUnityInFiftyMilliseconds)

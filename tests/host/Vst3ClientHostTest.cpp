@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numeric>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -264,11 +265,14 @@ TEST (Vst3Client, ADamagedPrivateDataSizeInTheStateTrailerChangesNothing)
     EXPECT_TRUE (PluginHost::waitUntil ([&] { return std::abs (width->getValue() - 1.0f) < 1.0e-4f; }));
 }
 
-TEST (Vst3Client, TheFirstFiftyMillisecondsAfterPreparationAreAtFullLevel)
+TEST (Vst3Client, EveryPreparationFadesTheOutputInFromMinus48DecibelsOverFiftyMilliseconds)
 {
     // A bounce straight after a project is loaded: the host prepares and processes at once, with
-    // no time for the plug-in's message thread to run in between.
-    for (const auto output : {"Mono", "Stereo", "Binaural(ZUD)"})
+    // no time for the plug-in's message thread to run in between. The graph is there from the
+    // first block, which starts the fade from -48 dB; every later preparation starts it again.
+    constexpr int blockSize = 48; // 1 ms
+    constexpr int fadeSamples = 2400;
+    for (const auto output : {"Mono", "Stereo"})
     {
         SCOPED_TRACE (output);
         auto instance = PluginHost::createInstance (rate, preparedBlock);
@@ -276,33 +280,95 @@ TEST (Vst3Client, TheFirstFiftyMillisecondsAfterPreparationAreAtFullLevel)
         auto* config = PluginHost::findParameter (*instance, "OutputChannelConfig");
         config->setValueNotifyingHost (config->getValueForText (output));
         ASSERT_TRUE (PluginHost::waitUntil ([&] { return config->getCurrentValueAsText() == output; }));
-        instance->prepareToPlay (rate, preparedBlock);
-        auto* processor = audioProcessorOf (*instance);
-        ASSERT_NE (processor, nullptr);
 
+        for (int preparation = 0; preparation < 2; ++preparation)
+        {
+            SCOPED_TRACE ("preparation " + std::to_string (preparation + 1));
+            instance->prepareToPlay (rate, preparedBlock);
+            auto* processor = audioProcessorOf (*instance);
+            ASSERT_NE (processor, nullptr);
+
+            // A constant input, so that the output follows the fade's gain alone.
+            HostBlock block (2, 2, blockSize);
+            std::vector<float> envelope;
+            for (int b = 0; b < 80; ++b)
+            {
+                for (int c = 0; c < 2; ++c)
+                    std::fill (
+                        block.in[static_cast<size_t> (c)].begin(), block.in[static_cast<size_t> (c)].end(), 0.5f);
+                block.process (*processor);
+                for (const auto sample : block.out[0])
+                    envelope.push_back (std::abs (sample));
+            }
+            instance->releaseResources();
+
+            const auto settled = envelope.back();
+            ASSERT_GT (settled, 0.01f);
+            const auto levelDb = [&] (size_t i)
+            { return juce::Decibels::gainToDecibels (envelope[i] / settled, -200.0f); };
+            EXPECT_NEAR (levelDb (0), -48.0f, 0.1f);
+            EXPECT_NEAR (levelDb (fadeSamples / 4), -36.0f, 0.1f);
+            EXPECT_NEAR (levelDb (fadeSamples / 2), -24.0f, 0.1f);
+            EXPECT_NEAR (levelDb (fadeSamples), 0.0f, 0.01f);
+            for (size_t i = 1; i < envelope.size(); ++i)
+                ASSERT_GE (envelope[i], envelope[i - 1] * (1.0f - 1.0e-5f)) << "sample " << i;
+        }
+    }
+}
+
+TEST (Vst3Client, SetupsNoHostShouldSendAreRefusedAndTheNextActivationPlays)
+{
+    auto instance = PluginHost::createInstance (rate, preparedBlock);
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (PluginHost::setLayout (*instance, 2, 2));
+    instance->prepareToPlay (rate, preparedBlock);
+    auto* component = componentOf (*instance);
+    auto* processor = audioProcessorOf (*instance);
+    ASSERT_TRUE (component != nullptr && processor != nullptr);
+
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double sampleRate;
+        int maxBlock;
+    };
+    const Case cases[] = {{-48000.0, preparedBlock},
+                          {0.0, preparedBlock},
+                          {nan, preparedBlock},
+                          {inf, preparedBlock},
+                          {0.001, preparedBlock},
+                          {1.0e-300, preparedBlock},
+                          {1.0e300, preparedBlock},
+                          {rate, 0},
+                          {rate, -1},
+                          {rate, std::numeric_limits<int>::max()}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, " + juce::String (c.maxBlock));
+        component->setActive (false);
+        vst::ProcessSetup setup{vst::kRealtime, vst::kSample32, c.maxBlock, c.sampleRate};
+        EXPECT_EQ (processor->setupProcessing (setup), Steinberg::kResultFalse);
+
+        // The refused setup left the previous one in place.
+        EXPECT_EQ (component->setActive (true), Steinberg::kResultOk);
+        processor->setProcessing (true);
         HostBlock block (2, 2, preparedBlock);
-        std::vector<float> levels;
-        for (int b = 0; b < 60; ++b)
+        bool finite = true;
+        for (int b = 0; b < 24; ++b)
         {
             block.fillInputs (b);
             block.process (*processor);
-            levels.push_back (block.rms (0) * block.rms (0));
+            for (int channel = 0; channel < 2; ++channel)
+                for (const auto sample : block.out[static_cast<size_t> (channel)])
+                    finite = finite && std::isfinite (sample);
         }
-        instance->releaseResources();
-
-        // 50 ms is a little under five blocks of 512; compared with half a second later on.
-        const auto meanPower = [&] (size_t from, size_t count)
-        {
-            return std::sqrt (std::accumulate (levels.begin() + static_cast<long> (from),
-                                               levels.begin() + static_cast<long> (from + count),
-                                               0.0f) /
-                              static_cast<float> (count));
-        };
-        const auto start = meanPower (0, 5);
-        const auto later = meanPower (50, 5);
-        ASSERT_GT (later, 0.01f);
-        EXPECT_NEAR (juce::Decibels::gainToDecibels (start / later), 0.0f, 0.5f) << start << " against " << later;
+        processor->setProcessing (false);
+        EXPECT_TRUE (finite);
+        EXPECT_GT (block.rms (0), 0.01f);
     }
+    instance->releaseResources();
 }
 
 TEST (Vst3Client, TwoInstancesReactivatedOnTheirOwnThreadsWhileTheMessageThreadRuns)

@@ -109,11 +109,22 @@ TEST_F (ChannelConfigSelectTest, AutomationMovesTheSelectionWithoutWritingBack)
 TEST_F (ChannelConfigSelectTest, APendingUpdateForAClosedSelectorIsDropped)
 {
     auto input = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::inputDirection);
-    std::thread automation ([&] { manager.setChannelConfig (0, 2); });
+    pumpFor (20);
+    ASSERT_EQ (currentName (0), "Mono");
+
+    // Automation from the host's thread posts an update for the selector, which closes before the
+    // message thread gets to it.
+    std::thread automation ([&] { manager.setChannelConfig (0, ChannelConfigId::stereo); });
     automation.join();
+    const test::ParameterEventLog edits (processor);
     input.reset();
     pumpFor (30);
-    SUCCEED();
+
+    // The update found nothing to refresh and wrote nothing back; the automated choice stands.
+    EXPECT_EQ (edits.countKind ("begin") + edits.countKind ("set") + edits.countKind ("end"), 0);
+    EXPECT_EQ (manager.getCurrentChannelConfig (0), ChannelConfigId::stereo);
+    auto reopened = ChannelConfigSelect::create (&manager, &processor, ChannelConfigSelect::inputDirection);
+    EXPECT_EQ (reopened->getComboBox().getText(), "Stereo");
 }
 
 TEST (ComboBoxView, AppliesItsPropertiesAtEveryPaint)

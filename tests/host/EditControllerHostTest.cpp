@@ -1,0 +1,238 @@
+#include "support/PluginHost.h"
+
+#include <cmath>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <string>
+#include <vector>
+
+namespace vst = Steinberg::Vst;
+
+namespace
+{
+/** A second edit controller of the bundle, connected to a hosted instance's component as a host
+    connects its own: the raw IEditController calls a host makes (text to value, NaN), whose
+    results the framework's hosting hides. */
+class ConnectedController
+{
+public:
+    explicit ConnectedController (juce::AudioPluginInstance& instance)
+    {
+        struct Finder : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            vst::IComponent* component = nullptr;
+        } finder;
+        instance.getExtensions (finder);
+        if (finder.component == nullptr)
+            return;
+
+        const auto library =
+            juce::File (PluginHost::bundlePath())
+                .getChildFile ("Contents/x86_64-linux")
+                .getChildFile (juce::File (PluginHost::bundlePath()).getFileNameWithoutExtension() + ".so");
+        // Loaded already by the hosting; this only takes another reference.
+        module = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+        if (module == nullptr)
+            return;
+        using GetFactory = Steinberg::IPluginFactory* (*)();
+        auto getFactory = reinterpret_cast<GetFactory> (dlsym (module, "GetPluginFactory"));
+        factory = getFactory != nullptr ? getFactory() : nullptr;
+
+        Steinberg::TUID controllerClass{};
+        if (factory == nullptr || finder.component->getControllerClassId (controllerClass) != Steinberg::kResultOk ||
+            factory->createInstance (controllerClass,
+                                     vst::IEditController::iid,
+                                     reinterpret_cast<void**> (&controller)) != Steinberg::kResultOk)
+            return;
+
+        controller->initialize (nullptr);
+        controller->queryInterface (vst::IConnectionPoint::iid, reinterpret_cast<void**> (&ownConnection));
+        finder.component->queryInterface (vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentConnection));
+        if (ownConnection != nullptr && componentConnection != nullptr)
+            connected = ownConnection->connect (componentConnection) == Steinberg::kResultOk;
+    }
+
+    ~ConnectedController()
+    {
+        if (connected)
+            ownConnection->disconnect (componentConnection);
+        if (componentConnection != nullptr)
+            componentConnection->release();
+        if (ownConnection != nullptr)
+            ownConnection->release();
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            controller->release();
+        }
+        if (factory != nullptr)
+            factory->release();
+        if (module != nullptr)
+            dlclose (module);
+    }
+
+    bool isReady() const { return connected && controller->getParameterCount() > 0; }
+    vst::IEditController& operator*() const { return *controller; }
+    vst::IEditController* operator->() const { return controller; }
+
+    std::string text (vst::ParamID id, double normalised) const
+    {
+        vst::String128 result{};
+        controller->getParamStringByValue (id, normalised, result);
+        return juce::String (
+                   juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (result)))
+            .toStdString();
+    }
+
+    /** The host's text to value: the result code, and the value it wrote. */
+    std::pair<Steinberg::tresult, double> value (vst::ParamID id, const std::u16string& typed) const
+    {
+        double result = -12345.0;
+        const auto code = controller->getParamValueByString (id, const_cast<vst::TChar*> (typed.c_str()), result);
+        return {code, result};
+    }
+
+private:
+    void* module = nullptr;
+    Steinberg::IPluginFactory* factory = nullptr;
+    vst::IEditController* controller = nullptr;
+    vst::IConnectionPoint* ownConnection = nullptr;
+    vst::IConnectionPoint* componentConnection = nullptr;
+    bool connected = false;
+};
+
+std::u16string utf16 (const std::string& text)
+{
+    return std::u16string (text.begin(), text.end());
+}
+
+std::string narrow (const std::u16string& text)
+{
+    return std::string (text.begin(), text.end());
+}
+
+/** Every parameter of ours (the framework's "Bypass" comes last, after our 24). */
+std::vector<vst::ParameterInfo> ourParameters (const ConnectedController& controller)
+{
+    std::vector<vst::ParameterInfo> infos;
+    for (int i = 0; i < controller->getParameterCount(); ++i)
+    {
+        vst::ParameterInfo info{};
+        controller->getParameterInfo (i, info);
+        if ((info.flags & vst::ParameterInfo::kIsBypass) == 0)
+            infos.push_back (info);
+    }
+    return infos;
+}
+
+/** The parameter values the plug-in would save, by parameter id. */
+std::map<juce::String, juce::String> savedValues (juce::AudioPluginInstance& instance)
+{
+    std::map<juce::String, juce::String> values;
+    const auto block = PluginHost::getComponentState (instance);
+    const auto element = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    if (element == nullptr)
+        return values;
+    if (const auto parameters = juce::parseXML (element->getStringAttribute ("ProcessorState")))
+        for (const auto* entry : parameters->getChildIterator())
+            values[entry->getStringAttribute ("id")] = entry->getStringAttribute ("value");
+    return values;
+}
+} // namespace
+
+TEST (EditControllerHost, EveryParameterReadsBackTheTextItShows)
+{
+    auto instance = PluginHost::createInstance();
+    ASSERT_NE (instance, nullptr);
+    const ConnectedController controller (*instance);
+    ASSERT_TRUE (controller.isReady());
+
+    const auto infos = ourParameters (controller);
+    ASSERT_EQ (infos.size(), 24u);
+    for (const auto& info : infos)
+        for (const auto normalised : {0.0, 0.1, 0.25, 0.37, 0.5, 0.75, 0.9, 1.0})
+        {
+            const auto shown = controller.text (info.id, normalised);
+            const auto [code, read] = controller.value (info.id, utf16 (shown));
+            ASSERT_EQ (code, Steinberg::kResultOk) << info.id << " '" << shown << "'";
+            EXPECT_TRUE (read >= 0.0 && read <= 1.0) << info.id << " '" << shown << "' " << read;
+            EXPECT_EQ (controller.text (info.id, read), shown) << info.id << " at " << normalised;
+        }
+
+    // The angles show whole degrees and read degrees: a typed 90 is a quarter turn.
+    const auto yaw = static_cast<vst::ParamID> (PluginHost::vst3ParameterId ("Panner3D_YAW").getLargeIntValue());
+    const struct
+    {
+        const char16_t* typed;
+        double normalised;
+    } angles[] = {
+        {u"90", 0.75}, {u"-90", 0.25}, {u"180", 1.0}, {u"-180", 0.0}, {u"0", 0.5}, {u" 45.5 ", 0.5 + 45.5 / 360.0}};
+    for (const auto& angle : angles)
+    {
+        const auto [code, read] = controller.value (yaw, angle.typed);
+        ASSERT_EQ (code, Steinberg::kResultOk);
+        EXPECT_NEAR (read, angle.normalised, 1.0e-6);
+    }
+    EXPECT_EQ (controller.text (yaw, controller.value (yaw, u"90").second), "90");
+}
+
+TEST (EditControllerHost, TextsThatNameNoValueAreRefusedByEveryParameter)
+{
+    auto instance = PluginHost::createInstance();
+    ASSERT_NE (instance, nullptr);
+    const ConnectedController controller (*instance);
+    ASSERT_TRUE (controller.isReady());
+
+    for (const auto& info : ourParameters (controller))
+        for (const auto* typed : {u"", u"abc", u"nan", u"NaN", u"-nan", u"inf", u"-inf", u"1e999", u"dB", u"Binaural"})
+        {
+            const auto [code, read] = controller.value (info.id, typed);
+            EXPECT_NE (code, Steinberg::kResultOk) << info.id << " '" << narrow (typed) << "' read as " << read;
+        }
+}
+
+TEST (EditControllerHost, NonFiniteValuesFromTheHostChangeNothing)
+{
+    auto instance = PluginHost::createInstance (48000.0, 512);
+    ASSERT_NE (instance, nullptr);
+    const ConnectedController controller (*instance);
+    ASSERT_TRUE (controller.isReady());
+
+    const auto before = savedValues (*instance);
+    ASSERT_EQ (before.size(), 24u);
+    const auto infos = ourParameters (controller);
+    std::map<vst::ParamID, double> normalisedBefore;
+    for (const auto& info : infos)
+        normalisedBefore[info.id] = controller->getParamNormalized (info.id);
+
+    // While the host is stopped, through the controller.
+    for (const auto value : {std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()})
+        for (const auto& info : infos)
+        {
+            controller->setParamNormalized (info.id, value);
+            const auto back = controller->getParamNormalized (info.id);
+            EXPECT_TRUE (std::isfinite (back)) << info.id;
+            EXPECT_EQ (back, normalisedBefore[info.id]) << info.id;
+        }
+    EXPECT_EQ (savedValues (*instance), before);
+
+    // While playing, through the parameter queues of the blocks.
+    instance->prepareToPlay (48000.0, 512);
+    for (auto* parameter : instance->getParameters())
+        parameter->setValue (std::numeric_limits<float>::quiet_NaN());
+    PluginHost::runFor (*instance, 0.1, 512);
+    instance->releaseResources();
+    const auto after = savedValues (*instance);
+    EXPECT_EQ (after, before);
+    for (const auto& [id, value] : after)
+        EXPECT_FALSE (value.containsIgnoreCase ("nan") || value.containsIgnoreCase ("inf")) << id;
+}
