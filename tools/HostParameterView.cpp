@@ -90,11 +90,22 @@ HostParameterView::HostParameterView (
 HostParameterView HostParameterView::of (const juce::String& id, const juce::AudioProcessorParameter& parameter)
 {
     const auto* hosted = &parameter;
+    ValueForText valueForText = [hosted] (const juce::String& text) { return hosted->getValueForText (text); };
+
+    // The angles hold radians but show and read degrees, as a host's user types them; the
+    // tool's values are in the parameters' own units, so they reach the plug-in in degrees.
+    if (id == ParameterIds::yaw || id == ParameterIds::pitch || id == ParameterIds::roll)
+        valueForText = [hosted] (const juce::String& text)
+        {
+            const auto radians = parseNumber (text);
+            return hosted->getValueForText (radians ? juce::String (juce::radiansToDegrees (*radians), 12) : text);
+        };
+
     return {id,
             parameter.getNumSteps(),
             parameter.isAutomatable(),
             [hosted] (float normalised) { return hosted->getText (normalised, 256); },
-            [hosted] (const juce::String& text) { return hosted->getValueForText (text); }};
+            std::move (valueForText)};
 }
 
 float HostParameterView::normalisedFor (double ownValue) const

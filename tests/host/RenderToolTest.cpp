@@ -262,6 +262,9 @@ TEST (HostParameterView, ResolvesTheBundlesParametersAsAHostSeesThem)
         {ParameterIds::masterGain, "12.5", std::nullopt, "MasterGain: 12.5 is out of range (-20 to 12)"},
         {ParameterIds::y, "-3", 0.0f, ""},
         {ParameterIds::yaw, "-3.14159265", 0.0f, ""},
+        // Radians, though the plug-in reads typed degrees.
+        {ParameterIds::yaw, "1.57079633", 0.75f, ""},
+        {ParameterIds::roll, "-0.5", 0.5f - 0.25f / juce::MathConstants<float>::pi, ""},
         {ParameterIds::yaw, "180", std::nullopt, "out of range (-3.14159 to 3.14159)"},
         {ParameterIds::transcodingOrder, "1", 0.0f, ""},
         {ParameterIds::transcodingOrder, "0", std::nullopt, "out of range (1 to 7)"},
