@@ -5,8 +5,12 @@
 #   sides have and silences the rest, instead of handing the plug-in a blank block;
 # - a block longer than the one the client was prepared for is not copied into its scratch buffer;
 # - a saved-state trailer whose private-data size does not fit in the block is refused;
+# - the client reads its input channel maps by reference instead of copying one (a heap
+#   allocation) on every block;
 # - the processor graph prepares its nodes and builds its render sequence on the thread that
-#   prepares it, not later on the message thread while the host already processes.
+#   prepares it, not later on the message thread while the host already processes;
+# - the graph's render sequence keeps its output buffer at the prepared size, so a block shorter
+#   than the last one does not reallocate it.
 # Only the copies in the build tree are changed; the framework installed on the system is not.
 
 set(DODARIR_FRAMEWORK_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce-framework.patch")
