@@ -5,12 +5,16 @@
 #   sides have and silences the rest, instead of handing the plug-in a blank block;
 # - a block longer than the one the client was prepared for is not copied into its scratch buffer;
 # - a saved-state trailer whose private-data size does not fit in the block is refused;
+# - the client reads its input channel maps by reference instead of copying one (a heap
+#   allocation) on every block;
 # - the processor graph prepares its nodes and builds its render sequence on the thread that
 #   prepares it, not later on the message thread while the host already processes;
 # - a non-finite value from the host (setParamNormalized, a parameter queue) changes no parameter,
 #   and a text a parameter cannot read (it answers NaN) makes getParamValueByString return false;
 # - setupProcessing refuses rates outside 1 Hz to 1.536 MHz (NaN included) and maximum block sizes
-#   outside 1 to 2^20 samples, keeping the previous setup.
+#   outside 1 to 2^20 samples, keeping the previous setup;
+# - the graph's render sequence keeps its output buffer at the prepared size, so a block shorter
+#   than the last one does not reallocate it.
 # Only the copies in the build tree are changed; the framework installed on the system is not.
 
 set(DODARIR_FRAMEWORK_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce-framework.patch")

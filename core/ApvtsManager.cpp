@@ -5,6 +5,7 @@
 #include "core/DistanceAttenuationManager.h"
 #include "core/ParameterIds.h"
 #include "core/ParameterText.h"
+#include "core/ParameterValue.h"
 #include "core/RotationMatrixManager.h"
 #include "core/SourceGroupPositionManager.h"
 #include "core/SphericalPositionManager.h"
@@ -199,14 +200,12 @@ juce::RangedAudioParameter* ApvtsManager::getParameter (const juce::String& id)
 //==============================================================================
 float ApvtsManager::getValue (const juce::String& id)
 {
-    if (auto* parameter = getParameter (id))
-        return parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()));
-    return 0.0f;
+    return readParameterValue (getParameter (id));
 }
 
 int ApvtsManager::getIntValue (const juce::String& id)
 {
-    return juce::roundToInt (getValue (id));
+    return readParameterIndex (getParameter (id));
 }
 
 float ApvtsManager::getNormalisedValue (const juce::String& id)

@@ -3,16 +3,16 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
 #include "core/ParameterIds.h"
+#include "core/ParameterValue.h"
 #include "engine/AmbisonicChannelSets.h"
 #include "engine/SphericalHarmonics.h"
 
 namespace zozavodi
 {
 AmbisonicDecoder::AmbisonicDecoder (ApvtsManager* parametersToUse, int outputConfigId, int matrixSetToUse)
-    : parameters (parametersToUse)
-    , outputConfig (outputConfigId)
+    : outputConfig (outputConfigId)
     , matrixSet (matrixSetToUse)
-    , wChannelGainId (ParameterIds::wChannelGain)
+    , wChannelGain (parametersToUse != nullptr ? parametersToUse->getParameter (ParameterIds::wChannelGain) : nullptr)
 {
     matrixView = getDecoderMatrix (outputConfig, 0);
 }
@@ -62,8 +62,8 @@ void AmbisonicDecoder::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     const auto numSamples = juce::jmin (buffer.getNumSamples(), scratchBuffer.getNumSamples());
 
-    if (parameters != nullptr)
-        wGainSmoother.setTargetValue (juce::Decibels::decibelsToGain (parameters->getValue (wChannelGainId)));
+    if (wChannelGain != nullptr)
+        wGainSmoother.setTargetValue (juce::Decibels::decibelsToGain (readParameterValue (wChannelGain)));
     if (buffer.getNumChannels() > 0)
         juce::FloatVectorOperations::multiply (
             buffer.getWritePointer (0), wGainSmoother.getCurrentValue(), buffer.getNumSamples());

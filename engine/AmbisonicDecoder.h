@@ -37,7 +37,6 @@ public:
     const DecoderMatrixView& getMatrixView() const noexcept { return matrixView; }
 
 private:
-    ApvtsManager* parameters;
     const int outputConfig;
     const int matrixSet;
     std::atomic<int> order{0};
@@ -45,8 +44,8 @@ private:
     // Never given a ramp length: each block's gain applies from its first sample.
     juce::SmoothedValue<float> wGainSmoother{1.0f};
     juce::AudioBuffer<float> scratchBuffer;
-    // Held once, so that reading the parameter does not build a string on the audio thread.
-    const juce::String wChannelGainId;
+    // Looked up once: the audio thread reads the gain without finding the parameter by name.
+    const juce::RangedAudioParameter* wChannelGain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbisonicDecoder)
 };

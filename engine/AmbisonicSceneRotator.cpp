@@ -3,19 +3,13 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
 #include "core/ParameterIds.h"
+#include "core/ParameterValue.h"
 #include "engine/AmbisonicChannelSets.h"
 
 namespace zozavodi
 {
 namespace
 {
-    // As ApvtsManager::getValue reads a parameter.
-    float valueOf (const juce::RangedAudioParameter* parameter) noexcept
-    {
-        return parameter != nullptr ? parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()))
-                                    : 0.0f;
-    }
-
     int channelsOfOrder (int order) noexcept
     {
         return order < 0 ? 0 : (order + 1) * (order + 1);
@@ -106,12 +100,12 @@ void AmbisonicSceneRotator::rotate (juce::AudioBuffer<float>& buffer,
 
 void AmbisonicSceneRotator::updateRotationMatrix() noexcept
 {
-    const float yaw = valueOf (yawParameter);
-    const float pitch = valueOf (pitchParameter);
-    const float roll = valueOf (rollParameter);
+    const float yaw = readParameterValue (yawParameter);
+    const float pitch = readParameterValue (pitchParameter);
+    const float roll = readParameterValue (rollParameter);
     // The choice index names the configuration as well as its id does, and needs no text lookup.
-    const int inputConfig = juce::roundToInt (valueOf (inputConfigParameter));
-    const int outputConfig = juce::roundToInt (valueOf (outputConfigParameter));
+    const int inputConfig = readParameterIndex (inputConfigParameter);
+    const int outputConfig = readParameterIndex (outputConfigParameter);
 
     if (yaw == lastYaw && pitch == lastPitch && roll == lastRoll && inputConfig == lastInputConfig &&
         outputConfig == lastOutputConfig)

@@ -3,6 +3,7 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
 #include "core/ParameterIds.h"
+#include "core/ParameterValue.h"
 #include "engine/AmbisonicChannelSets.h"
 #include "engine/AmbisonicDecoder.h"
 #include "engine/AmbisonicEncoder.h"
@@ -25,12 +26,12 @@ namespace
 } // namespace
 
 AmbisonicTranscoder::AmbisonicTranscoder (ApvtsManager* parametersToUse, int outputConfig)
-    : parameters (parametersToUse)
-    , encoder (std::make_unique<AmbisonicEncoder>())
+    : encoder (std::make_unique<AmbisonicEncoder>())
     , decoder (std::make_unique<AmbisonicDecoder> (parametersToUse, outputConfig, storedMatrixSet))
     , numCorners (getNumChannels (ChannelConfigId::cube))
     , numOutputs (getNumChannels (outputConfig))
-    , transcodingOrderId (ParameterIds::transcodingOrder)
+    , transcodingOrder (parametersToUse != nullptr ? parametersToUse->getParameter (ParameterIds::transcodingOrder)
+                                                   : nullptr)
 {
     const auto corners = juce::AudioChannelSet::discreteChannels (numCorners);
     const auto fullOrder = ambisonicChannelSet (maxAmbisonicOrder);
@@ -51,7 +52,7 @@ AmbisonicTranscoder::AmbisonicTranscoder (ApvtsManager* parametersToUse, int out
                 numDecodedChannels = static_cast<int> (row) + 1;
     encoder->setNumEncodedChannels (numDecodedChannels);
 
-    currentOrder = parameters != nullptr ? parameters->getIntValue (transcodingOrderId) : maxAmbisonicOrder;
+    currentOrder = transcodingOrder != nullptr ? readParameterIndex (transcodingOrder) : maxAmbisonicOrder;
     setOrder (currentOrder);
 }
 
@@ -92,7 +93,7 @@ void AmbisonicTranscoder::processBlock (juce::AudioBuffer<float>& buffer, juce::
     if (buffer.getNumSamples() == 0)
         return;
 
-    const auto order = parameters != nullptr ? parameters->getIntValue (transcodingOrderId) : currentOrder;
+    const auto order = transcodingOrder != nullptr ? readParameterIndex (transcodingOrder) : currentOrder;
 
     // Within the prepared size this only re-points the channels; a longer block is rendered over
     // the prepared length and silent after it.

@@ -45,7 +45,6 @@ private:
 
     int numWorkChannels() const noexcept;
 
-    ApvtsManager* parameters;
     std::unique_ptr<AmbisonicEncoder> encoder;
     std::unique_ptr<AmbisonicDecoder> decoder;
     const int numCorners;
@@ -58,8 +57,9 @@ private:
     int preparedBlockSize = 0;
     int currentOrder = 0;
     int fadeStage = noFade;
-    // Held once, so that reading the parameter does not build a string on the audio thread.
-    const juce::String transcodingOrderId;
+    // Looked up once: the audio thread reads the order without finding the parameter by name.
+    // Null without a manager; the order then stays where it is.
+    const juce::RangedAudioParameter* transcodingOrder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbisonicTranscoder)
 };

@@ -3,6 +3,7 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
 #include "core/ParameterIds.h"
+#include "core/ParameterValue.h"
 #include "core/ProcessingSetup.h"
 #include "engine/GainProcessor.h"
 #include "engine/GraphFactory.h"
@@ -19,9 +20,9 @@ MainProcessorGraph::MainProcessorGraph (ApvtsManager* manager)
 
 MainProcessorGraph::MainProcessorGraph (ApvtsManager* manager, std::unique_ptr<IGraphFactory> factory)
     : apvtsManager (manager)
-    , masterGainId (ParameterIds::masterGain)
-    , inputConfigId (ParameterIds::inputChannelConfig)
-    , outputConfigId (ParameterIds::outputChannelConfig)
+    , masterGain (manager->getParameter (ParameterIds::masterGain))
+    , inputConfig (manager->getParameter (ParameterIds::inputChannelConfig))
+    , outputConfig (manager->getParameter (ParameterIds::outputChannelConfig))
     , inputConfigChoices (choiceTable (0))
     , outputConfigChoices (choiceTable (1))
     , graphUpdater (*this, std::move (factory))
@@ -122,7 +123,7 @@ void MainProcessorGraph::prepareInstalledGraph (GraphInstance& graph)
 
     // The gain node starts from the master gain rather than ramping up from nothing in its first block.
     if (graph.gain != nullptr)
-        graph.gain->setTargetGain (masterGainToLinear (apvtsManager->getValue (masterGainId)));
+        graph.gain->setTargetGain (masterGainToLinear (readParameterValue (masterGain)));
 
     if (installedGraphSettings == settings)
     {
@@ -148,14 +149,14 @@ bool MainProcessorGraph::applyBusLayouts (const BusesLayout& layouts)
 //==============================================================================
 ChannelConfigPair MainProcessorGraph::getChannelConfigsFromParameters() const noexcept
 {
-    const auto idFor = [this] (const std::vector<int>& choices, const juce::String& parameterId)
+    const auto idFor = [] (const std::vector<int>& choices, const juce::RangedAudioParameter* parameter)
     {
-        const auto index = apvtsManager->getIntValue (parameterId);
-        return juce::isPositiveAndBelow (index, static_cast<int> (choices.size()))
+        const auto index = readParameterIndex (parameter);
+        return parameter != nullptr && juce::isPositiveAndBelow (index, static_cast<int> (choices.size()))
                    ? choices[static_cast<size_t> (index)]
                    : ChannelConfigId::invalid;
     };
-    return {idFor (inputConfigChoices, inputConfigId), idFor (outputConfigChoices, outputConfigId)};
+    return {idFor (inputConfigChoices, inputConfig), idFor (outputConfigChoices, outputConfig)};
 }
 
 std::optional<ChannelConfigPair> MainProcessorGraph::getRequiredGraphConfig()
@@ -239,7 +240,7 @@ void MainProcessorGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
 
     if (graph->gain != nullptr)
-        graph->gain->setTargetGain (masterGainToLinear (apvtsManager->getValue (masterGainId)));
+        graph->gain->setTargetGain (masterGainToLinear (readParameterValue (masterGain)));
 
     graph->graph.processBlock (buffer, midi);
 

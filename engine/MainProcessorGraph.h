@@ -96,10 +96,11 @@ private:
 
     ApvtsManager* apvtsManager;
 
-    // Ids and choice tables built once, so the audio thread neither allocates nor parses names.
-    const juce::String masterGainId;
-    const juce::String inputConfigId;
-    const juce::String outputConfigId;
+    // Parameters and choice tables looked up once, so the audio thread reads values without
+    // finding, building or parsing any name.
+    const juce::RangedAudioParameter* masterGain;
+    const juce::RangedAudioParameter* inputConfig;
+    const juce::RangedAudioParameter* outputConfig;
     const std::vector<int> inputConfigChoices;
     const std::vector<int> outputConfigChoices;
 

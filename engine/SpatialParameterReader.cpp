@@ -3,6 +3,7 @@
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
 #include "core/ParameterIds.h"
+#include "core/ParameterValue.h"
 
 namespace zozavodi
 {
@@ -58,20 +59,11 @@ SpatialParameterReader::SpatialParameterReader (ApvtsManager& manager)
         makeChoice (manager, ParameterIds::inputChannelConfig, inputOf);
 }
 
-float SpatialParameterReader::readValue (const juce::RangedAudioParameter* parameter) noexcept
-{
-    // As ApvtsManager::getValue reads it, so that the managers see the very same number.
-    if (parameter == nullptr)
-        return 0.0f;
-    return parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()));
-}
-
 int SpatialParameterReader::Choice::read() const noexcept
 {
     if (parameter == nullptr)
         return outsideMeaning;
-    // As the choice's text is made from its value.
-    const auto index = juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue()));
+    const auto index = readParameterIndex (parameter);
     return juce::isPositiveAndBelow (index, static_cast<int> (meanings.size())) ? meanings[static_cast<size_t> (index)]
                                                                                 : outsideMeaning;
 }
@@ -79,15 +71,15 @@ int SpatialParameterReader::Choice::read() const noexcept
 SpatialParameterReader::Values SpatialParameterReader::read() const noexcept
 {
     Values values;
-    values.offset = {readValue (x), readValue (y), readValue (z)};
-    values.scale = {readValue (width), readValue (depth), readValue (height)};
-    values.yaw = readValue (yaw);
-    values.pitch = readValue (pitch);
-    values.roll = readValue (roll);
-    values.gainStart = readValue (gainStart);
-    values.gainEnd = readValue (gainEnd);
-    values.eqStart = readValue (eqStart);
-    values.eqEnd = readValue (eqEnd);
+    values.offset = {readParameterValue (x), readParameterValue (y), readParameterValue (z)};
+    values.scale = {readParameterValue (width), readParameterValue (depth), readParameterValue (height)};
+    values.yaw = readParameterValue (yaw);
+    values.pitch = readParameterValue (pitch);
+    values.roll = readParameterValue (roll);
+    values.gainStart = readParameterValue (gainStart);
+    values.gainEnd = readParameterValue (gainEnd);
+    values.eqStart = readParameterValue (eqStart);
+    values.eqEnd = readParameterValue (eqEnd);
     values.gainCurve = static_cast<AttenuationCurve> (gainCurve.read());
     values.eqCurve = static_cast<AttenuationCurve> (eqCurve.read());
     values.inputConfig = inputConfig.read();

@@ -48,8 +48,6 @@ private:
         int read() const noexcept;
     };
 
-    static float readValue (const juce::RangedAudioParameter* parameter) noexcept;
-
     const juce::RangedAudioParameter *x, *y, *z, *yaw, *pitch, *roll, *width, *height, *depth;
     const juce::RangedAudioParameter *gainStart, *gainEnd, *eqStart, *eqEnd;
     Choice gainCurve, eqCurve, inputConfig;

@@ -1,25 +1,24 @@
 // dodarir-bench: what the hosted plug-in costs, per output configuration, sample rate and block
 // size, beside a plain FFTW convolver and FFmpeg doing the same binaural convolution with the same
-// responses. Run it through ./scripts/bench.
+// responses; then blocks of changing and smaller sizes than prepared, and many instances, each
+// measured against its baseline in one process. Run it through ./scripts/bench.
 #include "BenchCell.h"
 #include "BenchPeer.h"
+#include "BenchScenario.h"
 #include "HostParameterView.h"
-#include "ReferenceConvolver.h"
 #include "RenderHost.h"
 #include "RenderOptions.h"
-#include "TestSignals.h"
-#include "engine/BinauralProcessor.h"
 
 #include <cstdio>
 #include <iostream>
 #include <juce_events/juce_events.h>
 #include <map>
-#include <time.h>
 
 namespace
 {
 using zozavodi::BenchCell;
 using zozavodi::BenchPeer;
+using zozavodi::BenchScenario;
 using zozavodi::formatNumber;
 
 const juce::StringArray configurations{"Mono", "Stereo", "Binaural(ZUD)"};
@@ -33,6 +32,7 @@ struct Options
     juce::String csvPath = "out/bench.csv";
     juce::String pluginPath;
     std::optional<BenchCell::Setup> cell; // set in a cell's own process
+    std::optional<int> scenario;          // set in a scenario's own process
 };
 
 std::optional<Options> parse (const juce::StringArray& arguments, juce::String& error)
@@ -59,6 +59,8 @@ std::optional<Options> parse (const juce::StringArray& arguments, juce::String& 
             options.cell = setup;
             i += 3;
         }
+        else if (option == "--scenario" && remaining >= 1)
+            options.scenario = arguments[++i].getIntValue();
         else if (remaining < 1)
             return fail ("unknown option or missing value: \"" + option + "\"");
         else if (option == "--seconds")
@@ -100,116 +102,82 @@ juce::String fixed (const std::optional<double>& value, int decimals)
     return value ? juce::String (*value, decimals) : juce::String ("-");
 }
 
-struct ReferenceResult
+/** Runs this program again with `arguments` and returns the line of its output that starts with
+    `key`, or an error. */
+juce::String
+runChild (const Options& options, const juce::StringArray& arguments, const juce::String& key, juce::String& error)
 {
-    double cpuPercent = 0.0; // median over repeats, % of one core
-    double p99Micros = 0.0;
-    double worstMicros = 0.0;
-};
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
-}
-
-/** The plain FFTW convolver on the plug-in's own responses at the rate, fed what the plug-in's
-    corners carry for the benchmark's source at the listener, timed exactly as a cell times the
-    plug-in: this thread's CPU clock around every block. */
-ReferenceResult measureReference (double sampleRate, int blockSize, double seconds, int repeats)
-{
-    std::vector<std::array<std::vector<float>, 2>> responses;
-    for (int corner = 0; corner < 8; ++corner)
-        responses.push_back (zozavodi::BinauralProcessor::loadResponsePair (corner, sampleRate));
-    zozavodi::ReferenceConvolver convolver (responses, blockSize);
-
-    const auto noise = zozavodi::TestSignals::noise (sampleRate, seconds);
-    juce::AudioBuffer<float> corners (8, blockSize), ears (2, blockSize);
-    int position = 0;
-    const auto processBlock = [&]
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    juce::StringArray command{self.getFullPathName()};
+    command.addArray (arguments);
+    command.addArray (juce::StringArray{"--seconds",
+                                        juce::String (options.seconds),
+                                        "--repeats",
+                                        juce::String (options.repeats),
+                                        "--plugin",
+                                        options.pluginPath});
+    juce::ChildProcess child;
+    if (! child.start (command, juce::ChildProcess::wantStdOut))
     {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const auto sample = noise.getSample (0, position) / std::sqrt (8.0f);
-            for (int c = 0; c < 8; ++c)
-                corners.setSample (c, i, sample);
-            position = (position + 1) % juce::jmax (1, noise.getNumSamples());
-        }
-        const auto before = threadCpuSeconds();
-        convolver.process (corners.getArrayOfReadPointers(), ears.getWritePointer (0), ears.getWritePointer (1));
-        return threadCpuSeconds() - before;
-    };
-
-    const auto blocksPerRepeat = juce::jmax (1, static_cast<int> (seconds * sampleRate / blockSize));
-    for (int i = 0; i < static_cast<int> (sampleRate / blockSize) + 1; ++i)
-        processBlock();
-
-    std::vector<double> percents, times;
-    for (int repeat = 0; repeat < juce::jmax (1, repeats); ++repeat)
-    {
-        double total = 0.0;
-        for (int i = 0; i < blocksPerRepeat; ++i)
-        {
-            const auto spent = processBlock();
-            total += spent;
-            times.push_back (spent);
-        }
-        percents.push_back (100.0 * total / (blocksPerRepeat * blockSize / sampleRate));
+        error = "cannot start " + self.getFullPathName();
+        return {};
     }
-    std::sort (percents.begin(), percents.end());
-    std::sort (times.begin(), times.end());
-    ReferenceResult result;
-    result.cpuPercent = percents[percents.size() / 2];
-    result.p99Micros = 1.0e6 * times[static_cast<std::size_t> (0.99 * static_cast<double> (times.size() - 1))];
-    result.worstMicros = 1.0e6 * times.back();
-    return result;
+
+    const auto timeoutMs = static_cast<int> (120000.0 + 40000.0 * options.seconds * options.repeats);
+    if (! child.waitForProcessToFinish (timeoutMs))
+    {
+        child.kill();
+        error = "timed out";
+        return {};
+    }
+    for (const auto& line : juce::StringArray::fromLines (child.readAllProcessOutput()))
+        if (line.startsWith (key))
+            return line;
+
+    error = "its process ended without a result (exit code " + juce::String (child.getExitCode()) + ")";
+    return {};
 }
 
-BenchCell::Result runCell (const Options& options,
-                           const juce::String& bundle,
-                           const juce::String& configuration,
-                           double sampleRate,
-                           int blockSize)
+BenchCell::Result runCell (const Options& options, const juce::String& configuration, double sampleRate, int blockSize)
 {
     BenchCell::Result failed;
     failed.outputConfiguration = configuration;
     failed.sampleRate = sampleRate;
     failed.blockSize = blockSize;
 
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    juce::ChildProcess child;
-    if (! child.start (juce::StringArray{self.getFullPathName(),
-                                         "--cell",
-                                         configuration,
-                                         juce::String (juce::roundToInt (sampleRate)),
-                                         juce::String (blockSize),
-                                         "--seconds",
-                                         juce::String (options.seconds),
-                                         "--repeats",
-                                         juce::String (options.repeats),
-                                         "--plugin",
-                                         bundle},
-                       juce::ChildProcess::wantStdOut))
-    {
-        failed.error = "cannot start " + self.getFullPathName();
-        return failed;
-    }
-
-    const auto timeoutMs = static_cast<int> (60000.0 + 20000.0 * options.seconds * options.repeats);
-    if (! child.waitForProcessToFinish (timeoutMs))
-    {
-        child.kill();
-        failed.error = "timed out";
-        return failed;
-    }
-    for (const auto& line : juce::StringArray::fromLines (child.readAllProcessOutput()))
-        if (line.startsWith ("config="))
-            if (auto result = BenchCell::Result::fromLine (line))
-                return *result;
-
-    failed.error = "the cell's process ended without a result (exit code " + juce::String (child.getExitCode()) + ")";
+    const auto line =
+        runChild (options,
+                  {"--cell", configuration, juce::String (juce::roundToInt (sampleRate)), juce::String (blockSize)},
+                  "config=",
+                  failed.error);
+    if (auto result = BenchCell::Result::fromLine (line))
+        return *result;
+    if (failed.error.isEmpty())
+        failed.error = "the cell's report does not read";
     return failed;
+}
+
+BenchScenario::Result runScenario (const Options& options, int index)
+{
+    BenchScenario::Result failed;
+    failed.index = index;
+    const auto line = runChild (options, {"--scenario", juce::String (index)}, "scenario=", failed.error);
+    if (auto result = BenchScenario::Result::fromLine (line))
+        return *result;
+    if (failed.error.isEmpty())
+        failed.error = "the scenario's report does not read";
+    return failed;
+}
+
+int runScenarioProcess (const Options& options)
+{
+    const auto bundle =
+        options.pluginPath.isNotEmpty() ? options.pluginPath : zozavodi::RenderHost::defaultBundlePath();
+    // The default length of 10 s gives each scenario its own length per run.
+    std::cout
+        << BenchScenario::measure (*options.scenario, bundle, 2 * options.repeats, options.seconds / 10.0).toLine()
+        << std::endl;
+    return 0;
 }
 
 int runCellProcess (const Options& options)
@@ -222,30 +190,27 @@ int runCellProcess (const Options& options)
     return 0;
 }
 
-int runAll (const Options& options)
+int runAll (Options options)
 {
-    const auto bundle =
-        options.pluginPath.isNotEmpty() ? options.pluginPath : zozavodi::RenderHost::defaultBundlePath();
-    const auto bundleFile = juce::File::getCurrentWorkingDirectory().getChildFile (bundle);
+    if (options.pluginPath.isEmpty())
+        options.pluginPath = zozavodi::RenderHost::defaultBundlePath();
+    const auto bundleFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.pluginPath);
+    options.pluginPath = bundleFile.getFullPathName();
 
-    std::cout << "Plug-in: " << bundleFile.getFullPathName() << "\n"
-              << "Each cell in its own process: " << formatNumber (options.seconds)
-              << " s of -20 dBFS noise from a mono source"
-              << " at the listener, " << options.repeats << " repeats.\n"
-              << "cpu %: the host thread's CPU time in processBlock per second of audio (% of one core), median;\n"
-              << "p99, worst: the 99th percentile and the slowest of the blocks' times (the slowest mostly measures\n"
-              << "the machine's scheduling); x ref: binaural cpu % over that of the plain FFTW reference convolver\n"
-              << "(uniform partitions of the block size, FFTW_MEASURE, the same trimmed responses, timed the same\n"
-              << "way in this process); build: the plug-in's CPU time (all its threads) and wall time to build and\n"
-              << "prepare a graph after a configuration change (wall includes up to 50 ms waiting for its update\n"
-              << "timer); peak MB: the process's peak resident memory with one instance, plug-in MB: the part of it\n"
-              << "that came with loading and running the plug-in.\n\n";
-
-    std::map<std::pair<int, int>, ReferenceResult> references;
-    for (const auto rate : sampleRates)
-        for (const auto block : blockSizes)
-            references[{juce::roundToInt (rate), block}] =
-                measureReference (rate, block, options.seconds, options.repeats);
+    std::cout
+        << "Plug-in: " << bundleFile.getFullPathName() << "\n"
+        << "Each cell in its own process: " << formatNumber (options.seconds)
+        << " s of -20 dBFS noise from a mono source"
+        << " at the listener, " << options.repeats << " repeats.\n"
+        << "cpu %: the host thread's CPU time in processBlock per second of audio (% of one core), median;\n"
+        << "p99, worst: the 99th percentile and the slowest of the blocks' times (the slowest mostly measures\n"
+        << "the machine's scheduling); x ref: binaural cpu % over that of the reference convolver (uniform\n"
+        << "partitions of the block size on FFTW_MEASURE plans, split spectra multiply-added in AVX2 as the\n"
+        << "plug-in's are, the same trimmed responses), run in the same process in runs alternating with the\n"
+        << "plug-in's, median of the runs' ratios; build: the plug-in's CPU time (all its threads) and wall time\n"
+        << "to build and prepare a graph after a configuration change (wall includes up to 50 ms waiting for\n"
+        << "its update timer); peak MB: the process's peak resident memory with one instance, plug-in MB: the\n"
+        << "part of it that came with loading and running the plug-in.\n\n";
 
     const auto header = column ("output", 14, false) + column ("rate", 7) + column ("block", 6) + column ("cpu %", 9) +
                         column ("x ref", 7) + column ("p99 us", 9) + column ("worst us", 10) + column ("worst %", 9) +
@@ -259,23 +224,14 @@ int runAll (const Options& options)
     std::map<std::tuple<juce::String, int, int>, BenchCell::Result> results;
     bool anySilent = false;
 
-    const auto ratioToReference = [&references] (const BenchCell::Result& result) -> std::optional<double>
-    {
-        const auto& reference = references[{juce::roundToInt (result.sampleRate), result.blockSize}];
-        if (result.outputConfiguration != "Binaural(ZUD)" || ! result.responded || result.error.isNotEmpty() ||
-            reference.cpuPercent <= 0.0)
-            return std::nullopt;
-        return result.cpuPercent / reference.cpuPercent;
-    };
-
     for (const auto& configuration : configurations)
         for (const auto rate : sampleRates)
             for (const auto block : blockSizes)
             {
-                const auto result = runCell (options, bundle, configuration, rate, block);
+                const auto result = runCell (options, configuration, rate, block);
                 results[{configuration, juce::roundToInt (rate), block}] = result;
                 anySilent = anySilent || ! result.responded;
-                const auto ratio = ratioToReference (result);
+                const auto ratio = result.error.isEmpty() ? result.ratioToReference : std::nullopt;
 
                 auto row = column (configuration, 14, false) + column (juce::String (juce::roundToInt (rate)), 7) +
                            column (juce::String (block), 6);
@@ -312,26 +268,77 @@ int runAll (const Options& options)
         std::cout
             << "(silent): the plug-in's output never answered, so no graph was running; its cost is that of silence.\n";
 
-    std::cout << "\nReference convolver (binaural convolution alone):\n";
-    for (const auto& [key, reference] : references)
+    std::cout << "\nReference convolver (binaural convolution alone, measured beside the binaural cells):\n";
+    for (const auto rate : sampleRates)
+        for (const auto block : blockSizes)
+        {
+            const auto found = results.find ({"Binaural(ZUD)", juce::roundToInt (rate), block});
+            if (found == results.end() || ! found->second.referenceCpuPercent)
+                continue;
+            const auto& cell = found->second;
+            std::cout << "  " << juce::roundToInt (rate) << " Hz, blocks of " << block << ": "
+                      << fixed (cell.referenceCpuPercent, 3) << " %, p99 " << fixed (cell.referenceP99BlockMicros, 1)
+                      << " us, worst " << fixed (cell.referenceWorstBlockMicros, 1) << " us" << std::endl;
+            csv.add (juce::StringArray{"reference",
+                                       "fftw uniform partitioned avx2",
+                                       juce::String (juce::roundToInt (rate)),
+                                       juce::String (block),
+                                       fixed (cell.referenceCpuPercent, 5),
+                                       "",
+                                       fixed (cell.referenceP99BlockMicros, 3),
+                                       fixed (cell.referenceWorstBlockMicros, 3),
+                                       "",
+                                       "",
+                                       "",
+                                       "",
+                                       "",
+                                       ""}
+                         .joinIntoString (","));
+        }
+
+    // Changing and smaller blocks, many instances: each pair in one process of its own.
+    const auto scenarios = BenchScenario::all();
+    std::cout << "\nChanging and small blocks, many instances, at " << formatNumber (BenchScenario::sampleRate)
+              << " Hz: each case and its baseline in one process, in " << 2 * options.repeats
+              << " runs each that take turns;\ncpu % per second of audio and per instance, median; x: median of the "
+                 "runs' ratios (case over baseline).\n";
+    const auto scenarioHeader = column ("case", 36, false) + column ("cpu %", 9) + "  " +
+                                column ("baseline", 44, false) + column ("cpu %", 9) + column ("x", 7) +
+                                column ("limit", 7);
+    std::cout << scenarioHeader << "\n" << juce::String::repeatedString ("-", scenarioHeader.length()) << std::endl;
+    std::vector<BenchScenario::Result> scenarioResults;
+    for (int index = 0; index < static_cast<int> (scenarios.size()); ++index)
     {
-        std::cout << "  " << key.first << " Hz, blocks of " << key.second << ": " << fixed (reference.cpuPercent, 3)
-                  << " %, p99 " << fixed (reference.p99Micros, 1) << " us, worst " << fixed (reference.worstMicros, 1)
-                  << " us" << std::endl;
-        csv.add (juce::StringArray{"reference",
-                                   "fftw uniform partitioned",
-                                   juce::String (key.first),
-                                   juce::String (key.second),
-                                   fixed (reference.cpuPercent, 5),
+        const auto& definition = scenarios[static_cast<std::size_t> (index)];
+        const auto result = runScenario (options, index);
+        scenarioResults.push_back (result);
+
+        auto row = column (definition.name, 36, false);
+        if (result.error.isNotEmpty())
+            row += "  failed: " + result.error;
+        else
+            row += column (fixed (result.measuredCpuPercent, 3), 9) + "  " +
+                   column (definition.baseline.describe(), 44, false) +
+                   column (fixed (result.baselineCpuPercent, 3), 9) + column (fixed (result.ratio, 2), 7) +
+                   column (definition.limit > 0.0 ? fixed (definition.limit, 1) : juce::String ("-"), 7);
+        std::cout << row << std::endl;
+
+        csv.add (juce::StringArray{"scenario",
+                                   "\"" + definition.name + " (" + definition.measured.describe() + ")\"",
+                                   juce::String (juce::roundToInt (BenchScenario::sampleRate)),
                                    "",
-                                   fixed (reference.p99Micros, 3),
-                                   fixed (reference.worstMicros, 3),
+                                   fixed (result.measuredCpuPercent, 5),
                                    "",
                                    "",
                                    "",
                                    "",
                                    "",
-                                   ""}
+                                   "",
+                                   "",
+                                   "",
+                                   "\"against " + definition.baseline.describe() + ": " +
+                                       fixed (result.baselineCpuPercent, 5) + " %, ratio " + fixed (result.ratio, 4) +
+                                       (result.error.isNotEmpty() ? "; " + result.error : juce::String()) + "\""}
                      .joinIntoString (","));
     }
 
@@ -393,17 +400,32 @@ int runAll (const Options& options)
         return "  " + what + ": " + fixed (*value, 3) + unit + " (target " + formatNumber (limit) + unit +
                "): " + (*value <= limit ? "met" : "NOT met");
     };
-    const auto ratio = [&] (double rate, int block) -> std::optional<double>
-    {
-        const auto found = results.find ({"Binaural(ZUD)", juce::roundToInt (rate), block});
-        return found == results.end() ? std::nullopt : ratioToReference (found->second);
-    };
-    std::cout << verdict (ratio (48000.0, 512), 1.5, "binaural, 48000 Hz, blocks of 512, x reference", "x") << "\n"
-              << verdict (ratio (96000.0, 512), 2.0, "binaural, 96000 Hz, blocks of 512, x reference", "x") << "\n"
-              << verdict (ratio (192000.0, 512), 2.0, "binaural, 192000 Hz, blocks of 512, x reference", "x") << "\n"
-              << verdict (ours ("Binaural(ZUD)", 48000.0, 64), 1.5, "binaural, 48000 Hz, blocks of 64", " %") << "\n"
+    for (const auto rate : sampleRates)
+        for (const auto block : {512, 1024})
+        {
+            const auto found = results.find ({"Binaural(ZUD)", juce::roundToInt (rate), block});
+            const auto ratio = found == results.end() || found->second.error.isNotEmpty()
+                                   ? std::nullopt
+                                   : found->second.ratioToReference;
+            std::cout << verdict (ratio,
+                                  1.5,
+                                  "binaural, " + juce::String (juce::roundToInt (rate)) + " Hz, blocks of " +
+                                      juce::String (block) + ", x reference",
+                                  "x")
+                      << "\n";
+        }
+    std::cout << verdict (ours ("Binaural(ZUD)", 48000.0, 64), 1.5, "binaural, 48000 Hz, blocks of 64", " %") << "\n"
               << verdict (ours ("Mono", 48000.0, 512), 0.2, "mono, 48000 Hz, blocks of 512", " %") << "\n"
-              << verdict (ours ("Stereo", 48000.0, 512), 0.2, "stereo, 48000 Hz, blocks of 512", " %") << std::endl;
+              << verdict (ours ("Stereo", 48000.0, 512), 0.2, "stereo, 48000 Hz, blocks of 512", " %") << "\n";
+    for (std::size_t i = 0; i < scenarios.size(); ++i)
+        if (scenarios[i].limit > 0.0)
+            std::cout << verdict (scenarioResults[i].error.isEmpty() ? scenarioResults[i].ratio : std::nullopt,
+                                  scenarios[i].limit,
+                                  scenarios[i].name + " (" + scenarios[i].measured.describe() + ") over " +
+                                      scenarios[i].baseline.describe(),
+                                  "x")
+                      << "\n";
+    std::cout << std::flush;
 
     const auto csvFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.csvPath);
     csvFile.getParentDirectory().createDirectory();
@@ -435,5 +457,9 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    return options->cell ? runCellProcess (*options) : runAll (*options);
+    if (options->cell)
+        return runCellProcess (*options);
+    if (options->scenario)
+        return runScenarioProcess (*options);
+    return runAll (*options);
 }

@@ -1,10 +1,13 @@
 #include "BenchCell.h"
 
+#include "BenchTiming.h"
 #include "HostParameterView.h"
+#include "ReferenceConvolver.h"
 #include "RenderHost.h"
 #include "TestSignals.h"
 #include "core/ChannelConfigs.h"
 #include "core/ParameterIds.h"
+#include "engine/BinauralProcessor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,7 +74,7 @@ namespace
 
     juce::String optionalText (const std::optional<double>& value)
     {
-        return value ? juce::String (*value, 3) : juce::String ("-");
+        return value ? juce::String (*value, 5) : juce::String ("-");
     }
 } // namespace
 
@@ -90,6 +93,10 @@ juce::String BenchCell::Result::toLine() const
     fields.add ("build_wall_ms=" + optionalText (buildWallMs));
     fields.add ("peak_mb=" + juce::String (peakMb, 2));
     fields.add ("plugin_mb=" + juce::String (pluginMb, 2));
+    fields.add ("ref_cpu=" + optionalText (referenceCpuPercent));
+    fields.add ("ref_p99_us=" + juce::String (referenceP99BlockMicros, 3));
+    fields.add ("ref_worst_us=" + juce::String (referenceWorstBlockMicros, 3));
+    fields.add ("ratio=" + optionalText (ratioToReference));
     fields.add ("error=" + error.replaceCharacters ("\t\n", "  "));
     return fields.joinIntoString ("\t");
 }
@@ -123,6 +130,10 @@ std::optional<BenchCell::Result> BenchCell::Result::fromLine (const juce::String
     result.buildWallMs = optionalValue ("build_wall_ms");
     result.peakMb = values["peak_mb"].getDoubleValue();
     result.pluginMb = values["plugin_mb"].getDoubleValue();
+    result.referenceCpuPercent = optionalValue ("ref_cpu");
+    result.referenceP99BlockMicros = values["ref_p99_us"].getDoubleValue();
+    result.referenceWorstBlockMicros = values["ref_worst_us"].getDoubleValue();
+    result.ratioToReference = optionalValue ("ratio");
     result.error = values["error"];
     return result;
 }
@@ -207,47 +218,100 @@ BenchCell::Result BenchCell::measure (const Setup& setup)
         host->waitUntilReady (5.0);
     }
 
+    // Processing allocates nothing, so the peak is reached by now: the plug-in's own.
+    result.peakMb = peakResidentMb();
+    result.pluginMb = result.peakMb - residentBefore;
+
+    // The reference convolver on the plug-in's responses at the rate, fed what the plug-in's
+    // corners carry for the benchmark's source at the listener.
+    std::unique_ptr<ReferenceConvolver> reference;
+    juce::AudioBuffer<float> corners (8, blockSize), ears (2, blockSize);
+    if (setup.outputConfiguration == "Binaural(ZUD)")
+    {
+        std::vector<std::array<std::vector<float>, 2>> responses;
+        for (int corner = 0; corner < 8; ++corner)
+            responses.push_back (BinauralProcessor::loadResponsePair (corner, setup.sampleRate));
+        reference = std::make_unique<ReferenceConvolver> (responses, blockSize);
+    }
+
+    int referencePosition = 0;
+    const auto processReference = [&]
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto sample = noise.getSample (0, referencePosition) / std::sqrt (8.0f);
+            for (int c = 0; c < 8; ++c)
+                corners.setSample (c, i, sample);
+            referencePosition = (referencePosition + 1) % juce::jmax (1, noiseLength);
+        }
+        const auto before = BenchTiming::threadCpuSeconds();
+        reference->process (corners.getArrayOfReadPointers(), ears.getWritePointer (0), ears.getWritePointer (1));
+        return BenchTiming::threadCpuSeconds() - before;
+    };
+    const auto processPlugin = [&]
+    {
+        block.clear();
+        for (int s = 0; s < blockSize; ++s)
+        {
+            block.setSample (0, s, noise.getSample (0, noisePosition));
+            noisePosition = (noisePosition + 1) % juce::jmax (1, noiseLength);
+        }
+        const auto before = BenchTiming::threadCpuSeconds();
+        host->process (block);
+        return BenchTiming::threadCpuSeconds() - before;
+    };
+
     // Warm caches and clocks, then time every block on this thread's CPU clock: what the host's
-    // audio thread would spend, unaffected by other load on the machine.
+    // audio thread would spend, unaffected by other load on the machine. The plug-in and the
+    // reference take turns by runs, in the order ABBA..., so that a drift of the machine's speed
+    // weighs on both alike.
     const auto blocksPerRepeat = juce::jmax (1, static_cast<int> (setup.seconds * setup.sampleRate / blockSize));
     for (int i = 0; i < static_cast<int> (setup.sampleRate / blockSize) + 1; ++i)
-        processNoise();
+    {
+        processPlugin();
+        if (reference != nullptr)
+            processReference();
+    }
 
-    std::vector<double> percents, blockTimes;
+    const auto audioSeconds = blocksPerRepeat * blockSize / setup.sampleRate;
+    std::vector<double> percents, blockTimes, referencePercents, referenceTimes, ratios;
     blockTimes.reserve (static_cast<std::size_t> (blocksPerRepeat * juce::jmax (1, setup.repeats)));
-    double worst = 0.0;
-    for (int repeat = 0; repeat < juce::jmax (1, setup.repeats); ++repeat)
+    const auto run = [&] (const auto& processOne, std::vector<double>& times, std::vector<double>& runPercents)
     {
         double total = 0.0;
         for (int i = 0; i < blocksPerRepeat; ++i)
         {
-            block.clear();
-            for (int s = 0; s < blockSize; ++s)
-            {
-                block.setSample (0, s, noise.getSample (0, noisePosition));
-                noisePosition = (noisePosition + 1) % juce::jmax (1, noiseLength);
-            }
-            const auto before = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
-            host->process (block);
-            const auto spent = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - before;
+            const auto spent = processOne();
             total += spent;
-            worst = std::max (worst, spent);
-            blockTimes.push_back (spent);
+            times.push_back (spent);
         }
-        percents.push_back (100.0 * total / (blocksPerRepeat * blockSize / setup.sampleRate));
+        runPercents.push_back (100.0 * total / audioSeconds);
+    };
+    for (int repeat = 0; repeat < juce::jmax (1, setup.repeats); ++repeat)
+    {
+        const bool referenceFirst = reference != nullptr && repeat % 2 == 1;
+        if (referenceFirst)
+            run (processReference, referenceTimes, referencePercents);
+        run (processPlugin, blockTimes, percents);
+        if (reference != nullptr && ! referenceFirst)
+            run (processReference, referenceTimes, referencePercents);
+        if (reference != nullptr && referencePercents.back() > 0.0)
+            ratios.push_back (percents.back() / referencePercents.back());
     }
 
-    std::sort (percents.begin(), percents.end());
-    const auto middle = percents.size() / 2;
-    result.cpuPercent = percents.size() % 2 == 1 ? percents[middle] : 0.5 * (percents[middle - 1] + percents[middle]);
+    result.cpuPercent = BenchTiming::median (percents);
+    const auto worst = blockTimes.empty() ? 0.0 : *std::max_element (blockTimes.begin(), blockTimes.end());
     result.worstBlockMicros = worst * 1.0e6;
     result.worstBlockPercent = 100.0 * worst / (blockSize / setup.sampleRate);
-    std::sort (blockTimes.begin(), blockTimes.end());
-    if (! blockTimes.empty())
-        result.p99BlockMicros =
-            1.0e6 * blockTimes[static_cast<std::size_t> (0.99 * static_cast<double> (blockTimes.size() - 1))];
-    result.peakMb = peakResidentMb();
-    result.pluginMb = result.peakMb - residentBefore;
+    result.p99BlockMicros = 1.0e6 * BenchTiming::percentile (blockTimes, 0.99);
+    if (reference != nullptr)
+    {
+        result.referenceCpuPercent = BenchTiming::median (referencePercents);
+        result.referenceP99BlockMicros = 1.0e6 * BenchTiming::percentile (referenceTimes, 0.99);
+        result.referenceWorstBlockMicros = 1.0e6 * *std::max_element (referenceTimes.begin(), referenceTimes.end());
+        if (! ratios.empty() && result.responded)
+            result.ratioToReference = BenchTiming::median (ratios);
+    }
     return result;
 }
 } // namespace zozavodi

@@ -6,7 +6,9 @@
 namespace zozavodi
 {
 /** One cell of the benchmark: the hosted plug-in in one output configuration, at one sample rate
-    and block size, measured in a process of its own so that its peak memory is its own. */
+    and block size, measured in a process of its own so that its peak memory is its own. For the
+    binaural output the reference convolver runs in the same process, in runs that alternate
+    with the plug-in's, so that both meet the same state of the machine. */
 class BenchCell
 {
 public:
@@ -35,6 +37,11 @@ public:
         std::optional<double> buildWallMs; // from detaching the old graph to sound from the new one
         double peakMb = 0.0;               // the process's peak resident memory
         double pluginMb = 0.0;             // ... less what it held before loading the plug-in
+        // Binaural output only: the reference convolver on the same blocks, timed the same way.
+        std::optional<double> referenceCpuPercent;
+        double referenceP99BlockMicros = 0.0;
+        double referenceWorstBlockMicros = 0.0;
+        std::optional<double> ratioToReference; // median over repeats of plug-in / reference in the same repeat
         juce::String error;
 
         /** One line of tab-separated key=value pairs, and back; how a cell's process reports. */

@@ -6,13 +6,16 @@
 namespace zozavodi
 {
 /** The yardstick for the binaural renderer's cost: a plain uniformly partitioned overlap-save
-    convolution on FFTW with the partition equal to the block size (so no latency), every input
-    transformed once per block, the responses' spectra multiply-accumulated into two ear spectra,
-    two inverse transforms. No silence skipping, no blocks of other sizes. */
+    convolution with the partition equal to the block size (so no latency). It works as the
+    renderer does where the renderer is fastest: FFTW transforms (planned with FFTW_MEASURE),
+    spectra kept split (the real parts, then the imaginary parts) and multiply-accumulated in
+    the widest vectors the processor runs (AVX2 where present). Every input is transformed once
+    per block, the responses' spectra multiply-accumulated into two ear spectra, two inverse
+    transforms. No silence skipping, no blocks of other sizes. */
 class ReferenceConvolver
 {
 public:
-    /** `responses[input][ear]`, at the processing rate. Plans with FFTW_MEASURE. */
+    /** `responses[input][ear]`, at the processing rate. */
     ReferenceConvolver (const std::vector<std::array<std::vector<float>, 2>>& responses, int blockSize);
     ~ReferenceConvolver();
     ReferenceConvolver (const ReferenceConvolver&) = delete;
@@ -22,11 +25,13 @@ public:
     void process (const float* const* inputs, float* left, float* right);
 
 private:
-    int blockSize, numBins, numPartitions, newest = 0;
+    int blockSize, numBins, halfStride, numPartitions, newest = 0;
+    float* memory;                            // every array below, each aligned as the plans expect
     float* time;                              // 2 blocks
-    float* sum;                               // one spectrum, interleaved complex
+    float* complexScratch;                    // FFTW's interleaved spectrum
+    float* sum;                               // one split spectrum
     std::vector<float*> windows;              // per input: previous block, current block
-    std::vector<std::vector<float*>> history; // per input: the spectra of its last blocks, a ring
+    std::vector<std::vector<float*>> history; // per input: the split spectra of its last blocks, a ring
     std::vector<std::array<std::vector<float*>, 2>> responseSpectra;
     void* forward;
     void* inverse;

@@ -307,7 +307,6 @@ TEST (AutomationHost, EveryAutomatableParameterAutomatedEveryBlockAllocatesNothi
         allocations += counter.getCount();
     }
 
-    // The framework's VST3 wrapper copies one channel map per block before our code runs; that
-    // copy is its own and is subtracted. Everything else counts.
-    EXPECT_LE (allocations, static_cast<std::size_t> (blocks));
+    // Everything inside the host's calls counts, the framework's wrapper included.
+    EXPECT_EQ (allocations, 0u);
 }

@@ -307,9 +307,9 @@ TEST (BinauralHost, NoBurstAfterActivation)
 }
 
 // Every output, and the binaural one above all with its transforms, renders blocks of any size up
-// to the prepared one without allocating. The framework's VST3 wrapper copies one channel map per
-// block before our code runs: that one allocation per block is all the count may hold.
-TEST (BinauralHost, EveryOutputRendersChangingBlocksWithoutAllocating)
+// to the prepared one, with every automatable parameter moving in every block, without a single
+// allocation anywhere inside the host's call: the framework's wrapper and graph count as ours.
+TEST (BinauralHost, EveryOutputRendersChangingBlocksUnderAutomationWithoutAllocating)
 {
     constexpr double rate = 48000.0;
     constexpr int maxBlockSize = 512;
@@ -319,17 +319,29 @@ TEST (BinauralHost, EveryOutputRendersChangingBlocksWithoutAllocating)
     ASSERT_NE (output, nullptr);
     instance->prepareToPlay (rate, maxBlockSize);
 
+    std::vector<juce::AudioProcessorParameter*> automated;
+    for (auto* parameter : instance->getParameters())
+        if (parameter->isAutomatable() && parameter != instance->getBypassParameter())
+            automated.push_back (parameter);
+    ASSERT_GE (automated.size(), 12u);
+
     juce::Random random (8);
     juce::AudioBuffer<float> storage (
         std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), maxBlockSize);
     juce::MidiBuffer midi;
-    const auto processBlock = [&] (int numSamples)
+    int blockIndex = 0;
+    const auto processBlock = [&] (int numSamples, bool automate)
     {
         juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), storage.getNumChannels(), numSamples);
         block.clear();
         for (int i = 0; i < numSamples; ++i)
             block.setSample (0, i, 0.5f * (random.nextFloat() - 0.5f));
         const ScopedAllocationCounter counter;
+        if (automate)
+            for (size_t p = 0; p < automated.size(); ++p)
+                automated[p]->setValueNotifyingHost (
+                    0.5f + 0.45f * std::sin (0.07f * static_cast<float> (blockIndex) + static_cast<float> (p)));
+        ++blockIndex;
         instance->processBlock (block, midi);
         return std::pair{counter.getCount(), block.getMagnitude (0, 0, numSamples)};
     };
@@ -343,27 +355,24 @@ TEST (BinauralHost, EveryOutputRendersChangingBlocksWithoutAllocating)
         float loudest = 0.0f;
         for (int b = 0; b < 400 && loudest == 0.0f; ++b)
         {
-            loudest = processBlock (maxBlockSize).second;
+            loudest = processBlock (maxBlockSize, false).second;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
         for (int b = 0; b < 50; ++b)
-            processBlock (maxBlockSize);
+            processBlock (maxBlockSize, false);
         ASSERT_GT (loudest, 0.0f) << name;
 
+        // Sizes as hosts split blocks at automation points and loop ends: each new size comes
+        // after a different one, and the smallest and the prepared size follow each other.
         std::size_t allocations = 0;
-        int countedBlocks = 0;
-        for (const int n : {512, 1, 37, 300, 64, 511, 2, 512, 128, 200, 5, 512})
-            for (int repeat = 0; repeat < 20; ++repeat)
+        int blocks = 0;
+        for (int repeat = 0; repeat < 20; ++repeat)
+            for (const int n : {512, 1, 37, 300, 64, 511, 2, 512, 128, 200, 5, 512, 1, 333, 17})
             {
-                // The framework's VST3 hosting allocates on the first block of a new size.
-                const auto count = processBlock (n).first;
-                if (repeat > 0)
-                {
-                    allocations += count;
-                    ++countedBlocks;
-                }
+                allocations += processBlock (n, true).first;
+                ++blocks;
             }
-        EXPECT_LE (allocations, static_cast<std::size_t> (countedBlocks)) << name;
+        EXPECT_EQ (allocations, 0u) << name << ", over " << blocks << " blocks";
     }
     instance->releaseResources();
 }

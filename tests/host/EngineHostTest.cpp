@@ -179,7 +179,5 @@ TEST (EngineHost, ConfigurationChangeFadesOutGoesSilentAndFadesBackIn)
     const auto next = process();
     EXPECT_NEAR (next.front(), after, 1.0e-4f);
 
-    // The framework's VST3 wrapper copies one channel map per block before our code runs; our
-    // own part is held to none in the engine tests.
-    EXPECT_LE (engine.allocations, static_cast<std::size_t> (engine.blocks));
+    EXPECT_EQ (engine.allocations, 0u) << "over " << engine.blocks << " blocks";
 }

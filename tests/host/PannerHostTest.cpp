@@ -83,7 +83,6 @@ TEST (PannerHost, MovedSourceGlidesLinearlyOverFiftyMilliseconds)
     for (size_t i = start + rampSamples; i < output.size(); ++i)
         ASSERT_NEAR (output[i], rightLevel, 1.0e-5f) << "after the glide, sample " << i;
 
-    // The framework's VST3 wrapper copies one channel map per block before our code runs.
-    EXPECT_LE (allocations, static_cast<std::size_t> (blocks));
+    EXPECT_EQ (allocations, 0u) << "over " << blocks << " blocks";
     instance->releaseResources();
 }

@@ -151,10 +151,8 @@ TEST (PluginLoad, SteadyProcessingDoesNotAllocate)
         allocations += counter.getCount();
     }
 
-    // The framework's 7.0.5 VST3 wrapper copies one channel map per active input bus in every
-    // block, before our code runs; our own part of the block is held to zero allocations by the
-    // core tests, which call the processor directly.
-    EXPECT_LE (allocations, 200u);
+    // Everything inside the host's call counts: the framework's wrapper as well as our code.
+    EXPECT_EQ (allocations, 0u);
     instance->releaseResources();
 }
 

@@ -6,6 +6,7 @@
 #include "support/PluginHost.h"
 #include "tools/AutomationLane.h"
 #include "tools/BenchCell.h"
+#include "tools/BenchScenario.h"
 #include "tools/HostParameterView.h"
 #include "tools/RenderCommand.h"
 #include "tools/RenderHost.h"
@@ -395,6 +396,9 @@ TEST (BenchCell, ResultLineRoundTrips)
     result.buildCpuMs = 42.5;
     result.peakMb = 96.25;
     result.pluginMb = 40.5;
+    result.referenceCpuPercent = 2.71828;
+    result.referenceP99BlockMicros = 50.5;
+    result.ratioToReference = 1.15573;
     result.error = "one\tline";
 
     const auto back = BenchCell::Result::fromLine (result.toLine());
@@ -409,8 +413,40 @@ TEST (BenchCell, ResultLineRoundTrips)
     EXPECT_NEAR (*back->buildCpuMs, 42.5, 1.0e-3);
     EXPECT_FALSE (back->buildWallMs.has_value());
     EXPECT_NEAR (back->pluginMb, 40.5, 1.0e-2);
+    EXPECT_NEAR (*back->referenceCpuPercent, 2.71828, 1.0e-5);
+    EXPECT_NEAR (back->referenceP99BlockMicros, 50.5, 1.0e-3);
+    EXPECT_NEAR (*back->ratioToReference, 1.15573, 1.0e-5);
     EXPECT_EQ (back->error, "one line");
     EXPECT_FALSE (BenchCell::Result::fromLine ("garbage").has_value());
+
+    // A cell of another output has no reference.
+    result.referenceCpuPercent.reset();
+    result.ratioToReference.reset();
+    const auto plain = BenchCell::Result::fromLine (result.toLine());
+    ASSERT_TRUE (plain.has_value());
+    EXPECT_FALSE (plain->referenceCpuPercent.has_value());
+    EXPECT_FALSE (plain->ratioToReference.has_value());
+}
+
+TEST (BenchScenario, ResultLineRoundTrips)
+{
+    BenchScenario::Result result;
+    result.index = 3;
+    result.measuredCpuPercent = 1.41421;
+    result.baselineCpuPercent = 0.70711;
+    result.ratio = 2.0;
+    result.error = "a\nfault";
+    const auto back = BenchScenario::Result::fromLine (result.toLine());
+    ASSERT_TRUE (back.has_value());
+    EXPECT_EQ (back->index, 3);
+    EXPECT_NEAR (back->measuredCpuPercent, 1.41421, 1.0e-5);
+    EXPECT_NEAR (back->baselineCpuPercent, 0.70711, 1.0e-5);
+    EXPECT_NEAR (*back->ratio, 2.0, 1.0e-5);
+    EXPECT_EQ (back->error, "a fault");
+
+    result.ratio.reset();
+    EXPECT_FALSE (BenchScenario::Result::fromLine (result.toLine())->ratio.has_value());
+    EXPECT_FALSE (BenchScenario::Result::fromLine ("garbage").has_value());
 }
 
 TEST (RenderCommand, ReportsEachFaultInOneLineAndWritesNothing)

@@ -183,6 +183,5 @@ TEST (TranscoderHost, OrderChangeRampsOneBlockDownAndOneUpToTheSameLevel)
     expectRamp (0.0f, 1.0f, "fade-in");
     expectRamp (1.0f, 1.0f, "after the fade");
 
-    // The framework's VST3 wrapper copies one channel map per block before our code runs.
-    EXPECT_LE (host.allocations, static_cast<std::size_t> (host.blocks));
+    EXPECT_EQ (host.allocations, 0u) << "over " << host.blocks << " blocks";
 }
