@@ -9,10 +9,12 @@
 //     build/tools/dodarir-editor-cycles --warm-up 0 --cycles 1 --open-ms 8000 --settle-s 0 --size 631x403
 #include "RenderHost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <malloc.h>
+#include <unistd.h>
 
 // Last: the X headers define macros (None, Bool) that clash with names in the headers above.
 #include <X11/Xlib.h>
