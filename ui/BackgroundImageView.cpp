@@ -1,6 +1,7 @@
 #include "ui/BackgroundImageView.h"
 
 #include "core/ConfigStateIds.h"
+#include "ui/ImageDownscaler.h"
 
 #include <BinaryData.h>
 
@@ -38,7 +39,17 @@ void BackgroundImageView::paint (juce::Graphics& g)
     const auto isAdvanced = static_cast<bool> (configState[ConfigStateIds::isAdvanced]);
     const auto isDark = static_cast<bool> (configState[ConfigStateIds::isDark]);
     const auto index = static_cast<size_t> ((isDark ? 2 : 0) + (isAdvanced ? 1 : 0));
-    g.drawImage (skins[index], getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);
+
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::roundToInt (static_cast<float> (getWidth()) * pixelScale);
+    const auto height = juce::roundToInt (static_cast<float> (getHeight()) * pixelScale);
+    if (index != shrunkSkinIndex || shrunkSkin.getWidth() != width || shrunkSkin.getHeight() != height)
+    {
+        shrunkSkin = ImageDownscaler::downscale (skins[index], width, height);
+        shrunkSkinIndex = index;
+    }
+    // One shrunk pixel on each pixel of the target: no further filtering.
+    g.drawImage (shrunkSkin, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);
 }
 
 void BackgroundImageView::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)

@@ -8,7 +8,10 @@ namespace zozavodi
 {
 /** The skin behind the whole window: one of four pictures, chosen by the "isDark" and
     "isAdvanced" properties of the "ConfigState" tree and stretched over the view. It follows the
-    tree's changes, also when a state restore replaces the tree object. Message thread only. */
+    tree's changes, also when a state restore replaces the tree object. The pictures are drawn
+    several times larger than any window shows them; each is shrunk by area averaging to the
+    pixels it fills, once per size, so that the thin strokes of its captions survive.
+    Message thread only. */
 class BackgroundImageView : public blueprint::View, private juce::ValueTree::Listener
 {
 public:
@@ -28,6 +31,9 @@ private:
 
     std::array<juce::Image, 4> skins;
     juce::ValueTree& configState;
+    // The skin shown, shrunk to the pixels it last filled; made again when either changes.
+    juce::Image shrunkSkin;
+    size_t shrunkSkinIndex = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundImageView)
 };

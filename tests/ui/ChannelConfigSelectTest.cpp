@@ -7,6 +7,7 @@
 #include "support/MessageLoop.h"
 #include "support/ParameterEventLog.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -226,12 +227,61 @@ TEST (ComboBoxView, HighlightsInTheScriptsColoursAndDrawsNoArrowWithTheTextAcros
     EXPECT_EQ (box.getLookAndFeel().findColour (juce::PopupMenu::highlightedTextColourId), juce::Colour (0xff232323u));
     EXPECT_EQ (greenPixels (withoutArrow), 0);
 
-    // Without the arrow the text takes the box but for the skin's chevron at its right end, and
-    // narrows to fit the longest choice.
+    // Without the arrow the text ends short of the skin's chevron, at the box's right end.
     auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
     ASSERT_NE (label, nullptr);
-    EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (1, 1, 86, 22));
-    const auto textWidth = label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
-    EXPECT_LE (label->getFont().getStringWidthFloat ("Binaural(ZUD)") * label->getMinimumHorizontalScale(),
-               static_cast<float> (textWidth));
+    EXPECT_LE (label->getRight(), LookAndFeelNoArrow::textArea (box).getRight());
+}
+
+TEST (ComboBoxView, TextGrowsWithTheBoxAndFitsTheLongestChoiceUnnarrowedClearOfTheChevron)
+{
+    // The output selector at the smallest, the default and a large window size.
+    struct Case
+    {
+        int width, height;
+    };
+    const Case cases[]{{58, 16}, {94, 26}, {154, 43}, {160, 43}};
+    float previousHeight = 0.0f;
+    for (const auto& c : cases)
+    {
+        ComboBoxView view;
+        auto& box = view.getComboBox();
+        box.addItem ("Mono", 1);
+        box.addItem ("Binaural(ZUD)", 2);
+        box.addItem ("Stereo", 3);
+        box.setSelectedId (2, juce::dontSendNotification);
+        view.setProperty ("background-color", "00000000");
+        view.setProperty ("outline-color", "00000000");
+        view.setProperty ("color", "ffff9898");
+        view.setProperty ("no-arrow", true);
+        view.setBounds (0, 0, c.width, c.height);
+        juce::Image image (juce::Image::ARGB, c.width, c.height, true);
+        {
+            juce::Graphics g (image);
+            view.paintEntireComponent (g, false);
+        }
+
+        auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+        ASSERT_NE (label, nullptr);
+        const auto font = label->getLookAndFeel().getLabelFont (*label);
+        const auto textArea = label->getBorderSize().subtractedFrom (label->getLocalBounds());
+        EXPECT_EQ (label->getMinimumHorizontalScale(), 1.0f) << "letters are never narrowed";
+        EXPECT_LE (font.getStringWidthFloat ("Binaural(ZUD)"), static_cast<float> (textArea.getWidth()))
+            << c.width << " x " << c.height;
+        EXPECT_GE (font.getHeight(), previousHeight) << c.width << " x " << c.height;
+        EXPECT_LE (font.getHeight(), c.height * LookAndFeelNoArrow::textHeightShare);
+        // The skins' chevron lies within about 0.38 box heights of the right end.
+        EXPECT_LE (static_cast<float> (label->getX() + textArea.getRight()), c.width - 0.38f * c.height);
+
+        // Drawn: the text reaches at least most of the way to the chevron, and no further.
+        int last = -1;
+        for (int x = 0; x < c.width; ++x)
+            for (int y = 0; y < c.height; ++y)
+                if (image.getPixelAt (x, y).getAlpha() > 60)
+                    last = std::max (last, x);
+        EXPECT_GT (last, c.width / 2) << c.width << " x " << c.height;
+        EXPECT_LT (static_cast<float> (last), c.width - 0.38f * c.height) << c.width << " x " << c.height;
+        previousHeight = font.getHeight();
+    }
+    EXPECT_GT (previousHeight, 20.0f) << "a large box has large text";
 }

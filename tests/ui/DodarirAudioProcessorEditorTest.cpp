@@ -2,12 +2,18 @@
 
 #include "blueprint/EcmascriptEngine.h"
 #include "plugin/DodarirAudioProcessor.h"
+#include "support/MessageLoop.h"
+#include "support/ScreenGrabber.h"
 #include "ui/DistanceAttPlotView.h"
 #include "ui/EditorLookAndFeel.h"
+#include "ui/scene/RightPanAreaView.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <memory>
+#include <thread>
 
 using namespace zozavodi;
 
@@ -32,6 +38,24 @@ int shownAttenuationPlots (juce::Component& root)
     };
     walk (root);
     return count;
+}
+
+/** The first view of the given type in a component tree, or null. */
+template <typename ViewType> ViewType* findView (juce::Component& root)
+{
+    if (auto* view = dynamic_cast<ViewType*> (&root))
+        return view;
+    for (auto* child : root.getChildren())
+        if (auto* view = findView<ViewType> (*child))
+            return view;
+    return nullptr;
+}
+
+/** The bytes the allocator has handed out and not had back, over all its arenas. */
+double heapInUseBytes()
+{
+    const auto info = mallinfo2();
+    return static_cast<double> (info.uordblks + info.hblkhd);
 }
 
 /** Keeps what is written to the framework's log while it lives. */
@@ -267,4 +291,57 @@ TEST (DodarirAudioProcessorEditor, ColourSchemeFillsTheFrameworkSlotsInOrder)
     };
     for (const auto& [slot, argb] : expected)
         EXPECT_EQ (scheme.getUIColour (slot).getARGB(), argb) << "slot " << static_cast<int> (slot);
+}
+
+// Opening and closing the editor faster than its 3-D view can draw a first frame, as a host does
+// while it loads a session or the user runs through tracks. The view's render thread makes the
+// view's OpenGL context, then waits for the message thread to draw the frame; the editor closes
+// while it waits. A context left bound to the render thread then could not be released by the
+// closing, and the driver kept it and the window's buffers, about half a megabyte each time.
+TEST (DodarirAudioProcessorEditorOnScreen, ClosingWhileTheFirstFrameWaitsLeavesTheHeapAsItWas)
+{
+    installHostXErrorHandler();
+    DodarirAudioProcessor processor;
+
+    // Returns whether the editor closed with its context made and no frame drawn yet.
+    const auto openAndCloseMidFirstFrame = [&processor]
+    {
+        auto editor = openEditor (processor);
+        if (editor == nullptr)
+            return false;
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        auto* view = findView<RightPanAreaView> (*editor);
+        if (view == nullptr)
+            return false;
+        auto& scene = view->getScene();
+        // Until the view has the context; from then on the message thread answers nothing, so
+        // the first frame cannot be drawn.
+        pumpUntil ([&] { return scene.isContextRenderer(); }, 5000);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (scene.getNumContextsCreated() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        const bool midFirstFrame = scene.getNumContextsCreated() > 0 && scene.getNumFramesRendered() == 0;
+        editor.reset();
+        pumpFor (20);
+        return midFirstFrame;
+    };
+
+    // The first openings fill what every later one shares (pictures, fonts, the driver's state).
+    for (int i = 0; i < 3; ++i)
+        openAndCloseMidFirstFrame();
+    pumpFor (200);
+    const auto before = heapInUseBytes();
+
+    constexpr int cycles = 12;
+    int closedMidFirstFrame = 0;
+    for (int i = 0; i < cycles; ++i)
+        closedMidFirstFrame += openAndCloseMidFirstFrame() ? 1 : 0;
+    pumpFor (200);
+    const auto growthPerCycle = (heapInUseBytes() - before) / cycles;
+
+    // (How many closings came while the first frame waited depends on how the view paces its
+    // frames; the heap must stay where it was either way.)
+    EXPECT_LT (growthPerCycle, 64.0 * 1024.0)
+        << closedMidFirstFrame << " of " << cycles << " closings came while the first frame waited";
 }

@@ -4,6 +4,7 @@
 #include "ui/AboutBGView.h"
 #include "ui/BackgroundImageView.h"
 #include "ui/HelpButton.h"
+#include "ui/ImageDownscaler.h"
 #include "ui/ModalView.h"
 #include "ui/ProductLogo.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace zozavodi;
 
@@ -95,9 +97,10 @@ const SkinCase& skinFor (bool isDark, bool isAdvanced)
     throw std::logic_error ("no skin");
 }
 
+// The skin as the view shows it: averaged down to the view's pixels.
 juce::Image expectedSkin (const SkinCase& c)
 {
-    return stretched (picture (c.data, c.size), skinWidth, skinHeight);
+    return ImageDownscaler::downscale (picture (c.data, c.size), skinWidth, skinHeight);
 }
 
 void setModes (juce::ValueTree& tree, bool isDark, bool isAdvanced)
@@ -129,6 +132,26 @@ TEST (BackgroundImageView, ShowsTheSkinOfEachThemeAndLayoutStretchedAndFollowsCh
         const auto& expected = skinFor (isDark, isAdvanced);
         EXPECT_LT (meanDifference (bench.shown(), expectedSkin (expected)), 1.0) << expected.name;
     }
+}
+
+TEST (BackgroundImageView, ShrinksTheSkinByAveragingToThePixelsItFillsAtEachSize)
+{
+    // The smallest window and the default one, at one and two pixels per point: what the view
+    // shows is the skin averaged down to exactly the pixels it covers, not a sparse sampling of it.
+    juce::ValueTree tree (ConfigStateIds::type);
+    setModes (tree, true, false);
+    BackgroundImageView view (tree);
+    for (const auto& [width, height] : {std::pair{631, 403}, std::pair{1030, 658}})
+        for (const auto scale : {1.0f, 2.0f})
+        {
+            InParent bench (view, width, height);
+            const auto shown = bench.parent.createComponentSnapshot (bench.parent.getLocalBounds(), true, scale);
+            const auto expected = ImageDownscaler::downscale (BackgroundImageView::getSkin (true, false),
+                                                              juce::roundToInt (width * scale),
+                                                              juce::roundToInt (height * scale));
+            EXPECT_LT (meanDifference (shown, expected), 0.5) << width << " x " << height << " at " << scale;
+            bench.parent.removeChildComponent (&view);
+        }
 }
 
 TEST (BackgroundImageView, FollowsTheTreeThatAStateRestorePutsInPlace)

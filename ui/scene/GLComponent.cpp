@@ -86,6 +86,12 @@ bool GLComponent::isContextRenderer() const
 void GLComponent::newOpenGLContextCreated()
 {
     ++contextsCreated;
+    // The framework leaves a new context current on the render thread, outside the scope that
+    // releases it after each frame. Should that first frame give up waiting for the message
+    // thread (the editor closing as it opens), the context would stay bound to the render thread:
+    // the closing could neither make it current to release it nor delete it, and the driver would
+    // keep it and its window's buffers for good. Each frame binds it again for itself.
+    const juce::ScopeGuard releaseContext{[] { juce::OpenGLContext::deactivateCurrentContext(); }};
 
     GLint profileMask = 0;
     glGetIntegerv (GL_CONTEXT_PROFILE_MASK, &profileMask);

@@ -1,0 +1,183 @@
+// dodarir-editor-cycles: opens and closes the hosted plug-in's editor in a loop, as a host does
+// when a session loads or the user switches between tracks, and prints the process's heap and
+// resident size before and after, so that what every opening leaves behind shows apart from the
+// caches that the first openings fill. Run it on a display (Xvfb will do) and under a heap
+// profiler if something stays:
+//     xvfb-run -a -s "-screen 0 1920x1080x24" build/tools/dodarir-editor-cycles --cycles 300 --open-ms 120
+//     heaptrack build/tools/dodarir-editor-cycles --cycles 100
+// With one long opening at a given size it also shows the editor for a screenshot:
+//     build/tools/dodarir-editor-cycles --warm-up 0 --cycles 1 --open-ms 8000 --settle-s 0 --size 631x403
+#include "RenderHost.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <malloc.h>
+#include <unistd.h>
+
+// Last: the X headers define macros (None, Bool) that clash with names in the headers above.
+#include <X11/Xlib.h>
+
+namespace
+{
+struct Options
+{
+    int cycles = 300;
+    int openMs = 120;
+    int warmUpCycles = 10;
+    double settleSeconds = 40.0;
+    juce::Point<int> size; // the editor's own when empty
+    juce::String pluginPath;
+};
+
+bool parse (const juce::StringArray& arguments, Options& options)
+{
+    for (int i = 0; i + 1 < arguments.size(); i += 2)
+    {
+        const auto& option = arguments[i];
+        const auto& value = arguments[i + 1];
+        if (option == "--cycles")
+            options.cycles = value.getIntValue();
+        else if (option == "--open-ms")
+            options.openMs = value.getIntValue();
+        else if (option == "--warm-up")
+            options.warmUpCycles = value.getIntValue();
+        else if (option == "--settle-s")
+            options.settleSeconds = value.getDoubleValue();
+        else if (option == "--size")
+            options.size = {value.upToFirstOccurrenceOf ("x", false, true).getIntValue(),
+                            value.fromFirstOccurrenceOf ("x", false, true).getIntValue()};
+        else if (option == "--plugin")
+            options.pluginPath = value;
+        else
+            return false;
+    }
+    return arguments.size() % 2 == 0 && options.cycles >= 0 && options.openMs >= 0 && options.warmUpCycles >= 0 &&
+           options.settleSeconds >= 0.0;
+}
+
+struct Memory
+{
+    double heapMb = 0.0;     // in use, as the allocator counts it (small blocks and mapped ones)
+    double residentMb = 0.0; // the process's resident set
+};
+
+Memory measure()
+{
+    Memory memory;
+    const auto info = mallinfo2();
+    memory.heapMb = static_cast<double> (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    const auto statm = juce::File ("/proc/self/statm").loadFileAsString();
+    const auto pages = juce::StringArray::fromTokens (statm, " ", {});
+    if (pages.size() > 1)
+        memory.residentMb = static_cast<double> (pages[1].getLargeIntValue()) *
+                            static_cast<double> (sysconf (_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return memory;
+}
+
+void print (const char* when, const Memory& memory)
+{
+    std::printf ("%-36s heap %9.2f MB   resident %9.2f MB\n", when, memory.heapMb, memory.residentMb);
+    std::fflush (stdout);
+}
+
+void runFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** One opening: the editor in a window of the host, at the size asked for if any (the editor keeps
+    it within its limits), shown for openMs, then closed. */
+void openAndClose (juce::AudioPluginInstance& instance, int openMs, juce::Point<int> size)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    if (editor == nullptr)
+        return;
+    {
+        juce::DocumentWindow window ("Dodarir Zuza", juce::Colours::black, juce::DocumentWindow::closeButton);
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (0, 0);
+        window.setVisible (true);
+        // The hosted view passes a size on to the plug-in once it is on the screen.
+        if (size.x > 0 && size.y > 0)
+            editor->setSize (size.x, size.y);
+        runFor (openMs);
+        window.clearContentComponent();
+        // The framework's X11 embedding posts calls to itself that must run while it exists.
+        runFor (20);
+    }
+    editor.reset();
+}
+
+int ignoreServerError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+void settle (double seconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        runFor (100);
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (argv[i]);
+    Options options;
+    if (! parse (arguments, options))
+    {
+        std::cerr << "usage: dodarir-editor-cycles [--cycles N (300)] [--open-ms MS (120)] [--warm-up N (10)]\n"
+                     "                             [--settle-s S (40)] [--size WIDTHxHEIGHT] [--plugin BUNDLE]\n";
+        return 2;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI gui;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    // A host outside the framework's application class gets no handler of the server's errors from
+    // it, and Xlib's default ends the process at the first one (the framework asks for the window
+    // manager's properties, which Xvfb alone does not have). DAWs ignore them.
+    XSetErrorHandler (ignoreServerError);
+    const auto bundle =
+        options.pluginPath.isNotEmpty() ? options.pluginPath : zozavodi::RenderHost::defaultBundlePath();
+    juce::String error;
+    auto host = zozavodi::RenderHost::load (bundle, 48000.0, 512, error);
+    if (host == nullptr)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    host->prepare (48000.0, 512);
+
+    print ("loaded", measure());
+    // The first openings fill caches that every later one shares (pictures, fonts, the driver's
+    // state); what they cost is paid once.
+    for (int i = 0; i < options.warmUpCycles; ++i)
+        openAndClose (host->getInstance(), options.openMs, options.size);
+    settle (options.settleSeconds);
+    const auto before = measure();
+    print ("after the warm-up, settled", before);
+
+    for (int i = 0; i < options.cycles; ++i)
+        openAndClose (host->getInstance(), options.openMs, options.size);
+    print ("right after the cycles", measure());
+    settle (options.settleSeconds);
+    const auto after = measure();
+    print ("settled", after);
+
+    const auto cycles = std::max (options.cycles, 1);
+    std::printf ("per cycle: heap %+.1f kB, resident %+.1f kB (%d cycles open %d ms each, %.0f s to settle)\n",
+                 (after.heapMb - before.heapMb) * 1024.0 / cycles,
+                 (after.residentMb - before.residentMb) * 1024.0 / cycles,
+                 options.cycles,
+                 options.openMs,
+                 options.settleSeconds);
+
+    host->release();
+    host.reset();
+    return 0;
+}
