@@ -1,6 +1,7 @@
 // dodarir-render: renders an audio file through the built plug-in, hosted as a DAW hosts it.
 // `dodarir-render --help` for usage; the README shows examples.
 #include "RenderCommand.h"
+#include "StopSignals.h"
 
 #include <iostream>
 #include <juce_events/juce_events.h>
@@ -24,12 +25,26 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    // Before anything starts: the plug-in's threads inherit this thread's signal mask.
+    zozavodi::StopSignals::install();
+
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 
     const auto result = zozavodi::RenderCommand::run (
-        *options, error, [] (const juce::String& line) { std::cout << line << std::endl; });
-    if (result != 0)
-        std::cerr << "dodarir-render: " << error << "\n";
+        *options,
+        error,
+        [] (const juce::String& line) { std::cout << line << std::endl; },
+        [] { return zozavodi::StopSignals::received() != 0; });
+    if (result == 0)
+        return 0;
+
+    // Stopped: the render cleaned up after itself on the way out.
+    if (const auto signal = zozavodi::StopSignals::received(); signal != 0)
+    {
+        std::cerr << "dodarir-render: " << zozavodi::StopSignals::name (signal) << ": " << error << "\n";
+        return zozavodi::StopSignals::exitStatusFor (signal);
+    }
+    std::cerr << "dodarir-render: " << error << "\n";
     return result;
 }

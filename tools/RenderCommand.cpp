@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <sys/stat.h>
 
 namespace zozavodi
 {
@@ -20,6 +21,18 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
+    // Whether two paths name one file, whatever the spelling: a symbolic link (followed to the
+    // end), a hard link, "..", a folder reached through a link.
+    bool isSameFile (const juce::File& a, const juce::File& b)
+    {
+        struct stat first
+        {
+        }, second{};
+        return ::stat (a.getFullPathName().toRawUTF8(), &first) == 0 &&
+               ::stat (b.getFullPathName().toRawUTF8(), &second) == 0 && first.st_dev == second.st_dev &&
+               first.st_ino == second.st_ino;
+    }
+
     // The output width a host gives the track: the chosen output configuration's channel count.
     int outputChannelsFor (const juce::String& configurationName)
     {
@@ -28,14 +41,27 @@ namespace
     }
 } // namespace
 
-int RenderCommand::run (const RenderOptions& options, juce::String& error, const Report& note)
+int RenderCommand::run (const RenderOptions& options,
+                        juce::String& error,
+                        const Report& note,
+                        const StopRequest& stopRequested)
 {
+    const auto stopAsked = [&] { return stopRequested && stopRequested(); };
+    const auto stop = [&]
+    {
+        // --out is only ever renamed into place, so what is there now is what was there before.
+        error = "stopped before the render was complete; \"" + options.outputPath + "\" " +
+                (fileFromArgument (options.outputPath).exists() ? "is left as it was" : "is not written");
+        return 1;
+    };
+
     const auto input = RenderInput::open (options, error);
     if (input == nullptr)
         return 1;
 
     const auto output = fileFromArgument (options.outputPath);
-    if (options.inputPath.isNotEmpty() && output == fileFromArgument (options.inputPath))
+    if (options.inputPath.isNotEmpty() &&
+        (output == fileFromArgument (options.inputPath) || isSameFile (output, fileFromArgument (options.inputPath))))
     {
         error = "--out would overwrite the input \"" + options.inputPath + "\"";
         return 1;
@@ -45,6 +71,8 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
     auto host = RenderHost::load (bundlePath, input->getSampleRate(), options.blockSize, error);
     if (host == nullptr)
         return 1;
+    if (stopAsked())
+        return stop();
 
     // Resolve everything against the hosted parameters before any audio runs.
     struct Resolved
@@ -123,6 +151,9 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
         return 1;
     }
 
+    if (stopAsked())
+        return stop();
+    // From here on, leaving removes the temporary file unless it was committed.
     auto writer = RenderOutput::create (output, input->getSampleRate(), outputChannels, error);
     if (writer == nullptr)
         return 1;
@@ -139,7 +170,9 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
     for (const auto& setting : settings)
         setting.parameter->setValue (setting.value);
 
-    const auto readiness = host->waitUntilReady (readyTimeoutSeconds);
+    const auto readiness = host->waitUntilReady (readyTimeoutSeconds, stopRequested);
+    if (readiness.stopped)
+        return stop();
     if (readiness.settled)
         note ("Ready:    the plug-in's output settled after " +
               formatNumber (std::round (readiness.secondsWaited * 100.0) / 100.0) + " s");
@@ -159,6 +192,8 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
     // at full speed and the output does not depend on the machine's load.
     for (juce::int64 start = 0; start < total; start += options.blockSize)
     {
+        if (stopAsked())
+            return stop();
         const auto length = static_cast<int> (std::min<juce::int64> (options.blockSize, total - start));
         for (auto& lane : lanes)
             lane.apply (start, total);
@@ -181,6 +216,11 @@ int RenderCommand::run (const RenderOptions& options, juce::String& error, const
     }
     host->release();
 
+    // The last moment to stop: once renamed, the render is complete and in place.
+    if (! writer->finish (error))
+        return 1;
+    if (stopAsked())
+        return stop();
     if (! writer->commit (error))
         return 1;
 

@@ -123,7 +123,7 @@ int RenderHost::getNumOutputChannels() const
     return instance->getMainBusNumOutputChannels();
 }
 
-RenderHost::Readiness RenderHost::waitUntilReady (double timeoutSeconds)
+RenderHost::Readiness RenderHost::waitUntilReady (double timeoutSeconds, const std::function<bool()>& stopRequested)
 {
     const auto sampleRate = instance->getSampleRate();
     const auto blockSize = juce::jmax (1, instance->getBlockSize());
@@ -174,6 +174,7 @@ RenderHost::Readiness RenderHost::waitUntilReady (double timeoutSeconds)
     };
 
     Readiness readiness;
+    const auto stop = [&] { return readiness.stopped = readiness.stopped || (stopRequested && stopRequested()); };
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto elapsed = [start] { return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0; };
     const auto windowSeconds = windowSamples / sampleRate;
@@ -182,7 +183,7 @@ RenderHost::Readiness RenderHost::waitUntilReady (double timeoutSeconds)
     double steadyAudio = 0.0;
     double steadySince = 0.0;
 
-    while (elapsed() < timeoutSeconds)
+    while (elapsed() < timeoutSeconds && ! stop())
     {
         const auto rms = runWindow (true);
         const bool audible = rms > audibleLevel;
@@ -210,10 +211,10 @@ RenderHost::Readiness RenderHost::waitUntilReady (double timeoutSeconds)
     }
 
     // Let tails (reverberant responses, filter states) die away before the render begins.
-    if (readiness.responded)
+    if (readiness.responded && ! readiness.stopped)
     {
         int quietWindows = 0;
-        for (double flushed = 0.0; flushed < 5.0 && quietWindows < 2; flushed += windowSeconds)
+        for (double flushed = 0.0; flushed < 5.0 && quietWindows < 2 && ! stop(); flushed += windowSeconds)
         {
             runWindow (false);
             const auto peak = window.getMagnitude (0, windowSamples);

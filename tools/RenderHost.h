@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 
@@ -44,14 +45,16 @@ public:
     {
         bool responded = false; // the output answered the probe at all
         bool settled = false;   // ... and held steady
+        bool stopped = false;   // `stopRequested` said so before the wait ended
         double secondsWaited = 0.0;
     };
 
     /** Main thread, after prepare. Feeds a steady tone until the output answers and holds
         steady for longer than a few of the plug-in's graph-update ticks (graph built and faded
         in, positions derived), then silence until the output has died away, so that a render
-        starts from a settled, quiet plug-in. Gives up after `timeoutSeconds` of wall time. */
-    Readiness waitUntilReady (double timeoutSeconds);
+        starts from a settled, quiet plug-in. Gives up after `timeoutSeconds` of wall time, and
+        at once when `stopRequested` (asked a few hundred times a second) returns true. */
+    Readiness waitUntilReady (double timeoutSeconds, const std::function<bool()>& stopRequested = {});
 
     ~RenderHost();
 

@@ -20,10 +20,35 @@ namespace
                                                                      : formatNumber (rate);
     }
 
+    bool isWav (const juce::AudioFormatReader& reader)
+    {
+        return reader.getFormatName() == "WAV file";
+    }
+
+    bool isAiff (const juce::AudioFormatReader& reader)
+    {
+        return reader.getFormatName() == "AIFF file";
+    }
+
     // Formats that store samples uncompressed, whose headers can be checked against the file size.
     bool isUncompressed (const juce::AudioFormatReader& reader)
     {
-        return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+        return isWav (reader) || isAiff (reader);
+    }
+
+    // The framework's WAV and AIFF readers take the 16-bit channel count as signed and widen it,
+    // so 65535 comes out as 4294967295; its low 16 bits are the header's number.
+    juce::int64 headerChannels (const juce::AudioFormatReader& reader)
+    {
+        return isUncompressed (reader) ? static_cast<juce::int64> (reader.numChannels & 0xffffu)
+                                       : static_cast<juce::int64> (reader.numChannels);
+    }
+
+    // The same for the AIFF frame count, 32 bits unsigned: 0xffffffff comes out as -1.
+    juce::int64 headerLength (const juce::AudioFormatReader& reader)
+    {
+        return isAiff (reader) ? static_cast<juce::int64> (static_cast<juce::uint32> (reader.lengthInSamples))
+                               : reader.lengthInSamples;
     }
 } // namespace
 
@@ -36,6 +61,12 @@ std::unique_ptr<RenderInput> RenderInput::open (const RenderOptions& options, ju
         input->sampleRate = options.sampleRate > 0.0 ? options.sampleRate : RenderOptions::defaultSampleRate;
         const auto seconds = options.seconds > 0.0 ? options.seconds : RenderOptions::defaultSeconds;
         input->length = std::llround (seconds * input->sampleRate);
+        if (input->length < 1)
+        {
+            error = "--seconds " + formatNumber (seconds) + " gives no samples at " + rateText (input->sampleRate) +
+                    " Hz; a render needs at least one";
+            return nullptr;
+        }
         input->voiceGain = VoiceGenerator::gainForPeak (input->sampleRate, input->length, 0.5f);
         input->voice = std::make_unique<VoiceGenerator> (input->sampleRate);
         input->description = "the built-in voice-like signal (mono, " + formatNumber (seconds) + " s)";
@@ -77,9 +108,10 @@ std::unique_ptr<RenderInput> RenderInput::open (const RenderOptions& options, ju
     }
 
     const auto& reader = *input->reader;
-    if (reader.numChannels < 1 || reader.numChannels > 2)
+    const auto channels = headerChannels (reader);
+    if (channels < 1 || channels > 2)
     {
-        error = "cannot use " + quoted + ": it has " + juce::String (reader.numChannels) +
+        error = "cannot use " + quoted + ": it has " + juce::String (channels) +
                 " channels; the plug-in takes mono or stereo";
         return nullptr;
     }
@@ -97,22 +129,31 @@ std::unique_ptr<RenderInput> RenderInput::open (const RenderOptions& options, ju
     }
 
     // In 64 bits: a damaged header may claim anything.
-    const auto length = reader.lengthInSamples;
+    const auto length = headerLength (reader);
     if (length < 0 || static_cast<double> (length) / reader.sampleRate > RenderOptions::maxSeconds)
     {
         error = "cannot use " + quoted + ": its header claims " + juce::String (length) + " samples, longer than the " +
                 formatNumber (RenderOptions::maxSeconds) + " s a render may be";
         return nullptr;
     }
+    // The reader finds no samples where its walk through the chunks did not reach the audio
+    // (data before the format, a chunk that runs past the end or off the even bytes) or where
+    // a frame takes no bytes: nothing to render, whatever else the header says.
+    if (length == 0 || reader.bitsPerSample == 0)
+    {
+        error = "cannot use " + quoted + ": no audio found in it" +
+                (reader.bitsPerSample == 0 ? juce::String (" (its header gives 0 bits per sample)") : juce::String());
+        return nullptr;
+    }
     const auto bytesPerSample = static_cast<juce::int64> ((reader.bitsPerSample + 7) / 8);
-    if (isUncompressed (reader) && length * reader.numChannels * bytesPerSample > file.getSize())
+    if (isUncompressed (reader) && length * channels * bytesPerSample > file.getSize())
     {
         error = "cannot use " + quoted + ": its header claims " + juce::String (length) + " samples, more than its " +
                 juce::String (file.getSize()) + " bytes hold";
         return nullptr;
     }
 
-    input->numChannels = static_cast<int> (reader.numChannels);
+    input->numChannels = static_cast<int> (channels);
     input->length = length;
     input->sampleRate = reader.sampleRate;
     input->description = quoted + " (" + juce::String (input->numChannels) + " ch, " +

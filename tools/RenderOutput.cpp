@@ -69,6 +69,14 @@ RenderOutput::create (const juce::File& requested, double sampleRate, int numCha
             error = "cannot write " + quoted (requested) + ": it is there and is not a regular file";
             return nullptr;
         }
+        // Replacing it would make it writable. The superuser may write anything, so a file that
+        // no one may write counts as read-only too.
+        constexpr auto anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        if ((status.permissions() & anyWrite) == fs::perms::none || ::access (path.c_str(), W_OK) != 0)
+        {
+            error = "cannot write " + quoted (requested) + ": it is there and is read-only";
+            return nullptr;
+        }
         if (fs::is_symlink (fs::symlink_status (path, code)))
         {
             const auto resolved = fs::canonical (path, code);
@@ -118,7 +126,7 @@ bool RenderOutput::write (const juce::AudioBuffer<float>& block, int numSamples)
     return true;
 }
 
-bool RenderOutput::commit (juce::String& error)
+bool RenderOutput::finish (juce::String& error)
 {
     const auto flushed = writer->flush();
     writer.reset(); // writes the final header and closes the file
@@ -130,6 +138,14 @@ bool RenderOutput::commit (juce::String& error)
         error = "cannot write " + quoted (target) + ": writing failed";
         return false;
     }
+    finished = true;
+    return true;
+}
+
+bool RenderOutput::commit (juce::String& error)
+{
+    if (! finished && ! finish (error))
+        return false;
     if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {
         error = "cannot write " + quoted (target) + ": " + juce::String (std::strerror (errno));

@@ -6,20 +6,25 @@
 namespace zozavodi
 {
 /** The WAV file a render writes, block by block. It goes to a temporary file beside the target
-    and is renamed into place only once complete, and the target must be new or a regular file:
-    a folder, a device or a pipe at that path is never removed or written. Main thread. */
+    and is renamed into place only once complete, and the target must be new or a regular file
+    that may be written: a folder, a device, a pipe or a read-only file at that path is never
+    removed or written. Main thread. */
 class RenderOutput
 {
 public:
-    /** Null with one line in `error` when the target is not a regular file or the temporary
-        file cannot be made. */
+    /** Null with one line in `error` when the target is not a regular file, is read-only, or
+        the temporary file cannot be made. */
     static std::unique_ptr<RenderOutput>
     create (const juce::File& target, double sampleRate, int numChannels, juce::String& error);
 
     /** Appends the first `numSamples` samples of the first channels of `block`. */
     bool write (const juce::AudioBuffer<float>& block, int numSamples);
 
-    /** Finishes the file and renames it over the target; false with one line in `error`. */
+    /** Writes the final header and closes the temporary file; false with one line in `error`. */
+    bool finish (juce::String& error);
+
+    /** Finishes the file unless finish() has, and renames it over the target; false with one
+        line in `error`. */
     bool commit (juce::String& error);
 
     /** Removes the temporary file unless it was committed. */
@@ -32,6 +37,6 @@ private:
     std::unique_ptr<juce::AudioFormatWriter> writer;
     int numChannels = 0;
     juce::int64 samplesWritten = 0;
-    bool committed = false;
+    bool finished = false, committed = false;
 };
 } // namespace zozavodi

@@ -12,14 +12,22 @@
 #include "tools/RenderHost.h"
 #include "tools/RenderInput.h"
 #include "tools/RenderOptions.h"
+#include "tools/StopSignals.h"
 #include "tools/TestSignals.h"
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace zozavodi;
 
@@ -34,12 +42,18 @@ juce::StringArray split (const juce::String& commandLine)
     return arguments;
 }
 
+// A new folder of its own: the tests run in parallel processes, which may start in one millisecond.
 juce::File scratchFolder()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("dodarir-render-test-" + juce::String (juce::Time::currentTimeMillis()));
-    folder.createDirectory();
-    return folder;
+    const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("dodarir-render-test-XXXXXX")
+                             .getFullPathName()
+                             .toStdString();
+    std::vector<char> path (pattern.begin(), pattern.end());
+    path.push_back ('\0');
+    if (::mkdtemp (path.data()) == nullptr)
+        ADD_FAILURE() << "cannot make a folder like " << pattern;
+    return juce::File (juce::String::fromUTF8 (path.data()));
 }
 
 void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
@@ -71,6 +85,83 @@ void writeRawWav (const juce::File& file, juce::uint32 sampleRate, juce::uint32 
     out.write ("data", 4);
     out.writeInt (static_cast<int> (claimedDataBytes));
     out.writeRepeatedByte (0, static_cast<size_t> (actualDataBytes));
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
+// Chunked files built byte by byte, so that a header can say anything.
+struct Chunk
+{
+    const char* id;
+    juce::uint32 declaredSize;
+    juce::MemoryBlock payload;
+    bool padded = true; // an odd payload is followed by the pad byte RIFF and AIFF expect
+};
+
+juce::MemoryBlock zeros (size_t bytes)
+{
+    return juce::MemoryBlock (bytes, true);
+}
+
+juce::MemoryBlock
+littleEndianFormat (juce::uint16 format, juce::uint16 channels, juce::uint32 sampleRate, juce::uint16 bits)
+{
+    juce::MemoryOutputStream out;
+    out.writeShort (static_cast<short> (format));
+    out.writeShort (static_cast<short> (channels));
+    out.writeInt (static_cast<int> (sampleRate));
+    out.writeInt (static_cast<int> (sampleRate * channels * bits / 8));
+    out.writeShort (static_cast<short> (channels * bits / 8));
+    out.writeShort (static_cast<short> (bits));
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock pcmFormat (juce::uint16 channels = 1, juce::uint16 bits = 16)
+{
+    return littleEndianFormat (1, channels, 48000, bits);
+}
+
+void writeRiffWav (const juce::File& file, const std::vector<Chunk>& chunks)
+{
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    for (const auto& chunk : chunks)
+    {
+        body.write (chunk.id, 4);
+        body.writeInt (static_cast<int> (chunk.declaredSize));
+        body << chunk.payload;
+        if (chunk.padded && chunk.payload.getSize() % 2 == 1)
+            body.writeByte (0);
+    }
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (static_cast<int> (body.getDataSize()));
+    out << body.getMemoryBlock();
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
+/** An AIFF file of big-endian 16-bit PCM at 48 kHz whose COMM chunk says what it is given, with
+    `dataBytes` of silence in its SSND chunk. */
+void writeAiff (const juce::File& file, juce::uint16 channels, juce::uint32 frames, juce::uint16 bits, int dataBytes)
+{
+    juce::MemoryOutputStream body;
+    body.write ("AIFF", 4);
+    body.write ("COMM", 4);
+    body.writeIntBigEndian (18);
+    body.writeShortBigEndian (static_cast<short> (channels));
+    body.writeIntBigEndian (static_cast<int> (frames));
+    body.writeShortBigEndian (static_cast<short> (bits));
+    // 48000 as an 80-bit extended float: exponent 16383 + 15, mantissa 48000 << 48.
+    const juce::uint8 rate[10] = {0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0};
+    body.write (rate, sizeof (rate));
+    body.write ("SSND", 4);
+    body.writeIntBigEndian (8 + dataBytes);
+    body.writeIntBigEndian (0); // offset
+    body.writeIntBigEndian (0); // block size
+    body.writeRepeatedByte (0, static_cast<size_t> (dataBytes));
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (static_cast<int> (body.getDataSize()));
+    out << body.getMemoryBlock();
     ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
 }
 
@@ -676,6 +767,503 @@ TEST (RenderCommand, RendersAShortFileThroughTheBundle)
         EXPECT_TRUE (notes.joinIntoString ("\n").contains ("Wrote:")) << notes.joinIntoString ("\n");
     }
     folder.deleteRecursively();
+}
+
+TEST (RenderCommand, InputsWithoutAudioAreRefusedAndHeadersAreQuotedAsWritten)
+{
+    const auto folder = scratchFolder();
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> write;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"data-before-fmt.wav",
+         [] (const juce::File& f) {
+             writeRiffWav (f, {{"data", 200, zeros (200)}, {"fmt ", 16, pcmFormat()}});
+         },
+         "no audio found in it"},
+        {"huge-fmt.wav",
+         [] (const juce::File& f) {
+             writeRiffWav (f, {{"fmt ", 0x7ffffff0u, pcmFormat()}, {"data", 200, zeros (200)}});
+         },
+         "no audio found in it"},
+        // A chunk that says it takes no bytes sends a naive reader round the same place forever.
+        {"chunk-of-no-size.wav",
+         [] (const juce::File& f) {
+             writeRiffWav (f, {{"fmt ", 16, pcmFormat()}, {"junk", 0, {}}, {"data", 200, zeros (200)}});
+         },
+         "no audio found in it"},
+        // ... and one that ends 8 bytes before it begins, in 32 bits.
+        {"chunk-wraps-around.wav",
+         [] (const juce::File& f) {
+             writeRiffWav (f, {{"fmt ", 16, pcmFormat()}, {"junk", 0xfffffff8u, {}}, {"data", 200, zeros (200)}});
+         },
+         "no audio found in it"},
+        {"odd-chunk-unpadded.wav",
+         [] (const juce::File& f) {
+             writeRiffWav (f, {{"fmt ", 16, pcmFormat()}, {"junk", 3, zeros (3), false}, {"data", 200, zeros (200)}});
+         },
+         "no audio found in it"},
+        {"empty-data.wav",
+         [] (const juce::File& f) {
+             writeRiffWav (f, {{"fmt ", 16, pcmFormat()}, {"data", 0, {}}});
+         },
+         "no audio found in it"},
+        {"zero-bits.aiff", [] (const juce::File& f) { writeAiff (f, 1, 100, 0, 200); }, "no audio found in it"},
+        {"65535-channels.wav",
+         [] (const juce::File& f) {
+             writeRiffWav (f, {{"fmt ", 16, pcmFormat (65535)}, {"data", 200, zeros (200)}});
+         },
+         "it has 65535 channels; the plug-in takes mono or stereo"},
+        {"65535-channels.aiff",
+         [] (const juce::File& f) { writeAiff (f, 65535, 100, 16, 200); },
+         "it has 65535 channels; the plug-in takes mono or stereo"},
+        {"4294967295-frames.aiff",
+         [] (const juce::File& f) { writeAiff (f, 1, 0xffffffffu, 16, 200); },
+         "its header claims 4294967295 samples, longer than the 3600 s a render may be"},
+    };
+
+    const auto output = folder.getChildFile ("out.wav");
+    for (const auto& c : cases)
+    {
+        const auto input = folder.getChildFile (c.name);
+        c.write (input);
+        const auto [result, error] =
+            render ("--in \"" + input.getFullPathName() + "\" --out \"" + output.getFullPathName() + "\" --plugin \"" +
+                    PluginHost::bundlePath() + "\"");
+        EXPECT_EQ (result, 1) << c.name;
+        EXPECT_TRUE (error.contains ("\"" + input.getFullPathName() + "\"")) << c.name << " gave: " << error;
+        EXPECT_TRUE (error.contains (c.errorPart)) << c.name << " gave: " << error;
+        EXPECT_FALSE (error.containsChar ('\n')) << error;
+        EXPECT_FALSE (output.exists()) << c.name;
+    }
+
+    // A render of no samples.
+    for (const auto* arguments : {"--seconds 1e-9", "--seconds 0.00001 --sample-rate 8000"})
+    {
+        const auto [result, error] = render (juce::String (arguments) + " --out \"" + output.getFullPathName() +
+                                             "\" --plugin \"" + PluginHost::bundlePath() + "\"");
+        EXPECT_EQ (result, 1) << arguments;
+        EXPECT_TRUE (error.contains ("gives no samples at")) << arguments << " gave: " << error;
+        EXPECT_FALSE (output.exists()) << arguments;
+    }
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    folder.deleteRecursively();
+}
+
+TEST (RenderCommand, OutputThatIsTheInputUnderAnotherNameIsRefused)
+{
+    const auto folder = scratchFolder();
+    const auto input = folder.getChildFile ("in.wav");
+    juce::AudioBuffer<float> audio (1, 4800);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 0.25f * std::sin (0.03f * static_cast<float> (i)));
+    writeWav (input, audio, 48000.0);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (input.loadFileAsData (original));
+
+    const auto path = [] (const juce::File& file) { return file.getFullPathName().toStdString(); };
+    const auto sub = folder.getChildFile ("sub");
+    ASSERT_TRUE (sub.createDirectory());
+    const auto link = folder.getChildFile ("link.wav"), linkToLink = folder.getChildFile ("link2.wav"),
+               relativeLink = sub.getChildFile ("up.wav"), hardLink = folder.getChildFile ("hard.wav"),
+               folderLink = folder.getChildFile ("here");
+    ASSERT_EQ (::symlink (path (input).c_str(), path (link).c_str()), 0);
+    ASSERT_EQ (::symlink ("link.wav", path (linkToLink).c_str()), 0);
+    ASSERT_EQ (::symlink ("../in.wav", path (relativeLink).c_str()), 0);
+    ASSERT_EQ (::link (path (input).c_str(), path (hardLink).c_str()), 0);
+    ASSERT_EQ (::symlink (path (folder).c_str(), path (folderLink).c_str()), 0);
+
+    const juce::String outputs[] = {
+        input.getFullPathName(),
+        sub.getFullPathName() + "/../in.wav",
+        link.getFullPathName(),
+        linkToLink.getFullPathName(),
+        relativeLink.getFullPathName(),
+        hardLink.getFullPathName(),
+        folderLink.getFullPathName() + "/in.wav",
+    };
+    for (const auto& output : outputs)
+    {
+        const auto [result, error] = render ("--in \"" + input.getFullPathName() + "\" --out \"" + output +
+                                             "\" --plugin \"" + PluginHost::bundlePath() + "\"");
+        EXPECT_EQ (result, 1) << output;
+        EXPECT_TRUE (error.contains ("--out would overwrite the input")) << output << " gave: " << error;
+        juce::MemoryBlock now;
+        ASSERT_TRUE (input.loadFileAsData (now));
+        EXPECT_TRUE (now == original) << output;
+    }
+    // The input given through a link, the output by its own name.
+    const auto [result, error] = render ("--in \"" + link.getFullPathName() + "\" --out \"" + input.getFullPathName() +
+                                         "\" --plugin \"" + PluginHost::bundlePath() + "\"");
+    EXPECT_EQ (result, 1);
+    EXPECT_TRUE (error.contains ("--out would overwrite the input")) << error;
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, ".*").size(), 0);
+    folder.deleteRecursively();
+}
+
+TEST (RenderCommand, ReadOnlyOutputIsRefusedAndKept)
+{
+    const auto folder = scratchFolder();
+    const auto readOnly = folder.getChildFile ("read-only.wav");
+    const auto noAccess = folder.getChildFile ("no-access.wav");
+    const auto linkToReadOnly = folder.getChildFile ("link.wav");
+    for (const auto& file : {readOnly, noAccess})
+        ASSERT_TRUE (file.replaceWithText ("an earlier render"));
+    ASSERT_EQ (::chmod (readOnly.getFullPathName().toRawUTF8(), 0444), 0);
+    ASSERT_EQ (::chmod (noAccess.getFullPathName().toRawUTF8(), 0), 0);
+    ASSERT_EQ (::symlink ("read-only.wav", linkToReadOnly.getFullPathName().toRawUTF8()), 0);
+
+    for (const auto& output : {readOnly, noAccess, linkToReadOnly})
+    {
+        struct stat before
+        {
+        }, after{};
+        ASSERT_EQ (::stat (output.getFullPathName().toRawUTF8(), &before), 0);
+        const auto [result, error] = render ("--seconds 0.05 --out \"" + output.getFullPathName() + "\" --plugin \"" +
+                                             PluginHost::bundlePath() + "\"");
+        EXPECT_EQ (result, 1) << output.getFileName();
+        EXPECT_TRUE (error.contains ("\"" + output.getFullPathName() + "\": it is there and is read-only"))
+            << output.getFileName() << " gave: " << error;
+        ASSERT_EQ (::stat (output.getFullPathName().toRawUTF8(), &after), 0);
+        EXPECT_EQ (before.st_ino, after.st_ino) << output.getFileName();
+        EXPECT_EQ (before.st_mode, after.st_mode) << output.getFileName();
+        EXPECT_EQ (before.st_size, after.st_size) << output.getFileName();
+    }
+    EXPECT_TRUE (linkToReadOnly.isSymbolicLink());
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    ::chmod (noAccess.getFullPathName().toRawUTF8(), 0644);
+    folder.deleteRecursively();
+}
+
+// The render asks whether to stop between its steps, while it waits for the plug-in and before
+// every block; stopped at any of those questions, up to the last before the rename, it leaves
+// the output as it was and nothing beside it.
+TEST (RenderCommand, StoppedAtAnyStepLeavesTheOutputAsItWas)
+{
+    const auto folder = scratchFolder();
+    const auto output = folder.getChildFile ("out.wav");
+    juce::String error;
+    const auto options =
+        RenderOptions::parse (split ("--seconds 0.05 --block-size 256 --out \"" + output.getFullPathName() +
+                                     "\" --plugin \"" + PluginHost::bundlePath() + "\""),
+                              error);
+    ASSERT_TRUE (options.has_value()) << error;
+    // 2400 stereo samples of 32-bit float: more than the temporary file holds before it is
+    // finished, whatever its stream keeps back.
+    constexpr juce::int64 dataBytes = 2400 * 2 * 4;
+
+    struct Progress
+    {
+        int asked = 0;
+        juce::StringArray notes;
+        juce::int64 temporaryBytes() const
+        {
+            juce::int64 bytes = 0;
+            for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".*"))
+                bytes += file.getSize();
+            return bytes;
+        }
+        juce::File folder;
+    };
+    struct Case
+    {
+        const char* moment;
+        std::function<bool (const Progress&)> stop;
+    };
+    const Case cases[] = {
+        {"once the plug-in is loaded", [] (const Progress& p) { return p.asked == 1; }},
+        {"before the output is made", [] (const Progress& p) { return p.asked == 2; }},
+        {"while waiting for the plug-in", [] (const Progress& p) { return p.asked == 3; }},
+        // The wait ends with a note on how it went; the first block follows.
+        {"at the first block",
+         [] (const Progress& p)
+         {
+             const auto last = p.notes[p.notes.size() - 1];
+             return last.startsWith ("Ready:") || last.startsWith ("Warning:");
+         }},
+        {"before the rename", [=] (const Progress& p) { return p.temporaryBytes() > dataBytes; }},
+    };
+
+    for (const auto& c : cases)
+        for (const auto existed : {true, false})
+        {
+            if (existed)
+                ASSERT_TRUE (output.replaceWithText ("an earlier render"));
+            else
+                output.deleteFile();
+
+            Progress progress;
+            progress.folder = folder;
+            const auto result = RenderCommand::run (
+                *options,
+                error,
+                [&] (const juce::String& line) { progress.notes.add (line); },
+                [&]
+                {
+                    ++progress.asked;
+                    return c.stop (progress);
+                });
+            EXPECT_EQ (result, 1) << c.moment;
+            EXPECT_EQ (error,
+                       "stopped before the render was complete; \"" + output.getFullPathName() + "\" " +
+                           (existed ? "is left as it was" : "is not written"))
+                << c.moment;
+            EXPECT_FALSE (progress.notes.joinIntoString ("\n").contains ("Wrote:")) << c.moment;
+            if (existed)
+                EXPECT_EQ (output.loadFileAsString(), "an earlier render") << c.moment;
+            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), existed ? 1 : 0) << c.moment;
+        }
+
+    // Never stopped, the same render completes.
+    ASSERT_EQ (RenderCommand::run (
+                   *options, error, [] (const juce::String&) {}, [] { return false; }),
+               0)
+        << error;
+    EXPECT_GT (output.getSize(), dataBytes);
+    folder.deleteRecursively();
+}
+
+namespace
+{
+/** dodarir-render run as a process of its own, its output read a line at a time. Killed and
+    reaped if the test leaves early. */
+class RenderProcess
+{
+public:
+    explicit RenderProcess (const juce::StringArray& arguments, const juce::File& errors)
+    {
+        int pipeEnds[2];
+        if (::pipe (pipeEnds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
+        posix_spawn_file_actions_addopen (
+            &actions, STDERR_FILENO, errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        // The signals as a shell leaves them for a command in the foreground, whatever this
+        // test was started with (a background job ignores SIGINT).
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t defaults, none;
+        sigemptyset (&defaults);
+        sigemptyset (&none);
+        for (const auto signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset (&defaults, signal);
+        posix_spawnattr_setsigdefault (&attributes, &defaults);
+        posix_spawnattr_setsigmask (&attributes, &none);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+        std::vector<std::string> strings{DODARIR_RENDER_TOOL};
+        for (const auto& argument : arguments)
+            strings.push_back (argument.toStdString());
+        std::vector<char*> argv;
+        for (auto& string : strings)
+            argv.push_back (string.data());
+        argv.push_back (nullptr);
+
+        if (::posix_spawn (&pid, DODARIR_RENDER_TOOL, &actions, &attributes, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+        posix_spawnattr_destroy (&attributes);
+        ::close (pipeEnds[1]);
+        output = pipeEnds[0];
+    }
+
+    ~RenderProcess()
+    {
+        if (pid > 0 && ! reaped)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+        if (output >= 0)
+            ::close (output);
+    }
+
+    bool started() const { return pid > 0; }
+
+    /** The next whole line of the tool's standard output, or nothing at its end or after the
+        timeout. */
+    std::optional<juce::String> nextLine (double timeoutSeconds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutSeconds * 1000.0;
+        for (;;)
+        {
+            if (const auto end = pending.find ('\n'); end != std::string::npos)
+            {
+                const auto line = pending.substr (0, end);
+                pending.erase (0, end + 1);
+                everything += line + "\n";
+                return juce::String::fromUTF8 (line.c_str());
+            }
+            const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
+            pollfd descriptor{output, POLLIN, 0};
+            if (left <= 0.0 || ::poll (&descriptor, 1, static_cast<int> (left) + 1) <= 0)
+                return std::nullopt;
+            char buffer[4096];
+            const auto got = ::read (output, buffer, sizeof (buffer));
+            if (got <= 0)
+                return std::nullopt;
+            pending.append (buffer, static_cast<size_t> (got));
+        }
+    }
+
+    /** Waits for a line that starts with one of the prefixes; false at the end or the timeout. */
+    bool waitForLine (std::initializer_list<const char*> prefixes, double timeoutSeconds)
+    {
+        while (const auto line = nextLine (timeoutSeconds))
+            for (const auto* prefix : prefixes)
+                if (line->startsWith (prefix))
+                    return true;
+        return false;
+    }
+
+    /** All the lines read so far, and the rest of the output up to the tool's end. */
+    std::string allOutput()
+    {
+        while (nextLine (30.0))
+        {
+        }
+        return everything + pending;
+    }
+
+    void send (int signal) const { ::kill (pid, signal); }
+
+    /** The wait status, or nothing if the tool has not ended within the timeout. */
+    std::optional<int> wait (double timeoutSeconds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutSeconds * 1000.0;
+        for (;;)
+        {
+            int status = 0;
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+            {
+                reaped = true;
+                return status;
+            }
+            if (juce::Time::getMillisecondCounterHiRes() > deadline)
+                return std::nullopt;
+            juce::Thread::sleep (10);
+        }
+    }
+
+private:
+    pid_t pid = -1;
+    int output = -1;
+    bool reaped = false;
+    std::string pending, everything;
+};
+
+juce::int64 hiddenFilesSize (const juce::File& folder, int& count)
+{
+    juce::int64 bytes = 0;
+    const auto hidden = folder.findChildFiles (juce::File::findFiles, false, ".*");
+    count = hidden.size();
+    for (const auto& file : hidden)
+        bytes += file.getSize();
+    return bytes;
+}
+} // namespace
+
+// The tool itself, stopped as a user or a system stops it: while it waits for the plug-in to be
+// ready, and while it writes. Nothing is left but what was there.
+TEST (RenderTool, StopsOnSignalsAndLeavesNothing)
+{
+    enum class Moment
+    {
+        waiting,
+        writing
+    };
+    struct Case
+    {
+        int signal;
+        Moment moment;
+        bool outputExists;
+    };
+    const Case cases[] = {
+        {SIGINT, Moment::waiting, true},
+        {SIGTERM, Moment::waiting, false},
+        {SIGHUP, Moment::waiting, true},
+        {SIGINT, Moment::writing, false},
+        {SIGTERM, Moment::writing, true},
+        {SIGHUP, Moment::writing, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto label = StopSignals::name (c.signal) + (c.moment == Moment::waiting ? " waiting" : " writing");
+        SCOPED_TRACE (label.toStdString());
+        const auto folder = scratchFolder();
+        const auto output = folder.getChildFile ("out.wav");
+        if (c.outputExists)
+            ASSERT_TRUE (output.replaceWithText ("an earlier render"));
+        struct stat before
+        {
+        };
+        const auto existedBefore = ::stat (output.getFullPathName().toRawUTF8(), &before) == 0;
+        const auto errors = folder.getSiblingFile (folder.getFileName() + "-errors.txt");
+
+        // An hour of the built-in signal: far longer than the test waits.
+        RenderProcess tool (
+            {"--seconds", "3600", "--out", output.getFullPathName(), "--plugin", PluginHost::bundlePath()}, errors);
+        ASSERT_TRUE (tool.started());
+
+        if (c.moment == Moment::waiting)
+        {
+            // The last line before the tool prepares the plug-in and waits for it to settle,
+            // which takes longer than the flow of wall time the wait demands (0.15 s).
+            ASSERT_TRUE (tool.waitForLine ({"Render:"}, 60.0)) << tool.allOutput();
+            tool.send (c.signal);
+        }
+        else
+        {
+            ASSERT_TRUE (tool.waitForLine ({"Ready:", "Warning:"}, 60.0)) << tool.allOutput();
+            // Several blocks in the temporary file: the render loop is under way.
+            int hidden = 0;
+            for (const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+                 hiddenFilesSize (folder, hidden) < 1 << 20 && juce::Time::getMillisecondCounterHiRes() < deadline;)
+                juce::Thread::sleep (5);
+            ASSERT_EQ (hidden, 1);
+            ASSERT_GE (hiddenFilesSize (folder, hidden), 1 << 20);
+            tool.send (c.signal);
+        }
+
+        const auto status = tool.wait (30.0);
+        ASSERT_TRUE (status.has_value()) << "the tool did not stop";
+        EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 128 + c.signal)
+            << "status " << *status << (WIFSIGNALED (*status) ? ": ended by the signal itself" : "");
+        const auto lines = tool.allOutput();
+        if (c.moment == Moment::waiting)
+            EXPECT_EQ (lines.find ("Ready:"), std::string::npos) << lines;
+        EXPECT_EQ (lines.find ("Wrote:"), std::string::npos) << lines;
+
+        const auto message = errors.loadFileAsString();
+        EXPECT_TRUE (message.startsWith ("dodarir-render: " + StopSignals::name (c.signal) +
+                                         ": stopped before the render was complete"))
+            << message;
+        EXPECT_EQ (message.trimEnd().indexOfChar ('\n'), -1) << message;
+
+        int hidden = 0;
+        hiddenFilesSize (folder, hidden);
+        EXPECT_EQ (hidden, 0);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), existedBefore ? 1 : 0);
+        if (existedBefore)
+        {
+            struct stat after
+            {
+            };
+            ASSERT_EQ (::stat (output.getFullPathName().toRawUTF8(), &after), 0);
+            EXPECT_EQ (after.st_ino, before.st_ino);
+            EXPECT_EQ (output.loadFileAsString(), "an earlier render");
+        }
+        errors.deleteFile();
+        folder.deleteRecursively();
+    }
 }
 
 #endif
