@@ -72,7 +72,7 @@ void PartitionedConvolver::prepare (std::shared_ptr<const PartitionedResponses> 
                  static_cast<size_t> (numEars * level.partitionSamples);
     }
     const int complexStride = SplitSpectra::alignedSize (2 * p + 2);
-    total += static_cast<size_t> (numEars * top.spectrumStride + numEars * p + 2 * p + complexStride);
+    total += static_cast<size_t> ((numEars + 1) * top.spectrumStride + numEars * p + 2 * p + complexStride);
 
     memory = fftwf_alloc_real (total);
     std::fill (memory, memory + total, 0.0f);
@@ -85,6 +85,7 @@ void PartitionedConvolver::prepare (std::shared_ptr<const PartitionedResponses> 
     };
 
     complexScratch = take (complexStride);
+    partialSpectrum = take (top.spectrumStride);
     earSamples = take (2 * p);
     for (size_t ear = 0; ear < numEars; ++ear)
     {
@@ -125,6 +126,7 @@ void PartitionedConvolver::reset() noexcept
         state.earlierBlock = noBlock;
     }
     blockIndex = 0;
+    blockStart = 0;
     position = 0;
     outputsFrom = 0;
 }
@@ -136,13 +138,19 @@ void PartitionedConvolver::process (
     if (responses == nullptr || numSamples <= 0)
         return;
 
-    const juce::int64 callStart = blockIndex * largest + position;
+    // A long block that starts inside a block of the largest level would split into pieces that
+    // each cost about a transform set; when no window of the largest level outlives its block,
+    // the grid can move to where this block starts instead.
+    if (position != 0 && numSamples >= largest / 2 && responses->getLevel (numLevels - 1).numSlots == 1)
+        moveGridHere();
+
+    const juce::int64 callStart = blockStart + position;
     float* const outputs[] = {left, right};
     for (int offset = 0; offset < numSamples;)
     {
         const int chunk = std::min (numSamples - offset, largest - position);
         readInputs (inputs, std::min (numGivenInputs, numInputs), offset, chunk);
-        outputsFrom = blockIndex * largest + position;
+        outputsFrom = blockStart + position;
         for (auto* samples : earOutput)
             std::fill (samples + position, samples + position + chunk, 0.0f);
 
@@ -183,7 +191,7 @@ void PartitionedConvolver::readInputs (const float* const* inputs, int numGivenI
         int last = count - 1;
         while (destination[last] == 0.0f)
             --last;
-        lastSoundAt[static_cast<size_t> (i)] = blockIndex * largest + position + last;
+        lastSoundAt[static_cast<size_t> (i)] = blockStart + position + last;
     }
 }
 
@@ -202,7 +210,10 @@ void PartitionedConvolver::render (int level, int from, int to) noexcept
             continue;
         }
         addEarlierPartitions (level, block, start, a, b);
-        if (level > 0)
+        // Most of a block: one transform of the part that is there costs less than the levels below.
+        if (b - a > size / 2)
+            addPartialBlock (level, start, a, b);
+        else if (level > 0)
             render (level - 1, a, b);
         else
             addDirectForm (a, b);
@@ -258,14 +269,20 @@ void PartitionedConvolver::accumulate (int level,
 {
     const auto& partitions = responses->getLevel (level);
     const int numBins = partitions.partitionSamples + 1;
+    auto newestSlot = static_cast<int> (block % partitions.numSlots);
+    if (newestSlot < 0)
+        newestSlot += partitions.numSlots;
     for (int i = 0; i < numInputs; ++i)
         for (size_t ear = 0; ear < numEars; ++ear)
         {
             const int count = partitions.numPartitions[static_cast<size_t> (i)][ear];
             const float* responseSpectra = partitions.partitionSpectra[static_cast<size_t> (i)][ear];
-            for (int k = firstPartition; k < count; ++k)
+            int slot = newestSlot - firstPartition;
+            if (slot < 0)
+                slot += partitions.numSlots;
+            for (int k = firstPartition; k < count; ++k, slot = slot == 0 ? partitions.numSlots - 1 : slot - 1)
             {
-                const float* spectrum = windowSpectrum (level, i, block - k);
+                const float* spectrum = windowSpectrum (level, i, block - k, slot);
                 if (spectrum == nullptr)
                     continue;
                 if (! earIsUsed[ear])
@@ -284,22 +301,19 @@ void PartitionedConvolver::accumulate (int level,
 
 // The spectrum of the window that ends with `block` of `level` (that block and the one before),
 // made the first time it is asked for; null if the window is silent.
-const float* PartitionedConvolver::windowSpectrum (int level, int input, juce::int64 block) noexcept
+const float* PartitionedConvolver::windowSpectrum (int level, int input, juce::int64 block, int slot) noexcept
 {
     const auto& partitions = responses->getLevel (level);
     auto& state = levelStates[static_cast<size_t> (level)];
     const int numSlots = partitions.numSlots;
-    auto slot = static_cast<int> (block % numSlots);
-    if (slot < 0)
-        slot += numSlots;
     const auto index = static_cast<size_t> (input * numSlots + slot);
     float* spectrum = state.slots + index * static_cast<size_t> (partitions.spectrumStride);
     if (state.slotBlocks[index] == block)
         return state.slotIsSilent[index] != 0 ? nullptr : spectrum;
 
     const int size = partitions.partitionSamples;
-    const juce::int64 windowStart = (block - 1) * size;
-    const juce::int64 historyStart = (blockIndex - 1) * largest;
+    const juce::int64 windowStart = blockStart + (block - blockIndex * (largest / size) - 1) * size;
+    const juce::int64 historyStart = blockStart - largest;
     // Sound older than the longest response cannot reach any output still to come.
     const juce::int64 audibleFrom = std::max (windowStart, outputsFrom - responses->getLongestResponse (input) + 1);
     const bool isSilent = lastSoundAt[static_cast<size_t> (input)] < audibleFrom || windowStart < historyStart;
@@ -316,7 +330,7 @@ const float* PartitionedConvolver::windowSpectrum (int level, int input, juce::i
 void PartitionedConvolver::addDirectForm (int from, int to) noexcept
 {
     constexpr int taps = PartitionedResponses::directTaps;
-    const juce::int64 fromSample = blockIndex * largest + from;
+    const juce::int64 fromSample = blockStart + from;
     for (int i = 0; i < numInputs; ++i)
     {
         const int reach = std::min (taps, responses->getLongestResponse (i));
@@ -335,16 +349,79 @@ void PartitionedConvolver::addDirectForm (int from, int to) noexcept
 // before is still in the history.
 void PartitionedConvolver::finishLargestBlock() noexcept
 {
-    outputsFrom = (blockIndex + 1) * largest;
+    outputsFrom = blockStart + largest;
     const int top = numLevels - 1;
     const auto& partitions = responses->getLevel (top);
     for (int i = 0; i < numInputs; ++i)
         if (partitions.inputPartitions[static_cast<size_t> (i)] > 1)
-            windowSpectrum (top, i, blockIndex);
+            windowSpectrum (top, i, blockIndex, static_cast<int> (blockIndex % partitions.numSlots));
 
     for (auto* samples : history)
         std::copy (samples + largest, samples + 2 * largest, samples);
     ++blockIndex;
+    blockStart += largest;
     position = 0;
+}
+
+// Ends the current block of the largest level early: the last `largest` samples become the
+// previous block. Every level's grid moves with it, so what was made on the old grid is dropped.
+void PartitionedConvolver::moveGridHere() noexcept
+{
+    for (auto* samples : history)
+        std::copy (samples + position, samples + position + largest, samples);
+    for (auto& state : levelStates)
+    {
+        std::fill (state.slotBlocks.begin(), state.slotBlocks.end(), noBlock);
+        state.earlierBlock = noBlock;
+    }
+    ++blockIndex;
+    blockStart += position;
+    position = 0;
+}
+
+// The first partition's share of outputs from..to, from one transform of the window as far as
+// it has arrived, the rest taken as silent: by causality those outputs are already final.
+void PartitionedConvolver::addPartialBlock (int level, int start, int from, int to) noexcept
+{
+    const auto& partitions = responses->getLevel (level);
+    const int size = partitions.partitionSamples;
+    const int arrived = size + (to - start);
+    const juce::int64 windowStart = blockStart + start - size;
+    std::array<bool, numEars> earIsUsed{};
+    for (int i = 0; i < numInputs; ++i)
+    {
+        const auto input = static_cast<size_t> (i);
+        const int longest = responses->getLongestResponse (i);
+        if (longest == 0 || lastSoundAt[input] < std::max (windowStart, outputsFrom - longest + 1))
+            continue;
+        const float* window = history[input] + largest + start - size;
+        std::copy (window, window + arrived, earSamples);
+        std::fill (earSamples + arrived, earSamples + 2 * size, 0.0f);
+        partitions.plans->forward (earSamples, complexScratch);
+        SplitSpectra::toSplit (complexScratch, partialSpectrum, size + 1, partitions.halfStride);
+        for (size_t ear = 0; ear < numEars; ++ear)
+        {
+            if (partitions.numPartitions[input][ear] == 0)
+                continue;
+            if (! earIsUsed[ear])
+            {
+                std::fill (earSpectrum[ear], earSpectrum[ear] + partitions.spectrumStride, 0.0f);
+                earIsUsed[ear] = true;
+            }
+            SplitSpectra::multiplyAdd (earSpectrum[ear],
+                                       partialSpectrum,
+                                       partitions.partitionSpectra[input][ear],
+                                       size + 1,
+                                       partitions.halfStride);
+        }
+    }
+    for (size_t ear = 0; ear < numEars; ++ear)
+    {
+        if (! earIsUsed[ear])
+            continue;
+        SplitSpectra::toInterleaved (earSpectrum[ear], complexScratch, size + 1, partitions.halfStride);
+        partitions.plans->inverse (complexScratch, earSamples);
+        juce::FloatVectorOperations::add (earOutput[ear] + from, earSamples + size + (from - start), to - from);
+    }
 }
 } // namespace zozavodi

@@ -65,12 +65,15 @@ private:
     void addEarlierPartitions (int level, juce::int64 block, int start, int from, int to) noexcept;
     void addDirectForm (int from, int to) noexcept;
     void accumulate (int level, juce::int64 block, int firstPartition, std::array<bool, numEars>& earIsUsed) noexcept;
-    const float* windowSpectrum (int level, int input, juce::int64 block) noexcept;
+    const float* windowSpectrum (int level, int input, juce::int64 block, int slot) noexcept;
+    void addPartialBlock (int level, int start, int from, int to) noexcept;
     void finishLargestBlock() noexcept;
+    void moveGridHere() noexcept;
 
     std::shared_ptr<const PartitionedResponses> responses;
     int largest = 0, numInputs = 0, numLevels = 0;
-    juce::int64 blockIndex = 0;  // of the largest level
+    juce::int64 blockIndex = 0;  // counts the blocks of the largest level
+    juce::int64 blockStart = 0;  // the current one's first sample, counted from the start
     int position = 0;            // within that block
     juce::int64 outputsFrom = 0; // no window spectrum made now is used for an earlier output
     int numSkippedInputs = 0;
@@ -90,6 +93,7 @@ private:
     std::array<float*, numEars> earSpectrum{}, earOutput{};
     float* earSamples = nullptr;
     float* complexScratch = nullptr; // FFTW's interleaved spectrum
+    float* partialSpectrum = nullptr;
 
     // One aligned block holds every buffer, so that every array has the alignment the plans were made for.
     float* memory = nullptr;

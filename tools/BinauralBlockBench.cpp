@@ -1,4 +1,4 @@
-// dodarir-binaural-blocks [--rate HZ] [--seconds S] [--repeats N]: what the binaural renderer
+// dodarir-binaural-blocks [--rate HZ] [--seconds S] [--repeats N] [--only TEXT]: what the binaural renderer
 // costs when the host's blocks are not the size it was prepared for, and with many instances.
 //
 //     ./build/tools/dodarir-binaural-blocks --rate 48000
@@ -33,7 +33,7 @@ double threadSeconds()
 /** One renderer with its own eight-channel buffer, filled with fresh noise before each block. */
 struct Instance
 {
-    Instance (double sampleRate, int preparedBlockSize)
+    Instance (double sampleRate, int preparedBlockSize, int leadInSamples = 0)
         : buffer (8, std::max (1, preparedBlockSize))
         , noise (8, 8192)
     {
@@ -42,6 +42,9 @@ struct Instance
         for (int c = 0; c < 8; ++c)
             for (int i = 0; i < noise.getNumSamples(); ++i)
                 noise.setSample (c, i, random.nextFloat() - 0.5f);
+        // A block of another size first moves every later block off the grid of the prepared size.
+        if (leadInSamples > 0)
+            process (leadInSamples);
     }
 
     // Returns the thread CPU seconds the renderer took.
@@ -77,24 +80,26 @@ std::function<double (int)> blocks (std::vector<std::unique_ptr<Instance>> insta
     auto shared = std::make_shared<std::vector<std::unique_ptr<Instance>>> (std::move (instances));
     return [shared, pattern] (int numSamples)
     {
+        // Whole patterns only: a host sending one size keeps its blocks on the same grid.
         double seconds = 0.0;
         size_t next = 0;
-        for (int done = 0; done < numSamples;)
+        int done = 0;
+        while (done < numSamples || next % pattern.size() != 0)
         {
-            const int n = std::min (pattern[next++ % pattern.size()], numSamples - done);
+            const int n = pattern[next++ % pattern.size()];
             for (auto& instance : *shared)
                 seconds += instance->process (n);
             done += n;
         }
-        return seconds / static_cast<double> (shared->size());
+        return seconds * numSamples / done / static_cast<double> (shared->size());
     };
 }
 
-std::vector<std::unique_ptr<Instance>> make (double sampleRate, int prepared, int count = 1)
+std::vector<std::unique_ptr<Instance>> make (double sampleRate, int prepared, int count = 1, int leadIn = 0)
 {
     std::vector<std::unique_ptr<Instance>> instances;
     for (int i = 0; i < count; ++i)
-        instances.push_back (std::make_unique<Instance> (sampleRate, prepared));
+        instances.push_back (std::make_unique<Instance> (sampleRate, prepared, leadIn));
     return instances;
 }
 
@@ -109,13 +114,14 @@ std::function<double (int)> eachSize (double sampleRate, std::vector<int> patter
     {
         double seconds = 0.0;
         size_t next = 0;
-        for (int done = 0; done < numSamples;)
+        int done = 0;
+        while (done < numSamples)
         {
-            const int n = std::min (pattern[next++ % pattern.size()], numSamples - done);
+            const int n = pattern[next++ % pattern.size()];
             seconds += (*byBlock)[n]->process (n);
             done += n;
         }
-        return seconds;
+        return seconds * numSamples / done;
     };
 }
 } // namespace
@@ -124,6 +130,7 @@ int main (int argc, char** argv)
 {
     double sampleRate = 48000.0, seconds = 1.0;
     int repeats = 7;
+    juce::String only; // measure only the cases whose names contain this
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const juce::String option (argv[i]), value (argv[i + 1]);
@@ -133,6 +140,8 @@ int main (int argc, char** argv)
             seconds = value.getDoubleValue();
         else if (option == "--repeats")
             repeats = value.getIntValue();
+        else if (option == "--only")
+            only = value;
     }
 
     const std::vector<int> cycling{512, 17, 333, 1, 1024, 64};
@@ -151,11 +160,17 @@ int main (int argc, char** argv)
     cases.push_back ({"333 -> 333", blocks (make (sampleRate, 333), {333}), {}});
     cases.push_back ({"1024 -> 1", blocks (make (sampleRate, 1024), {1}), {}});
     cases.push_back ({"1 -> 1", blocks (make (sampleRate, 1), {1}), {}});
+    cases.push_back ({"512 -> 512 after one block of 100", blocks (make (sampleRate, 512, 1, 100), {512}), {}});
     for (const int n : {64, 1024})
     {
         cases.push_back ({"1 instance, " + juce::String (n), blocks (make (sampleRate, n, 1), {n}), {}});
         cases.push_back ({"32 instances, " + juce::String (n), blocks (make (sampleRate, n, 32), {n}), {}});
     }
+
+    if (only.isNotEmpty())
+        cases.erase (
+            std::remove_if (cases.begin(), cases.end(), [&only] (const Case& c) { return ! c.name.contains (only); }),
+            cases.end());
 
     const int numSamples = static_cast<int> (sampleRate * seconds);
     for (auto& c : cases) // warm up: past the responses, caches and plans settled

@@ -163,21 +163,26 @@ TEST (PartitionedConvolver, EqualsDirectConvolutionForAnySequenceOfBlockSizes)
             sample *= 0.05f;
         return samples;
     };
-    ResponseSet responses (4);
-    responses[0] = {quiet (2500), quiet (1900)};
-    responses[1] = {quiet (1024), quiet (33)};
-    responses[2] = {quiet (5), std::vector<float>{}};
-    responses[3] = {quiet (700), quiet (700)};
+    // Long: several partitions of the largest level. Short: within one, so the grid may move.
+    ResponseSet longResponses (4), shortResponses (4);
+    longResponses[0] = {quiet (2500), quiet (1900)};
+    longResponses[1] = {quiet (1024), quiet (33)};
+    longResponses[2] = {quiet (5), std::vector<float>{}};
+    longResponses[3] = {quiet (700), quiet (700)};
+    shortResponses = longResponses;
+    shortResponses[0] = {quiet (1000), quiet (900)};
     const int length = 12000;
     auto inputs = burstyInputs (random, length);
     inputs.push_back (noise (random, length)); // never silent
-    const auto expected = directConvolution (inputs, responses);
+    const auto expectedLong = directConvolution (inputs, longResponses);
+    const auto expectedShort = directConvolution (inputs, shortResponses);
 
     struct Case
     {
         int largestPartition;
         std::vector<int> blocks; // cycled; empty: random up to largestRandomBlock
         int largestRandomBlock = 0;
+        bool shortResponses = false;
     };
     const Case cases[] = {
         {1024, {512, 17, 333, 1, 1024, 64}},
@@ -193,11 +198,16 @@ TEST (PartitionedConvolver, EqualsDirectConvolutionForAnySequenceOfBlockSizes)
         {256, {}, 300},
         {32, {}, 70},
         {64, {1, 63, 64, 65}},
+        {1024, {512, 17, 333, 1, 1024, 64}, 0, true},
+        {1024, {100, 1024}, 0, true},
+        {1024, {}, 1024, true},
+        {512, {}, 1100, true},
     };
     for (const auto& c : cases)
     {
         PartitionedConvolver convolver;
-        convolver.prepare (responses, c.largestPartition);
+        convolver.prepare (c.shortResponses ? shortResponses : longResponses, c.largestPartition);
+        const auto& expected = c.shortResponses ? expectedShort : expectedLong;
         std::array<std::vector<float>, 2> ears{std::vector<float> (length), std::vector<float> (length)};
         size_t next = 0;
         for (int start = 0; start < length;)
@@ -224,8 +234,9 @@ TEST (PartitionedConvolver, EqualsDirectConvolutionForAnySequenceOfBlockSizes)
                     worstSample = n;
                 }
             }
-        EXPECT_LT (worst, 1e-5) << "largest partition " << c.largestPartition << ", blocks "
-                                << (c.blocks.empty() ? 0 : c.blocks.front()) << "..., worst at sample " << worstSample;
+        EXPECT_LT (worst, 1e-5) << (c.shortResponses ? "short" : "long") << " responses, largest partition "
+                                << c.largestPartition << ", blocks " << (c.blocks.empty() ? 0 : c.blocks.front())
+                                << "..., worst at sample " << worstSample;
     }
 }
 
