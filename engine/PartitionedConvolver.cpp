@@ -268,35 +268,65 @@ void PartitionedConvolver::accumulate (int level,
                                        std::array<bool, numEars>& earIsUsed) noexcept
 {
     const auto& partitions = responses->getLevel (level);
+    const auto& state = levelStates[static_cast<size_t> (level)];
     const int numBins = partitions.partitionSamples + 1;
-    auto newestSlot = static_cast<int> (block % partitions.numSlots);
+    const int numSlots = partitions.numSlots;
+    const auto stride = static_cast<size_t> (partitions.spectrumStride);
+    auto newestSlot = static_cast<int> (block % numSlots);
     if (newestSlot < 0)
-        newestSlot += partitions.numSlots;
-    for (int i = 0; i < numInputs; ++i)
-        for (size_t ear = 0; ear < numEars; ++ear)
+        newestSlot += numSlots;
+    auto useEar = [&] (size_t ear)
+    {
+        if (! earIsUsed[ear])
         {
-            const int count = partitions.numPartitions[static_cast<size_t> (i)][ear];
-            const float* responseSpectra = partitions.partitionSpectra[static_cast<size_t> (i)][ear];
-            int slot = newestSlot - firstPartition;
-            if (slot < 0)
-                slot += partitions.numSlots;
-            for (int k = firstPartition; k < count; ++k, slot = slot == 0 ? partitions.numSlots - 1 : slot - 1)
-            {
-                const float* spectrum = windowSpectrum (level, i, block - k, slot);
-                if (spectrum == nullptr)
-                    continue;
-                if (! earIsUsed[ear])
-                {
-                    std::fill (earSpectrum[ear], earSpectrum[ear] + partitions.spectrumStride, 0.0f);
-                    earIsUsed[ear] = true;
-                }
-                SplitSpectra::multiplyAdd (earSpectrum[ear],
-                                           spectrum,
-                                           responseSpectra + k * partitions.spectrumStride,
-                                           numBins,
-                                           partitions.halfStride);
-            }
+            std::fill (earSpectrum[ear], earSpectrum[ear] + stride, 0.0f);
+            earIsUsed[ear] = true;
         }
+    };
+
+    for (int i = 0; i < numInputs; ++i)
+    {
+        const auto input = static_cast<size_t> (i);
+        const auto& counts = partitions.numPartitions[input];
+        const auto& responseSpectra = partitions.partitionSpectra[input];
+        int slot = newestSlot - firstPartition;
+        if (slot < 0)
+            slot += numSlots;
+        for (int k = firstPartition; k < partitions.inputPartitions[input];
+             ++k, slot = slot == 0 ? numSlots - 1 : slot - 1)
+        {
+            const auto index = input * static_cast<size_t> (numSlots) + static_cast<size_t> (slot);
+            const float* spectrum = nullptr;
+            if (state.slotBlocks[index] == block - k)
+                spectrum = state.slotIsSilent[index] != 0 ? nullptr : state.slots + index * stride;
+            else
+                spectrum = windowSpectrum (level, i, block - k, slot);
+            if (spectrum == nullptr)
+                continue;
+
+            const auto offset = static_cast<size_t> (k) * stride;
+            if (k < counts[0] && k < counts[1])
+            {
+                useEar (0);
+                useEar (1);
+                SplitSpectra::multiplyAddPair (earSpectrum[0],
+                                               earSpectrum[1],
+                                               spectrum,
+                                               responseSpectra[0] + offset,
+                                               responseSpectra[1] + offset,
+                                               numBins,
+                                               partitions.halfStride);
+                continue;
+            }
+            for (size_t ear = 0; ear < numEars; ++ear)
+                if (k < counts[ear])
+                {
+                    useEar (ear);
+                    SplitSpectra::multiplyAdd (
+                        earSpectrum[ear], spectrum, responseSpectra[ear] + offset, numBins, partitions.halfStride);
+                }
+        }
+    }
 }
 
 // The spectrum of the window that ends with `block` of `level` (that block and the one before),

@@ -24,6 +24,30 @@ DODARIR_WIDEST_VECTORS void SplitSpectra::multiplyAdd (
     }
 }
 
+DODARIR_WIDEST_VECTORS void SplitSpectra::multiplyAddPair (float* __restrict left,
+                                                           float* __restrict right,
+                                                           const float* __restrict a,
+                                                           const float* __restrict leftB,
+                                                           const float* __restrict rightB,
+                                                           int numBins,
+                                                           int half) noexcept
+{
+    float* __restrict leftIm = left + half;
+    float* __restrict rightIm = right + half;
+    const float* __restrict aIm = a + half;
+    const float* __restrict leftBIm = leftB + half;
+    const float* __restrict rightBIm = rightB + half;
+    for (int i = 0; i < numBins; ++i)
+    {
+        const float ar = a[i], ai = aIm[i];
+        const float lr = leftB[i], li = leftBIm[i], rr = rightB[i], ri = rightBIm[i];
+        left[i] += ar * lr - ai * li;
+        leftIm[i] += ar * li + ai * lr;
+        right[i] += ar * rr - ai * ri;
+        rightIm[i] += ar * ri + ai * rr;
+    }
+}
+
 void SplitSpectra::toSplit (const float* interleaved, float* split, int numBins, int half) noexcept
 {
     for (int i = 0; i < numBins; ++i)

@@ -16,6 +16,14 @@ struct SplitSpectra
 
     /** sum += a * b over `numBins` complex bins. */
     static void multiplyAdd (float* sum, const float* a, const float* b, int numBins, int half) noexcept;
+    /** left += a * leftB and right += a * rightB: one pass over a for both ears. */
+    static void multiplyAddPair (float* left,
+                                 float* right,
+                                 const float* a,
+                                 const float* leftB,
+                                 const float* rightB,
+                                 int numBins,
+                                 int half) noexcept;
 
     static void toSplit (const float* interleaved, float* split, int numBins, int half) noexcept;
     static void toInterleaved (const float* split, float* interleaved, int numBins, int half) noexcept;
