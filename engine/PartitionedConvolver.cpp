@@ -16,6 +16,8 @@ namespace
 
     // Consecutive instances start their buffers at different offsets within a page, so that the
     // same array of many instances does not compete for the same cache sets.
+    constexpr int maximumSlotsForMovingGrid = 2;
+
     int nextColour()
     {
         static std::atomic<int> counter{0};
@@ -63,8 +65,11 @@ void PartitionedConvolver::prepare (std::shared_ptr<const PartitionedResponses> 
     const int inputs = newResponses->getNumInputs();
     const int levels = newResponses->getNumLevels();
 
+    // With few partitions in the largest level, the history reaches back over all of them, so the
+    // grid can move: every window the new grid needs can then be transformed afresh.
+    const int before = top.numSlots <= maximumSlotsForMovingGrid ? top.numSlots * p : p;
     const int colour = nextColour() * SplitSpectra::alignmentFloats;
-    size_t total = static_cast<size_t> (colour) + static_cast<size_t> (inputs) * static_cast<size_t> (2 * p);
+    size_t total = static_cast<size_t> (colour) + static_cast<size_t> (inputs) * static_cast<size_t> (before + p);
     for (int l = 0; l < levels; ++l)
     {
         const auto& level = newResponses->getLevel (l);
@@ -94,7 +99,7 @@ void PartitionedConvolver::prepare (std::shared_ptr<const PartitionedResponses> 
     }
     history.resize (static_cast<size_t> (inputs));
     for (auto& samples : history)
-        samples = take (2 * p);
+        samples = take (before + p);
     levelStates.resize (static_cast<size_t> (levels));
     for (int l = 0; l < levels; ++l)
     {
@@ -110,6 +115,7 @@ void PartitionedConvolver::prepare (std::shared_ptr<const PartitionedResponses> 
 
     responses = std::move (newResponses);
     largest = p;
+    historyBefore = before;
     numInputs = inputs;
     numLevels = levels;
     reset();
@@ -118,7 +124,7 @@ void PartitionedConvolver::prepare (std::shared_ptr<const PartitionedResponses> 
 void PartitionedConvolver::reset() noexcept
 {
     for (auto* samples : history)
-        std::fill (samples, samples + 2 * largest, 0.0f);
+        std::fill (samples, samples + historyBefore + largest, 0.0f);
     std::fill (lastSoundAt.begin(), lastSoundAt.end(), longAgo);
     for (auto& state : levelStates)
     {
@@ -139,9 +145,10 @@ void PartitionedConvolver::process (
         return;
 
     // A long block that starts inside a block of the largest level would split into pieces that
-    // each cost about a transform set; when no window of the largest level outlives its block,
-    // the grid can move to where this block starts instead.
-    if (position != 0 && numSamples >= largest / 2 && responses->getLevel (numLevels - 1).numSlots == 1)
+    // each cost about a transform set; the grid moves to where it starts instead, when that costs
+    // less: transforming the windows the largest level keeps afresh.
+    const int topSlots = responses->getLevel (numLevels - 1).numSlots;
+    if (position != 0 && historyBefore >= topSlots * largest && 2 * numSamples >= topSlots * largest)
         moveGridHere();
 
     const juce::int64 callStart = blockStart + position;
@@ -177,7 +184,7 @@ void PartitionedConvolver::readInputs (const float* const* inputs, int numGivenI
 {
     for (int i = 0; i < numInputs; ++i)
     {
-        float* destination = history[static_cast<size_t> (i)] + largest + position;
+        float* destination = history[static_cast<size_t> (i)] + historyBefore + position;
         const float* source = i < numGivenInputs ? inputs[i] : nullptr;
         if (source == nullptr)
         {
@@ -343,7 +350,7 @@ const float* PartitionedConvolver::windowSpectrum (int level, int input, juce::i
 
     const int size = partitions.partitionSamples;
     const juce::int64 windowStart = blockStart + (block - blockIndex * (largest / size) - 1) * size;
-    const juce::int64 historyStart = blockStart - largest;
+    const juce::int64 historyStart = blockStart - historyBefore;
     // Sound older than the longest response cannot reach any output still to come.
     const juce::int64 audibleFrom = std::max (windowStart, outputsFrom - responses->getLongestResponse (input) + 1);
     const bool isSilent = lastSoundAt[static_cast<size_t> (input)] < audibleFrom || windowStart < historyStart;
@@ -359,7 +366,7 @@ const float* PartitionedConvolver::windowSpectrum (int level, int input, juce::i
 
 void PartitionedConvolver::addDirectForm (int from, int to) noexcept
 {
-    constexpr int taps = PartitionedResponses::directTaps;
+    const int taps = responses->getDirectTaps();
     const juce::int64 fromSample = blockStart + from;
     for (int i = 0; i < numInputs; ++i)
     {
@@ -370,7 +377,8 @@ void PartitionedConvolver::addDirectForm (int from, int to) noexcept
                                      earOutput[1] + from,
                                      responses->getReversedDirectTaps (i, 0),
                                      responses->getReversedDirectTaps (i, 1),
-                                     history[static_cast<size_t> (i)] + largest + from - taps + 1,
+                                     history[static_cast<size_t> (i)] + historyBefore + from - taps + 1,
+                                     taps,
                                      to - from);
     }
 }
@@ -387,18 +395,18 @@ void PartitionedConvolver::finishLargestBlock() noexcept
             windowSpectrum (top, i, blockIndex, static_cast<int> (blockIndex % partitions.numSlots));
 
     for (auto* samples : history)
-        std::copy (samples + largest, samples + 2 * largest, samples);
+        std::copy (samples + largest, samples + largest + historyBefore, samples);
     ++blockIndex;
     blockStart += largest;
     position = 0;
 }
 
-// Ends the current block of the largest level early: the last `largest` samples become the
-// previous block. Every level's grid moves with it, so what was made on the old grid is dropped.
+// Ends the current block of the largest level early: the samples so far become the history.
+// Every level's grid moves with it, so what was made on the old grid is dropped.
 void PartitionedConvolver::moveGridHere() noexcept
 {
     for (auto* samples : history)
-        std::copy (samples + position, samples + position + largest, samples);
+        std::copy (samples + position, samples + position + historyBefore, samples);
     for (auto& state : levelStates)
     {
         std::fill (state.slotBlocks.begin(), state.slotBlocks.end(), noBlock);
@@ -424,7 +432,7 @@ void PartitionedConvolver::addPartialBlock (int level, int start, int from, int 
         const int longest = responses->getLongestResponse (i);
         if (longest == 0 || lastSoundAt[input] < std::max (windowStart, outputsFrom - longest + 1))
             continue;
-        const float* window = history[input] + largest + start - size;
+        const float* window = history[input] + historyBefore + start - size;
         std::copy (window, window + arrived, earSamples);
         std::fill (earSamples + arrived, earSamples + 2 * size, 0.0f);
         partitions.plans->forward (earSamples, complexScratch);

@@ -13,15 +13,18 @@ namespace zozavodi
     sums the results into two outputs, free of latency, at a cost that follows the samples rather
     than the calls.
 
-    Overlap-save on FFTW over partitions in levels whose sizes double up to the largest (see
-    PartitionedResponses). For a stretch of a level's block that a call covers whole, one window
-    transform per input, a multiply-accumulate into two ear spectra and two inverse transforms give
-    the convolution with the level's taps. A block that arrives in pieces is split instead: the
-    level's second partition, which reads only earlier blocks, is formed once per block, and its
-    first partition is handed to the level below, down to a direct-form filter of the first taps.
-    A window's spectrum is made once, when first needed, and kept for the next block, so a steady
-    block of the largest size runs as one uniformly partitioned convolution, and small blocks pay
-    for each level once per its own block.
+    Overlap-save on FFTW over partitions in levels whose sizes grow fourfold up to the largest
+    (see PartitionedResponses). For a stretch of a level's block that a call covers whole, one
+    window transform per input, a multiply-accumulate into two ear spectra and two inverse
+    transforms give the convolution with the level's taps. A block that arrives in pieces is split
+    instead: the level's later partitions, which read only earlier blocks, are formed once per
+    block; the first partition's share comes from one transform of the part that has arrived when
+    that is most of the block, else from the level below, down to a direct-form filter of the
+    first taps. A window's spectrum is made once, when first needed, and kept for the next blocks,
+    so a steady block of the largest size runs as one uniformly partitioned convolution, and small
+    blocks pay for each level once per its own block. A long block that starts off the largest
+    level's grid moves the grid to its start, when the history holds every window the largest
+    level keeps.
 
     Work that can only add zeros is left out: a window of silence is not transformed, and an input
     that has been silent for longer than its responses takes no part. */
@@ -72,6 +75,7 @@ private:
 
     std::shared_ptr<const PartitionedResponses> responses;
     int largest = 0, numInputs = 0, numLevels = 0;
+    int historyBefore = 0;       // samples of history before the current block of the largest level
     juce::int64 blockIndex = 0;  // counts the blocks of the largest level
     juce::int64 blockStart = 0;  // the current one's first sample, counted from the start
     int position = 0;            // within that block

@@ -9,6 +9,8 @@ namespace zozavodi
 {
 namespace
 {
+    constexpr int levelRatio = 4;
+
     int partitionsOf (int length, int partitionSamples)
     {
         return (length + partitionSamples - 1) / partitionSamples;
@@ -28,9 +30,17 @@ PartitionedResponses::PartitionedResponses (const ResponseSet& responses, int la
         for (const auto& response : responses[i])
             longestResponse[i] = std::max (longestResponse[i], static_cast<int> (response.size()));
 
+    // From the largest down, each level a quarter of the one above, the smallest no shorter than
+    // smallestPartitionSamples: few levels, so that small blocks pay few transform sets per sample.
+    std::vector<int> sizes{largest};
+    while (sizes.front() / levelRatio >= smallestPartitionSamples)
+        sizes.insert (sizes.begin(), sizes.front() / levelRatio);
+    directTaps = sizes.front();
+
     size_t total = static_cast<size_t> (numEars * directTaps) * numInputs;
-    for (int size = directTaps; size <= largest; size *= 2)
+    for (size_t l = 0; l < sizes.size(); ++l)
     {
+        const int size = sizes[l];
         auto& level = levels.emplace_back();
         level.partitionSamples = size;
         level.halfStride = SplitSpectra::alignedSize (size + 1);
@@ -48,8 +58,9 @@ PartitionedResponses::PartitionedResponses (const ResponseSet& responses, int la
             for (size_t ear = 0; ear < numEars; ++ear)
             {
                 int count = partitionsOf (static_cast<int> (responses[i][ear].size()), size);
+                // Below the largest, a level covers the taps up to the next level's size.
                 if (size < largest)
-                    count = std::min (count, 2);
+                    count = std::min (count, sizes[l + 1] / size);
                 level.numPartitions[i][ear] = count;
                 level.inputPartitions[i] = std::max (level.inputPartitions[i], count);
                 level.numSlots = std::max (level.numSlots, count);
@@ -70,7 +81,7 @@ PartitionedResponses::PartitionedResponses (const ResponseSet& responses, int la
         for (size_t ear = 0; ear < numEars; ++ear)
         {
             const auto& response = responses[i][ear];
-            float* taps = reversedDirectTaps + (2 * i + ear) * directTaps;
+            float* taps = reversedDirectTaps + (2 * i + ear) * static_cast<size_t> (directTaps);
             for (int k = 0; k < directTaps && k < static_cast<int> (response.size()); ++k)
                 taps[directTaps - 1 - k] = response[static_cast<size_t> (k)];
         }

@@ -13,19 +13,21 @@ namespace zozavodi
     on the message thread and never changed afterwards, so every convolver at the same rate and
     size reads the same copy.
 
-    The partitions come in levels whose sizes double, from `directTaps` up to the largest. Level
-    l of size S holds two partitions of each response, its first S taps and the next S, except
-    the largest level, which holds the whole response in partitions of its size. The first
-    `directTaps` taps are also kept as they are, reversed, for direct-form convolution. */
+    The partitions come in levels whose sizes grow fourfold up to the largest. A level of size S
+    below the largest holds the taps up to the next level's size (four partitions of S); the
+    largest holds the whole response in partitions of its size. The first taps, as many as the
+    smallest level's size, are also kept as they are, reversed, for direct-form convolution. */
 class PartitionedResponses
 {
 public:
     static constexpr int numEars = 2;
-    static constexpr int directTaps = SplitSpectra::directTaps;
+    static constexpr int smallestPartitionSamples = 16;
+    static constexpr int minimumLargestPartitionSamples = 32;
     using ResponseSet = std::vector<std::array<std::vector<float>, numEars>>;
 
     /** Message or host thread. `responses[input][ear]` (a response may be empty).
-        `largestPartitionSamples` is rounded down to a power of two no smaller than `directTaps`.
+        `largestPartitionSamples` is rounded down to a power of two, no smaller than
+        minimumLargestPartitionSamples.
         Check isValid() afterwards: without inputs or transforms there is nothing to convolve. */
     PartitionedResponses (const ResponseSet& responses, int largestPartitionSamples);
     ~PartitionedResponses();
@@ -35,7 +37,7 @@ public:
     /** The largest partition that `largestPartitionSamples` gives. */
     static int roundedPartitionSamples (int largestPartitionSamples) noexcept
     {
-        int size = directTaps;
+        int size = minimumLargestPartitionSamples;
         while (size <= largestPartitionSamples / 2)
             size *= 2;
         return size;
@@ -58,7 +60,9 @@ public:
     const Level& getLevel (int level) const noexcept { return levels[static_cast<size_t> (level)]; }
     int getLargestPartitionSamples() const noexcept { return levels.empty() ? 0 : levels.back().partitionSamples; }
     int getLongestResponse (int input) const noexcept { return longestResponse[static_cast<size_t> (input)]; }
-    /** `directTaps` values: the first taps, last tap first, zero past the response's end. */
+    /** How many taps the direct form takes: the smallest level's size. */
+    int getDirectTaps() const noexcept { return directTaps; }
+    /** getDirectTaps() values: the first taps, last tap first, zero past the response's end. */
     const float* getReversedDirectTaps (int input, int ear) const noexcept
     {
         return reversedDirectTaps + (2 * input + ear) * directTaps;
@@ -68,6 +72,7 @@ private:
     std::vector<Level> levels;
     std::vector<int> longestResponse;
     float* reversedDirectTaps = nullptr;
+    int directTaps = 0;
     float* memory = nullptr;
     bool valid = false;
 

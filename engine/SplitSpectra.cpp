@@ -71,6 +71,7 @@ DODARIR_WIDEST_VECTORS void SplitSpectra::addDirectForm (float* __restrict left,
                                                          const float* __restrict leftTaps,
                                                          const float* __restrict rightTaps,
                                                          const float* __restrict x,
+                                                         int numTaps,
                                                          int count) noexcept
 {
     // Eight running sums per ear, one per vector lane, added up once per output.
@@ -79,7 +80,7 @@ DODARIR_WIDEST_VECTORS void SplitSpectra::addDirectForm (float* __restrict left,
     {
         const float* window = x + t;
         float l[lanes] = {}, r[lanes] = {};
-        for (int k = 0; k < directTaps; k += lanes)
+        for (int k = 0; k < numTaps; k += lanes)
             for (int j = 0; j < lanes; ++j)
             {
                 l[j] += leftTaps[k + j] * window[k + j];

@@ -28,11 +28,15 @@ struct SplitSpectra
     static void toSplit (const float* interleaved, float* split, int numBins, int half) noexcept;
     static void toInterleaved (const float* split, float* interleaved, int numBins, int half) noexcept;
 
-    static constexpr int directTaps = 32;
     /** For `count` outputs t: left[t] += sum over k of leftTaps[k] * x[t + k], and the same for
-        the right: a direct-form FIR of `directTaps` taps stored last tap first, so that x + t is
-        the oldest sample the output reads. */
-    static void addDirectForm (
-        float* left, float* right, const float* leftTaps, const float* rightTaps, const float* x, int count) noexcept;
+        the right: a direct-form FIR of `numTaps` taps (a multiple of 8) stored last tap first, so
+        that x + t is the oldest sample the output reads. */
+    static void addDirectForm (float* left,
+                               float* right,
+                               const float* leftTaps,
+                               const float* rightTaps,
+                               const float* x,
+                               int numTaps,
+                               int count) noexcept;
 };
 } // namespace zozavodi

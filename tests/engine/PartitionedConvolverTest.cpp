@@ -202,6 +202,7 @@ TEST (PartitionedConvolver, EqualsDirectConvolutionForAnySequenceOfBlockSizes)
         {1024, {100, 1024}, 0, true},
         {1024, {}, 1024, true},
         {512, {}, 1100, true},
+        {512, {700, 512, 33}, 0, true},
     };
     for (const auto& c : cases)
     {
