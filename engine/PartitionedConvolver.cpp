@@ -16,7 +16,7 @@ namespace
 
     // Consecutive instances start their buffers at different offsets within a page, so that the
     // same array of many instances does not compete for the same cache sets.
-    constexpr int maximumSlotsForMovingGrid = 2;
+    constexpr int maximumSlotsForMovingGrid = 4;
 
     int nextColour()
     {
@@ -145,10 +145,11 @@ void PartitionedConvolver::process (
         return;
 
     // A long block that starts inside a block of the largest level would split into pieces that
-    // each cost about a transform set; the grid moves to where it starts instead, when that costs
-    // less: transforming the windows the largest level keeps afresh.
+    // each cost about a transform set, and so would every later one of that size; the grid moves
+    // to where it starts instead. That transforms the windows the largest level keeps afresh, so
+    // with more than one it waits for a block of the full size.
     const int topSlots = responses->getLevel (numLevels - 1).numSlots;
-    if (position != 0 && historyBefore >= topSlots * largest && 2 * numSamples >= topSlots * largest)
+    if (position != 0 && historyBefore >= topSlots * largest && 2 * numSamples >= std::min (topSlots, 2) * largest)
         moveGridHere();
 
     const juce::int64 callStart = blockStart + position;
@@ -217,9 +218,10 @@ void PartitionedConvolver::render (int level, int from, int to) noexcept
             continue;
         }
         addEarlierPartitions (level, block, start, a, b);
-        // Most of a block: one transform of the part that is there costs less than the levels below.
-        if (b - a > size / 2)
-            addPartialBlock (level, start, a, b);
+        // Most of a block: one transform of the part that is there costs less than the levels
+        // below. The last part of a block completes its window, which the next blocks read too.
+        if (b - a > size / 2 || (b == start + size && b - a > size / 4))
+            addPartialBlock (level, block, start, a, b);
         else if (level > 0)
             render (level - 1, a, b);
         else
@@ -419,24 +421,36 @@ void PartitionedConvolver::moveGridHere() noexcept
 
 // The first partition's share of outputs from..to, from one transform of the window as far as
 // it has arrived, the rest taken as silent: by causality those outputs are already final.
-void PartitionedConvolver::addPartialBlock (int level, int start, int from, int to) noexcept
+void PartitionedConvolver::addPartialBlock (int level, juce::int64 block, int start, int from, int to) noexcept
 {
     const auto& partitions = responses->getLevel (level);
     const int size = partitions.partitionSamples;
     const int arrived = size + (to - start);
+    const bool isComplete = to == start + size;
+    const auto slot = static_cast<int> (block % partitions.numSlots);
     const juce::int64 windowStart = blockStart + start - size;
     std::array<bool, numEars> earIsUsed{};
     for (int i = 0; i < numInputs; ++i)
     {
         const auto input = static_cast<size_t> (i);
-        const int longest = responses->getLongestResponse (i);
-        if (longest == 0 || lastSoundAt[input] < std::max (windowStart, outputsFrom - longest + 1))
-            continue;
-        const float* window = history[input] + historyBefore + start - size;
-        std::copy (window, window + arrived, earSamples);
-        std::fill (earSamples + arrived, earSamples + 2 * size, 0.0f);
-        partitions.plans->forward (earSamples, complexScratch);
-        SplitSpectra::toSplit (complexScratch, partialSpectrum, size + 1, partitions.halfStride);
+        const float* spectrum = partialSpectrum;
+        if (isComplete)
+        {
+            spectrum = windowSpectrum (level, i, block, slot);
+            if (spectrum == nullptr)
+                continue;
+        }
+        else
+        {
+            const int longest = responses->getLongestResponse (i);
+            if (longest == 0 || lastSoundAt[input] < std::max (windowStart, outputsFrom - longest + 1))
+                continue;
+            const float* window = history[input] + historyBefore + start - size;
+            std::copy (window, window + arrived, earSamples);
+            std::fill (earSamples + arrived, earSamples + 2 * size, 0.0f);
+            partitions.plans->forward (earSamples, complexScratch);
+            SplitSpectra::toSplit (complexScratch, partialSpectrum, size + 1, partitions.halfStride);
+        }
         for (size_t ear = 0; ear < numEars; ++ear)
         {
             if (partitions.numPartitions[input][ear] == 0)
@@ -446,11 +460,8 @@ void PartitionedConvolver::addPartialBlock (int level, int start, int from, int 
                 std::fill (earSpectrum[ear], earSpectrum[ear] + partitions.spectrumStride, 0.0f);
                 earIsUsed[ear] = true;
             }
-            SplitSpectra::multiplyAdd (earSpectrum[ear],
-                                       partialSpectrum,
-                                       partitions.partitionSpectra[input][ear],
-                                       size + 1,
-                                       partitions.halfStride);
+            SplitSpectra::multiplyAdd (
+                earSpectrum[ear], spectrum, partitions.partitionSpectra[input][ear], size + 1, partitions.halfStride);
         }
     }
     for (size_t ear = 0; ear < numEars; ++ear)

@@ -69,7 +69,7 @@ private:
     void addDirectForm (int from, int to) noexcept;
     void accumulate (int level, juce::int64 block, int firstPartition, std::array<bool, numEars>& earIsUsed) noexcept;
     const float* windowSpectrum (int level, int input, juce::int64 block, int slot) noexcept;
-    void addPartialBlock (int level, int start, int from, int to) noexcept;
+    void addPartialBlock (int level, juce::int64 block, int start, int from, int to) noexcept;
     void finishLargestBlock() noexcept;
     void moveGridHere() noexcept;
 

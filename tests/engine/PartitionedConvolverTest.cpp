@@ -203,6 +203,7 @@ TEST (PartitionedConvolver, EqualsDirectConvolutionForAnySequenceOfBlockSizes)
         {1024, {}, 1024, true},
         {512, {}, 1100, true},
         {512, {700, 512, 33}, 0, true},
+        {1024, {100, 1024}},
     };
     for (const auto& c : cases)
     {
