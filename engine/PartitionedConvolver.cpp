@@ -14,10 +14,12 @@ namespace
     // Far enough back that subtracting a response length cannot overflow.
     constexpr juce::int64 longAgo = std::numeric_limits<juce::int64>::min() / 4;
 
-    // Consecutive instances start their buffers at different offsets within a page, so that the
-    // same array of many instances does not compete for the same cache sets.
+    // The history reaches back over the largest level's windows, so that the grid can move, only
+    // when they are this few: shifting a longer history every block would cost more than it saves.
     constexpr int maximumSlotsForMovingGrid = 4;
 
+    // Consecutive instances start their buffers at different offsets within a page, so that the
+    // same array of many instances does not compete for the same cache sets.
     int nextColour()
     {
         static std::atomic<int> counter{0};
