@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <map>
+#include <mutex>
 
 namespace zozavodi
 {
@@ -70,20 +72,46 @@ std::array<std::vector<float>, 2> BinauralProcessor::loadResponsePair (int cubeC
     return pair;
 }
 
+std::shared_ptr<const PartitionedResponses> BinauralProcessor::sharedResponses (double sampleRate,
+                                                                                int largestPartitionSamples)
+{
+    // Renderers at the same rate and size read one copy: it is never changed, and many instances
+    // then share it in the cache instead of each bringing its own.
+    static std::mutex mutex;
+    static std::map<std::pair<double, int>, std::weak_ptr<const PartitionedResponses>> cache;
+    const std::lock_guard<std::mutex> lock (mutex);
+    auto& entry = cache[{sampleRate, largestPartitionSamples}];
+    if (auto existing = entry.lock())
+        return existing;
+
+    PartitionedResponses::ResponseSet responses;
+    for (int cubeChannel = 0; cubeChannel < numCubeChannels; ++cubeChannel)
+        responses.push_back (loadResponsePair (cubeChannel, sampleRate));
+    auto made = std::make_shared<const PartitionedResponses> (responses, largestPartitionSamples);
+    entry = made;
+    return made;
+}
+
 void BinauralProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // Some hosts prepare again with the same settings from their audio thread: that only resets.
+    if (preparedBlockSize > 0 && sampleRate == preparedSampleRate && maximumBlockSize == preparedBlockSize)
+    {
+        convolver.reset();
+        return;
+    }
+
     // Nothing is rendered until a usable rate and block size arrive.
     preparedBlockSize = 0;
-    convolver.prepare ({}, 0);
+    convolver.prepare (nullptr);
     if (! (sampleRate > 0.0 && std::isfinite (sampleRate)) || maximumBlockSize <= 0)
         return;
 
-    std::vector<std::array<std::vector<float>, 2>> responses;
-    for (int cubeChannel = 0; cubeChannel < numCubeChannels; ++cubeChannel)
-        responses.push_back (loadResponsePair (cubeChannel, sampleRate));
-
-    convolver.prepare (responses, juce::jlimit (minimumPartitionSamples, maximumPartitionSamples, maximumBlockSize));
+    const int partition = PartitionedResponses::roundedPartitionSamples (
+        juce::jlimit (minimumPartitionSamples, maximumPartitionSamples, maximumBlockSize));
+    convolver.prepare (sharedResponses (sampleRate, partition));
     setLatencySamples (0);
+    preparedSampleRate = sampleRate;
     preparedBlockSize = maximumBlockSize;
 }
 

@@ -21,9 +21,9 @@ class BinauralProcessor : public ProcessorBase
 public:
     static constexpr int numCubeChannels = 8;
     static constexpr int impulseResponseSamples = 32768;
-    /** The convolver's partition is the block size, within these bounds: small enough that a
-        block far shorter than the largest does not pay for a long transform, large enough that
-        single samples do not pay for a long delay line. */
+    /** The convolver's largest partition is the block size (rounded down to a power of two),
+        within these bounds: a steady block of that size then runs as one uniformly partitioned
+        convolution, and longer partitions would only lengthen the transforms. */
     static constexpr int minimumPartitionSamples = 32;
     static constexpr int maximumPartitionSamples = 1024;
 
@@ -35,7 +35,8 @@ public:
 
     /** Host or message thread, never while processing. Reads every response, adapts it to the
         rate and hands the set to the convolver, so the first block is already convolved with the
-        real responses. */
+        real responses. With the rate and size already prepared it only resets: no allocation,
+        no planning. */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     /** Host thread. */
     void releaseResources() override;
@@ -53,7 +54,12 @@ public:
     static std::array<std::vector<float>, 2> loadResponsePair (int cubeChannel, double sampleRate);
 
 private:
+    /** Message or host thread: the responses at `sampleRate`, partitioned, shared by every renderer
+        prepared alike. */
+    static std::shared_ptr<const PartitionedResponses> sharedResponses (double sampleRate, int largestPartitionSamples);
+
     PartitionedConvolver convolver;
+    double preparedSampleRate = 0.0;
     int preparedBlockSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BinauralProcessor)

@@ -1,142 +1,89 @@
 #include "engine/PartitionedConvolver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fftw3.h>
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <mutex>
+#include <limits>
 
 namespace zozavodi
 {
 namespace
 {
-    // FFTW's planner keeps global state and is not thread-safe; executing a plan is.
-    std::mutex& plannerMutex()
+    constexpr juce::int64 noBlock = std::numeric_limits<juce::int64>::min();
+    // Far enough back that subtracting a response length cannot overflow.
+    constexpr juce::int64 longAgo = std::numeric_limits<juce::int64>::min() / 4;
+
+    // The history reaches back over the largest level's windows, so that the grid can move, only
+    // when they are this few: shifting a longer history every block would cost more than it saves.
+    constexpr int maximumSlotsForMovingGrid = 4;
+
+    // Consecutive instances start their buffers at different offsets within a page, so that the
+    // same array of many instances does not compete for the same cache sets.
+    int nextColour()
     {
-        static std::mutex mutex;
-        return mutex;
-    }
-
-    constexpr double planningLimitSeconds = 0.05;
-
-    // 16 floats: 64 bytes, so every array in the shared block keeps the alignment of its start.
-    constexpr int alignmentFloats = 16;
-    int alignedSize (int numFloats)
-    {
-        return (numFloats + alignmentFloats - 1) / alignmentFloats * alignmentFloats;
-    }
-
-    // The clones are picked by a resolver that runs while the program is being loaded, before
-    // ThreadSanitizer's runtime is up; its instrumented resolver would crash there.
-#if defined(__SANITIZE_THREAD__)
-#define DODARIR_WIDEST_VECTORS
-#else
-#define DODARIR_WIDEST_VECTORS __attribute__ ((target_clones ("avx2", "default")))
-#endif
-
-    // sum += a * b over split complex spectra (the real parts, then the imaginary parts from
-    // `half` on): unit-stride loops that vectorise, in the widest form the processor runs.
-    DODARIR_WIDEST_VECTORS void multiplyAdd (
-        float* __restrict sum, const float* __restrict a, const float* __restrict b, int numBins, int half) noexcept
-    {
-        float* __restrict sumIm = sum + half;
-        const float* __restrict aIm = a + half;
-        const float* __restrict bIm = b + half;
-        for (int i = 0; i < numBins; ++i)
-        {
-            const float ar = a[i], ai = aIm[i], br = b[i], bi = bIm[i];
-            sum[i] += ar * br - ai * bi;
-            sumIm[i] += ar * bi + ai * br;
-        }
-    }
-
-    void toSplit (const float* interleaved, float* split, int numBins, int half) noexcept
-    {
-        for (int i = 0; i < numBins; ++i)
-        {
-            split[i] = interleaved[2 * i];
-            split[half + i] = interleaved[2 * i + 1];
-        }
-    }
-
-    void toInterleaved (const float* split, float* interleaved, int numBins, int half) noexcept
-    {
-        for (int i = 0; i < numBins; ++i)
-        {
-            interleaved[2 * i] = split[i];
-            interleaved[2 * i + 1] = split[half + i];
-        }
+        static std::atomic<int> counter{0};
+        return (counter++ * 5) % 64;
     }
 } // namespace
-
-struct PartitionedConvolver::Input
-{
-    float* window = nullptr;    // 2 partitions: the previous one, then the current one
-    float* delayLine = nullptr; // one spectrum per partition slot
-    std::vector<char> slotIsSilent;
-    std::array<float*, numEars> responseSpectra{};
-    std::array<int, numEars> responsePartitions{};
-    int longestResponsePartitions = 0;
-    juce::int64 silentSamples = 0; // trailing silent input samples, capped
-    int silentPartitions = 0;      // completed delay-line slots in a row, newest first, that are silent
-    int skippedChunks = 0;         // in the current call
-};
 
 PartitionedConvolver::PartitionedConvolver() = default;
 
 PartitionedConvolver::~PartitionedConvolver()
 {
-    releasePlans();
+    release();
 }
 
-void PartitionedConvolver::releasePlans()
+void PartitionedConvolver::release()
 {
-    const std::lock_guard<std::mutex> lock (plannerMutex());
-    if (forwardPlan != nullptr)
-        fftwf_destroy_plan (static_cast<fftwf_plan> (forwardPlan));
-    if (inversePlan != nullptr)
-        fftwf_destroy_plan (static_cast<fftwf_plan> (inversePlan));
-    forwardPlan = inversePlan = nullptr;
     fftwf_free (memory);
     memory = nullptr;
-    channels.clear();
-    partitionSamples = 0;
+    responses.reset();
+    levelStates.clear();
+    history.clear();
+    lastSoundAt.clear();
+    largest = numInputs = numLevels = 0;
 }
 
-void PartitionedConvolver::prepare (const std::vector<std::array<std::vector<float>, numEars>>& responses,
-                                    int newPartitionSamples)
+void PartitionedConvolver::prepare (const ResponseSet& set, int largestPartitionSamples)
 {
-    releasePlans();
-    if (newPartitionSamples <= 0 || responses.empty())
+    prepare (std::make_shared<const PartitionedResponses> (set, largestPartitionSamples));
+}
+
+void PartitionedConvolver::prepare (std::shared_ptr<const PartitionedResponses> newResponses)
+{
+    if (newResponses != nullptr && newResponses == responses)
+    {
+        reset();
+        return;
+    }
+
+    release();
+    if (newResponses == nullptr || ! newResponses->isValid())
         return;
 
-    const int p = newPartitionSamples;
-    int longest = 1;
-    for (const auto& pair : responses)
-        for (const auto& response : pair)
-            longest = std::max (longest, static_cast<int> (response.size()));
+    const auto& top = newResponses->getLevel (newResponses->getNumLevels() - 1);
+    const int p = top.partitionSamples;
+    const int inputs = newResponses->getNumInputs();
+    const int levels = newResponses->getNumLevels();
 
-    transformSamples = 2 * p;
-    numBins = p + 1;
-    halfStride = alignedSize (numBins);
-    spectrumStride = 2 * halfStride;
-    numPartitions = (longest + p - 1) / p;
-    const int windowStride = alignedSize (transformSamples);
-    const auto numInputs = responses.size();
-
-    const int scratchStride = std::max (spectrumStride, windowStride);
-    size_t total = (3 * numEars + 1) * static_cast<size_t> (scratchStride);
-    for (const auto& pair : responses)
+    // With few partitions in the largest level, the history reaches back over all of them, so the
+    // grid can move: every window the new grid needs can then be transformed afresh.
+    const int before = top.numSlots <= maximumSlotsForMovingGrid ? top.numSlots * p : p;
+    const int colour = nextColour() * SplitSpectra::alignmentFloats;
+    size_t total = static_cast<size_t> (colour) + static_cast<size_t> (inputs) * static_cast<size_t> (before + p);
+    for (int l = 0; l < levels; ++l)
     {
-        total += static_cast<size_t> (windowStride) +
-                 static_cast<size_t> (numPartitions) * static_cast<size_t> (spectrumStride);
-        for (const auto& response : pair)
-            total += static_cast<size_t> ((static_cast<int> (response.size()) + p - 1) / p) *
-                     static_cast<size_t> (spectrumStride);
+        const auto& level = newResponses->getLevel (l);
+        total += static_cast<size_t> (inputs * level.numSlots) * static_cast<size_t> (level.spectrumStride) +
+                 static_cast<size_t> (numEars * level.partitionSamples);
     }
+    const int complexStride = SplitSpectra::alignedSize (2 * p + 2);
+    total += static_cast<size_t> ((numEars + 1) * top.spectrumStride + numEars * p + 2 * p + complexStride);
 
     memory = fftwf_alloc_real (total);
     std::fill (memory, memory + total, 0.0f);
-    float* next = memory;
+    float* next = memory + colour;
     auto take = [&next] (int numFloats)
     {
         auto* start = next;
@@ -144,253 +91,388 @@ void PartitionedConvolver::prepare (const std::vector<std::array<std::vector<flo
         return start;
     };
 
-    complexScratch = take (scratchStride);
-    for (int ear = 0; ear < numEars; ++ear)
+    complexScratch = take (complexStride);
+    partialSpectrum = take (top.spectrumStride);
+    earSamples = take (2 * p);
+    for (size_t ear = 0; ear < numEars; ++ear)
     {
-        olderSum[static_cast<size_t> (ear)] = take (scratchStride);
-        earSpectrum[static_cast<size_t> (ear)] = take (scratchStride);
-        earSamples[static_cast<size_t> (ear)] = take (scratchStride);
+        earSpectrum[ear] = take (top.spectrumStride);
+        earOutput[ear] = take (p);
     }
-
+    history.resize (static_cast<size_t> (inputs));
+    for (auto& samples : history)
+        samples = take (before + p);
+    levelStates.resize (static_cast<size_t> (levels));
+    for (int l = 0; l < levels; ++l)
     {
-        const std::lock_guard<std::mutex> lock (plannerMutex());
-        // Measuring runs the transforms on the arrays it is given: the scratch, not the data. A
-        // full measurement can take most of a second on a busy machine, on the thread that builds
-        // the graph; bounded, it still finds most of the gain, and what it learns stays for the
-        // next preparation at the same size.
-        fftwf_set_timelimit (planningLimitSeconds);
-        forwardPlan = fftwf_plan_dft_r2c_1d (
-            transformSamples, earSamples[0], reinterpret_cast<fftwf_complex*> (complexScratch), FFTW_MEASURE);
-        inversePlan = fftwf_plan_dft_c2r_1d (transformSamples,
-                                             reinterpret_cast<fftwf_complex*> (complexScratch),
-                                             earSamples[1],
-                                             FFTW_MEASURE | FFTW_DESTROY_INPUT);
+        const auto& level = newResponses->getLevel (l);
+        auto& state = levelStates[static_cast<size_t> (l)];
+        state.slots = take (inputs * level.numSlots * level.spectrumStride);
+        state.slotBlocks.assign (static_cast<size_t> (inputs * level.numSlots), noBlock);
+        state.slotIsSilent.assign (static_cast<size_t> (inputs * level.numSlots), 1);
+        for (auto& samples : state.earlier)
+            samples = take (level.partitionSamples);
     }
-    if (forwardPlan == nullptr || inversePlan == nullptr)
-    {
-        releasePlans();
-        return;
-    }
-    std::fill (memory, next, 0.0f);
+    lastSoundAt.assign (static_cast<size_t> (inputs), longAgo);
 
-    channels.resize (numInputs);
-    const float scale = 1.0f / static_cast<float> (transformSamples); // FFTW leaves the round trip unscaled
-    for (size_t i = 0; i < numInputs; ++i)
-    {
-        auto& input = channels[i];
-        input.window = take (windowStride);
-        input.delayLine = take (numPartitions * spectrumStride);
-        input.slotIsSilent.assign (static_cast<size_t> (numPartitions), 1);
-        input.longestResponsePartitions = 0;
-
-        for (size_t ear = 0; ear < numEars; ++ear)
-        {
-            const auto& response = responses[i][ear];
-            const int length = static_cast<int> (response.size());
-            const int partitions = (length + p - 1) / p;
-            input.responsePartitions[ear] = partitions;
-            input.responseSpectra[ear] = take (partitions * spectrumStride);
-            input.longestResponsePartitions = std::max (input.longestResponsePartitions, partitions);
-
-            for (int k = 0; k < partitions; ++k)
-            {
-                // Each partition, zero-padded to the transform size.
-                std::fill (earSamples[0], earSamples[0] + transformSamples, 0.0f);
-                const int count = std::min (p, length - k * p);
-                for (int s = 0; s < count; ++s)
-                    earSamples[0][s] = response[static_cast<size_t> (k * p + s)] * scale;
-                fftwf_execute_dft_r2c (static_cast<fftwf_plan> (forwardPlan),
-                                       earSamples[0],
-                                       reinterpret_cast<fftwf_complex*> (complexScratch));
-                toSplit (complexScratch, input.responseSpectra[ear] + k * spectrumStride, numBins, halfStride);
-            }
-        }
-    }
-    std::fill (earSamples[0], earSamples[0] + transformSamples, 0.0f);
-
-    partitionSamples = p;
+    responses = std::move (newResponses);
+    largest = p;
+    historyBefore = before;
+    numInputs = inputs;
+    numLevels = levels;
     reset();
 }
 
 void PartitionedConvolver::reset() noexcept
 {
-    for (auto& input : channels)
+    for (auto* samples : history)
+        std::fill (samples, samples + historyBefore + largest, 0.0f);
+    std::fill (lastSoundAt.begin(), lastSoundAt.end(), longAgo);
+    for (auto& state : levelStates)
     {
-        std::fill (input.window, input.window + transformSamples, 0.0f);
-        std::fill (input.slotIsSilent.begin(), input.slotIsSilent.end(), 1);
-        input.silentSamples = transformSamples;
-        input.silentPartitions = numPartitions;
+        std::fill (state.slotBlocks.begin(), state.slotBlocks.end(), noBlock);
+        state.earlierBlock = noBlock;
     }
-    filledSamples = 0;
-    newestSlot = 0;
-    olderPartitionsAccumulated = false;
-}
-
-float* PartitionedConvolver::spectrumOfPartition (Input& input, int age) noexcept
-{
-    int slot = newestSlot - age;
-    if (slot < 0)
-        slot += numPartitions;
-    return input.slotIsSilent[static_cast<size_t> (slot)] != 0 ? nullptr : input.delayLine + slot * spectrumStride;
+    blockIndex = 0;
+    blockStart = 0;
+    position = 0;
+    outputsFrom = 0;
 }
 
 void PartitionedConvolver::process (
-    const float* const* inputs, int numInputs, float* left, float* right, int numSamples) noexcept
+    const float* const* inputs, int numGivenInputs, float* left, float* right, int numSamples) noexcept
 {
     numSkippedInputs = 0;
-    if (partitionSamples == 0 || numSamples <= 0)
+    if (responses == nullptr || numSamples <= 0)
         return;
 
-    numInputs = std::min (numInputs, static_cast<int> (channels.size()));
-    for (auto& input : channels)
-        input.skippedChunks = 0;
-    numChunks = 0;
-    float* const outputs[] = {left, right};
+    // A long block that starts inside a block of the largest level would split into pieces that
+    // each cost about a transform set, and so would every later one of that size; the grid moves
+    // to where it starts instead. That transforms the windows the largest level keeps afresh, so
+    // with more than one it waits for a block of the full size.
+    const int topSlots = responses->getLevel (numLevels - 1).numSlots;
+    if (position != 0 && historyBefore >= topSlots * largest && 2 * numSamples >= std::min (topSlots, 2) * largest)
+        moveGridHere();
 
+    const juce::int64 callStart = blockStart + position;
+    float* const outputs[] = {left, right};
     for (int offset = 0; offset < numSamples;)
     {
-        const int chunk = std::min (numSamples - offset, partitionSamples - filledSamples);
-        processChunk (inputs, numInputs, offset, outputs, chunk);
+        const int chunk = std::min (numSamples - offset, largest - position);
+        readInputs (inputs, std::min (numGivenInputs, numInputs), offset, chunk);
+        outputsFrom = blockStart + position;
+        for (auto* samples : earOutput)
+            std::fill (samples + position, samples + position + chunk, 0.0f);
+
+        render (numLevels - 1, position, position + chunk);
+
+        for (size_t ear = 0; ear < numEars; ++ear)
+            if (outputs[ear] != nullptr)
+                std::copy (earOutput[ear] + position, earOutput[ear] + position + chunk, outputs[ear] + offset);
         offset += chunk;
-        ++numChunks;
-        filledSamples += chunk;
-        if (filledSamples == partitionSamples)
-            advancePartition();
+        position += chunk;
+        if (position == largest)
+            finishLargestBlock();
     }
 
-    for (const auto& input : channels)
-        numSkippedInputs += input.skippedChunks == numChunks ? 1 : 0;
+    for (int i = 0; i < numInputs; ++i)
+    {
+        const int longest = responses->getLongestResponse (i);
+        if (longest == 0 || lastSoundAt[static_cast<size_t> (i)] < callStart - longest + 1)
+            ++numSkippedInputs;
+    }
 }
 
-void PartitionedConvolver::processChunk (
-    const float* const* inputs, int numInputs, int offset, float* const* outputs, int chunk) noexcept
+void PartitionedConvolver::readInputs (const float* const* inputs, int numGivenInputs, int offset, int count) noexcept
 {
-    if (! olderPartitionsAccumulated)
-        accumulateOlderPartitions();
-
-    std::array<bool, numEars> earIsSilent = olderSumIsZero;
-    for (size_t ear = 0; ear < numEars; ++ear)
-        if (! earIsSilent[ear])
-            std::copy (olderSum[ear], olderSum[ear] + spectrumStride, earSpectrum[ear]);
-
-    const int p = partitionSamples;
-    for (size_t i = 0; i < channels.size(); ++i)
+    for (int i = 0; i < numInputs; ++i)
     {
-        auto& input = channels[i];
-        float* current = input.window + p + filledSamples;
-        const float* source = static_cast<int> (i) < numInputs ? inputs[i] + offset : nullptr;
-
-        bool chunkIsSilent = true;
-        if (source != nullptr)
+        float* destination = history[static_cast<size_t> (i)] + historyBefore + position;
+        const float* source = i < numGivenInputs ? inputs[i] : nullptr;
+        if (source == nullptr)
         {
-            std::copy (source, source + chunk, current);
-            const auto range = juce::FloatVectorOperations::findMinAndMax (current, chunk);
-            chunkIsSilent = range.getStart() == 0.0f && range.getEnd() == 0.0f;
-        }
-        else
-        {
-            std::fill (current, current + chunk, 0.0f);
-        }
-
-        if (! chunkIsSilent)
-        {
-            int lastSound = chunk - 1;
-            while (current[lastSound] == 0.0f)
-                --lastSound;
-            input.silentSamples = chunk - 1 - lastSound;
-        }
-        else
-        {
-            input.silentSamples = std::min<juce::int64> (input.silentSamples + chunk, transformSamples);
-        }
-
-        // Silent over the whole window (the previous partition and the current one so far): a zero spectrum.
-        const bool windowIsSilent = input.silentSamples >= p + filledSamples + chunk;
-        input.slotIsSilent[static_cast<size_t> (newestSlot)] = windowIsSilent ? 1 : 0;
-        if (windowIsSilent || input.longestResponsePartitions == 0)
-        {
-            if (input.silentPartitions >= input.longestResponsePartitions - 1)
-                ++input.skippedChunks;
+            std::fill (destination, destination + count, 0.0f);
             continue;
         }
+        std::copy (source + offset, source + offset + count, destination);
+        const auto range = juce::FloatVectorOperations::findMinAndMax (destination, count);
+        if (range.getStart() == 0.0f && range.getEnd() == 0.0f)
+            continue;
+        int last = count - 1;
+        while (destination[last] == 0.0f)
+            --last;
+        lastSoundAt[static_cast<size_t> (i)] = blockStart + position + last;
+    }
+}
 
-        float* spectrum = input.delayLine + newestSlot * spectrumStride;
-        fftwf_execute_dft_r2c (
-            static_cast<fftwf_plan> (forwardPlan), input.window, reinterpret_cast<fftwf_complex*> (complexScratch));
-        toSplit (complexScratch, spectrum, numBins, halfStride);
+// Adds the convolution with the taps of `level` (its own and the levels' below) to the outputs
+// from..to, positions within the current block of the largest level.
+void PartitionedConvolver::render (int level, int from, int to) noexcept
+{
+    const int size = responses->getLevel (level).partitionSamples;
+    for (int start = from / size * size; start < to; start += size)
+    {
+        const int a = std::max (from, start), b = std::min (to, start + size);
+        const juce::int64 block = blockIndex * (largest / size) + start / size;
+        if (a == start && b == start + size)
+        {
+            addWholeBlock (level, block, start);
+            continue;
+        }
+        addEarlierPartitions (level, block, start, a, b);
+        // Most of a block: one transform of the part that is there costs less than the levels
+        // below. The last part of a block completes its window, which the next blocks read too.
+        if (b - a > size / 2 || (b == start + size && b - a > size / 4))
+            addPartialBlock (level, block, start, a, b);
+        else if (level > 0)
+            render (level - 1, a, b);
+        else
+            addDirectForm (a, b);
+    }
+}
 
+void PartitionedConvolver::addWholeBlock (int level, juce::int64 block, int start) noexcept
+{
+    const auto& partitions = responses->getLevel (level);
+    const int size = partitions.partitionSamples;
+    std::array<bool, numEars> earIsUsed{};
+    accumulate (level, block, 0, earIsUsed);
+    for (size_t ear = 0; ear < numEars; ++ear)
+    {
+        if (! earIsUsed[ear])
+            continue;
+        SplitSpectra::toInterleaved (earSpectrum[ear], complexScratch, size + 1, partitions.halfStride);
+        partitions.plans->inverse (complexScratch, earSamples);
+        juce::FloatVectorOperations::add (earOutput[ear] + start, earSamples + size, size);
+    }
+}
+
+// The partitions from the second on read only blocks already complete: formed once per block.
+void PartitionedConvolver::addEarlierPartitions (int level, juce::int64 block, int start, int from, int to) noexcept
+{
+    auto& state = levelStates[static_cast<size_t> (level)];
+    const auto& partitions = responses->getLevel (level);
+    const int size = partitions.partitionSamples;
+    if (state.earlierBlock != block)
+    {
+        state.earlierBlock = block;
+        std::array<bool, numEars> earIsUsed{};
+        accumulate (level, block, 1, earIsUsed);
         for (size_t ear = 0; ear < numEars; ++ear)
         {
-            if (input.responsePartitions[ear] == 0)
+            state.earlierIsSilent[ear] = ! earIsUsed[ear];
+            if (! earIsUsed[ear])
                 continue;
-            if (earIsSilent[ear])
-            {
-                std::fill (earSpectrum[ear], earSpectrum[ear] + spectrumStride, 0.0f);
-                earIsSilent[ear] = false;
-            }
-            multiplyAdd (earSpectrum[ear], spectrum, input.responseSpectra[ear], numBins, halfStride);
+            SplitSpectra::toInterleaved (earSpectrum[ear], complexScratch, size + 1, partitions.halfStride);
+            partitions.plans->inverse (complexScratch, earSamples);
+            std::copy (earSamples + size, earSamples + 2 * size, state.earlier[ear]);
         }
     }
-
     for (size_t ear = 0; ear < numEars; ++ear)
+        if (! state.earlierIsSilent[ear])
+            juce::FloatVectorOperations::add (earOutput[ear] + from, state.earlier[ear] + (from - start), to - from);
+}
+
+void PartitionedConvolver::accumulate (int level,
+                                       juce::int64 block,
+                                       int firstPartition,
+                                       std::array<bool, numEars>& earIsUsed) noexcept
+{
+    const auto& partitions = responses->getLevel (level);
+    const auto& state = levelStates[static_cast<size_t> (level)];
+    const int numBins = partitions.partitionSamples + 1;
+    const int numSlots = partitions.numSlots;
+    const auto stride = static_cast<size_t> (partitions.spectrumStride);
+    auto newestSlot = static_cast<int> (block % numSlots);
+    if (newestSlot < 0)
+        newestSlot += numSlots;
+    auto useEar = [&] (size_t ear)
     {
-        if (outputs[ear] == nullptr)
-            continue;
-        if (earIsSilent[ear])
+        if (! earIsUsed[ear])
         {
-            std::fill (outputs[ear] + offset, outputs[ear] + offset + chunk, 0.0f);
-            continue;
+            std::fill (earSpectrum[ear], earSpectrum[ear] + stride, 0.0f);
+            earIsUsed[ear] = true;
         }
-        toInterleaved (earSpectrum[ear], complexScratch, numBins, halfStride);
-        fftwf_execute_dft_c2r (
-            static_cast<fftwf_plan> (inversePlan), reinterpret_cast<fftwf_complex*> (complexScratch), earSamples[ear]);
-        std::copy (
-            earSamples[ear] + p + filledSamples, earSamples[ear] + p + filledSamples + chunk, outputs[ear] + offset);
+    };
+
+    for (int i = 0; i < numInputs; ++i)
+    {
+        const auto input = static_cast<size_t> (i);
+        const auto& counts = partitions.numPartitions[input];
+        const auto& responseSpectra = partitions.partitionSpectra[input];
+        int slot = newestSlot - firstPartition;
+        if (slot < 0)
+            slot += numSlots;
+        for (int k = firstPartition; k < partitions.inputPartitions[input];
+             ++k, slot = slot == 0 ? numSlots - 1 : slot - 1)
+        {
+            const auto index = input * static_cast<size_t> (numSlots) + static_cast<size_t> (slot);
+            const float* spectrum = nullptr;
+            if (state.slotBlocks[index] == block - k)
+                spectrum = state.slotIsSilent[index] != 0 ? nullptr : state.slots + index * stride;
+            else
+                spectrum = windowSpectrum (level, i, block - k, slot);
+            if (spectrum == nullptr)
+                continue;
+
+            const auto offset = static_cast<size_t> (k) * stride;
+            if (k < counts[0] && k < counts[1])
+            {
+                useEar (0);
+                useEar (1);
+                SplitSpectra::multiplyAddPair (earSpectrum[0],
+                                               earSpectrum[1],
+                                               spectrum,
+                                               responseSpectra[0] + offset,
+                                               responseSpectra[1] + offset,
+                                               numBins,
+                                               partitions.halfStride);
+                continue;
+            }
+            for (size_t ear = 0; ear < numEars; ++ear)
+                if (k < counts[ear])
+                {
+                    useEar (ear);
+                    SplitSpectra::multiplyAdd (
+                        earSpectrum[ear], spectrum, responseSpectra[ear] + offset, numBins, partitions.halfStride);
+                }
+        }
     }
 }
 
-// The older partitions' share of this partition's output, formed once per partition.
-void PartitionedConvolver::accumulateOlderPartitions() noexcept
+// The spectrum of the window that ends with `block` of `level` (that block and the one before),
+// made the first time it is asked for; null if the window is silent.
+const float* PartitionedConvolver::windowSpectrum (int level, int input, juce::int64 block, int slot) noexcept
 {
-    olderSumIsZero.fill (true);
-    for (auto& input : channels)
-    {
-        if (input.silentPartitions >= input.longestResponsePartitions)
-            continue;
+    const auto& partitions = responses->getLevel (level);
+    auto& state = levelStates[static_cast<size_t> (level)];
+    const int numSlots = partitions.numSlots;
+    const auto index = static_cast<size_t> (input * numSlots + slot);
+    float* spectrum = state.slots + index * static_cast<size_t> (partitions.spectrumStride);
+    if (state.slotBlocks[index] == block)
+        return state.slotIsSilent[index] != 0 ? nullptr : spectrum;
 
+    const int size = partitions.partitionSamples;
+    const juce::int64 windowStart = blockStart + (block - blockIndex * (largest / size) - 1) * size;
+    const juce::int64 historyStart = blockStart - historyBefore;
+    // Sound older than the longest response cannot reach any output still to come.
+    const juce::int64 audibleFrom = std::max (windowStart, outputsFrom - responses->getLongestResponse (input) + 1);
+    const bool isSilent = lastSoundAt[static_cast<size_t> (input)] < audibleFrom || windowStart < historyStart;
+    state.slotBlocks[index] = block;
+    state.slotIsSilent[index] = isSilent ? 1 : 0;
+    if (isSilent)
+        return nullptr;
+
+    partitions.plans->forward (history[static_cast<size_t> (input)] + (windowStart - historyStart), complexScratch);
+    SplitSpectra::toSplit (complexScratch, spectrum, size + 1, partitions.halfStride);
+    return spectrum;
+}
+
+void PartitionedConvolver::addDirectForm (int from, int to) noexcept
+{
+    const int taps = responses->getDirectTaps();
+    const juce::int64 fromSample = blockStart + from;
+    for (int i = 0; i < numInputs; ++i)
+    {
+        const int reach = std::min (taps, responses->getLongestResponse (i));
+        if (reach == 0 || lastSoundAt[static_cast<size_t> (i)] < fromSample - reach + 1)
+            continue;
+        SplitSpectra::addDirectForm (earOutput[0] + from,
+                                     earOutput[1] + from,
+                                     responses->getReversedDirectTaps (i, 0),
+                                     responses->getReversedDirectTaps (i, 1),
+                                     history[static_cast<size_t> (i)] + historyBefore + from - taps + 1,
+                                     taps,
+                                     to - from);
+    }
+}
+
+// The window spectra the largest level's later blocks read have to be made while the block
+// before is still in the history.
+void PartitionedConvolver::finishLargestBlock() noexcept
+{
+    outputsFrom = blockStart + largest;
+    const int top = numLevels - 1;
+    const auto& partitions = responses->getLevel (top);
+    for (int i = 0; i < numInputs; ++i)
+        if (partitions.inputPartitions[static_cast<size_t> (i)] > 1)
+            windowSpectrum (top, i, blockIndex, static_cast<int> (blockIndex % partitions.numSlots));
+
+    for (auto* samples : history)
+        std::copy (samples + largest, samples + largest + historyBefore, samples);
+    ++blockIndex;
+    blockStart += largest;
+    position = 0;
+}
+
+// Ends the current block of the largest level early: the samples so far become the history.
+// Every level's grid moves with it, so what was made on the old grid is dropped.
+void PartitionedConvolver::moveGridHere() noexcept
+{
+    for (auto* samples : history)
+        std::copy (samples + position, samples + position + historyBefore, samples);
+    for (auto& state : levelStates)
+    {
+        std::fill (state.slotBlocks.begin(), state.slotBlocks.end(), noBlock);
+        state.earlierBlock = noBlock;
+    }
+    ++blockIndex;
+    blockStart += position;
+    position = 0;
+}
+
+// The first partition's share of outputs from..to, from one transform of the window as far as
+// it has arrived, the rest taken as silent: by causality those outputs are already final.
+void PartitionedConvolver::addPartialBlock (int level, juce::int64 block, int start, int from, int to) noexcept
+{
+    const auto& partitions = responses->getLevel (level);
+    const int size = partitions.partitionSamples;
+    const int arrived = size + (to - start);
+    const bool isComplete = to == start + size;
+    const auto slot = static_cast<int> (block % partitions.numSlots);
+    const juce::int64 windowStart = blockStart + start - size;
+    std::array<bool, numEars> earIsUsed{};
+    for (int i = 0; i < numInputs; ++i)
+    {
+        const auto input = static_cast<size_t> (i);
+        const float* spectrum = partialSpectrum;
+        if (isComplete)
+        {
+            spectrum = windowSpectrum (level, i, block, slot);
+            if (spectrum == nullptr)
+                continue;
+        }
+        else
+        {
+            const int longest = responses->getLongestResponse (i);
+            if (longest == 0 || lastSoundAt[input] < std::max (windowStart, outputsFrom - longest + 1))
+                continue;
+            const float* window = history[input] + historyBefore + start - size;
+            std::copy (window, window + arrived, earSamples);
+            std::fill (earSamples + arrived, earSamples + 2 * size, 0.0f);
+            partitions.plans->forward (earSamples, complexScratch);
+            SplitSpectra::toSplit (complexScratch, partialSpectrum, size + 1, partitions.halfStride);
+        }
         for (size_t ear = 0; ear < numEars; ++ear)
         {
-            for (int age = 1; age < input.responsePartitions[ear]; ++age)
+            if (partitions.numPartitions[input][ear] == 0)
+                continue;
+            if (! earIsUsed[ear])
             {
-                const float* spectrum = spectrumOfPartition (input, age);
-                if (spectrum == nullptr)
-                    continue;
-                if (olderSumIsZero[ear])
-                {
-                    std::fill (olderSum[ear], olderSum[ear] + spectrumStride, 0.0f);
-                    olderSumIsZero[ear] = false;
-                }
-                multiplyAdd (
-                    olderSum[ear], spectrum, input.responseSpectra[ear] + age * spectrumStride, numBins, halfStride);
+                std::fill (earSpectrum[ear], earSpectrum[ear] + partitions.spectrumStride, 0.0f);
+                earIsUsed[ear] = true;
             }
+            SplitSpectra::multiplyAdd (
+                earSpectrum[ear], spectrum, partitions.partitionSpectra[input][ear], size + 1, partitions.halfStride);
         }
     }
-    olderPartitionsAccumulated = true;
-}
-
-void PartitionedConvolver::advancePartition() noexcept
-{
-    const int p = partitionSamples;
-    for (auto& input : channels)
+    for (size_t ear = 0; ear < numEars; ++ear)
     {
-        input.silentPartitions = input.slotIsSilent[static_cast<size_t> (newestSlot)] != 0
-                                     ? std::min (input.silentPartitions + 1, numPartitions)
-                                     : 0;
-        std::copy (input.window + p, input.window + 2 * p, input.window);
-        std::fill (input.window + p, input.window + 2 * p, 0.0f);
+        if (! earIsUsed[ear])
+            continue;
+        SplitSpectra::toInterleaved (earSpectrum[ear], complexScratch, size + 1, partitions.halfStride);
+        partitions.plans->inverse (complexScratch, earSamples);
+        juce::FloatVectorOperations::add (earOutput[ear] + from, earSamples + size + (from - start), to - from);
     }
-    newestSlot = (newestSlot + 1) % numPartitions;
-    filledSamples = 0;
-    olderPartitionsAccumulated = false;
 }
 } // namespace zozavodi

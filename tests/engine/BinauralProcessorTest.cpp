@@ -233,6 +233,32 @@ TEST (BinauralProcessor, SilenceAfterTheTailsHaveDecayed)
     EXPECT_EQ (output.getMagnitude (1, quiet, 44100 - quiet), 0.0f);
 }
 
+// Some hosts deactivate and activate again with the same settings, from their audio thread.
+TEST (BinauralProcessor, PreparingAgainAtTheSameSettingsOnlyResets)
+{
+    juce::Random random (8);
+    juce::AudioBuffer<float> input (8, 4096);
+    for (int c = 0; c < 8; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (c, i, random.nextFloat() - 0.5f);
+
+    BinauralProcessor fresh, reused;
+    fresh.prepareToPlay (48000.0, 256);
+    reused.prepareToPlay (48000.0, 256);
+    render (reused, input, 256);
+    reused.releaseResources();
+    {
+        const ScopedAllocationCounter allocations;
+        reused.prepareToPlay (48000.0, 256);
+        EXPECT_EQ (allocations.getCount(), 0u);
+    }
+    const auto expected = render (fresh, input, 256);
+    const auto actual = render (reused, input, 256);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "ear " << c << ", sample " << i;
+}
+
 TEST (BinauralProcessor, ProcessingDoesNotAllocate)
 {
     BinauralProcessor processor;

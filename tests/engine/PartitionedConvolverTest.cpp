@@ -150,6 +150,129 @@ TEST (PartitionedConvolver, UnpreparedOrEmptyDoesNothingAndProcessingDoesNotAllo
     }
 }
 
+// Responses long enough for several partitions of the largest level, blocks in the patterns
+// hosts send: cycling, prime, single samples, larger than the largest partition, random. Each
+// pattern mixes blocks covering whole partitions of some level with blocks that split them.
+TEST (PartitionedConvolver, EqualsDirectConvolutionForAnySequenceOfBlockSizes)
+{
+    juce::Random random (27);
+    auto quiet = [&random] (int length)
+    {
+        auto samples = noise (random, length);
+        for (auto& sample : samples)
+            sample *= 0.05f;
+        return samples;
+    };
+    // Long: several partitions of the largest level. Short: within one, so the grid may move.
+    ResponseSet longResponses (4), shortResponses (4);
+    longResponses[0] = {quiet (2500), quiet (1900)};
+    longResponses[1] = {quiet (1024), quiet (33)};
+    longResponses[2] = {quiet (5), std::vector<float>{}};
+    longResponses[3] = {quiet (700), quiet (700)};
+    shortResponses = longResponses;
+    shortResponses[0] = {quiet (1000), quiet (900)};
+    const int length = 12000;
+    auto inputs = burstyInputs (random, length);
+    inputs.push_back (noise (random, length)); // never silent
+    const auto expectedLong = directConvolution (inputs, longResponses);
+    const auto expectedShort = directConvolution (inputs, shortResponses);
+
+    struct Case
+    {
+        int largestPartition;
+        std::vector<int> blocks; // cycled; empty: random up to largestRandomBlock
+        int largestRandomBlock = 0;
+        bool shortResponses = false;
+    };
+    const Case cases[] = {
+        {1024, {512, 17, 333, 1, 1024, 64}},
+        {1024, {1}},
+        {1024, {17}},
+        {1024, {64}},
+        {1024, {333}},
+        {1024, {1024}},
+        {1024, {2048, 3000}},
+        {1024, {1024, 1024, 700, 324}},
+        {1024, {2, 3, 5, 7, 11, 13, 31, 61, 127, 251, 509, 1021}},
+        {1024, {}, 1024},
+        {256, {}, 300},
+        {32, {}, 70},
+        {64, {1, 63, 64, 65}},
+        {1024, {512, 17, 333, 1, 1024, 64}, 0, true},
+        {1024, {100, 1024}, 0, true},
+        {1024, {}, 1024, true},
+        {512, {}, 1100, true},
+        {512, {700, 512, 33}, 0, true},
+        {1024, {100, 1024}},
+    };
+    for (const auto& c : cases)
+    {
+        PartitionedConvolver convolver;
+        convolver.prepare (c.shortResponses ? shortResponses : longResponses, c.largestPartition);
+        const auto& expected = c.shortResponses ? expectedShort : expectedLong;
+        std::array<std::vector<float>, 2> ears{std::vector<float> (length), std::vector<float> (length)};
+        size_t next = 0;
+        for (int start = 0; start < length;)
+        {
+            const int wanted =
+                c.blocks.empty() ? 1 + random.nextInt (c.largestRandomBlock) : c.blocks[next++ % c.blocks.size()];
+            const int n = std::min (length - start, wanted);
+            const float* in[] = {
+                inputs[0].data() + start, inputs[1].data() + start, inputs[2].data() + start, inputs[3].data() + start};
+            convolver.process (in, 4, ears[0].data() + start, ears[1].data() + start, n);
+            start += n;
+        }
+
+        double worst = 0.0;
+        int worstSample = 0;
+        for (std::size_t ear = 0; ear < 2; ++ear)
+            for (int n = 0; n < length; ++n)
+            {
+                const auto error =
+                    std::abs (ears[ear][static_cast<std::size_t> (n)] - expected[ear][static_cast<std::size_t> (n)]);
+                if (error > worst)
+                {
+                    worst = error;
+                    worstSample = n;
+                }
+            }
+        EXPECT_LT (worst, 1e-5) << (c.shortResponses ? "short" : "long") << " responses, largest partition "
+                                << c.largestPartition << ", blocks " << (c.blocks.empty() ? 0 : c.blocks.front())
+                                << "..., worst at sample " << worstSample;
+    }
+}
+
+// A host that prepares again with the same settings: the state goes, nothing is allocated (so
+// nothing is planned), and the output is that of a fresh convolver.
+TEST (PartitionedConvolver, PreparingAgainWithTheSameResponsesOnlyResets)
+{
+    juce::Random random (5);
+    const auto responses = std::make_shared<const PartitionedResponses> (responseSet (random), 512);
+    const int length = 3000;
+    const auto inputs = burstyInputs (random, length);
+    auto run = [&inputs] (PartitionedConvolver& convolver)
+    {
+        std::vector<float> left (length), right (length);
+        for (int start = 0; start < length; start += 100)
+        {
+            const float* in[] = {inputs[0].data() + start, inputs[1].data() + start, inputs[2].data() + start};
+            convolver.process (in, 3, left.data() + start, right.data() + start, 100);
+        }
+        return left;
+    };
+
+    PartitionedConvolver fresh, reused;
+    fresh.prepare (responses);
+    reused.prepare (responses);
+    run (reused);
+    {
+        const ScopedAllocationCounter allocations;
+        reused.prepare (responses);
+        EXPECT_EQ (allocations.getCount(), 0u);
+    }
+    EXPECT_EQ (run (reused), run (fresh));
+}
+
 // The benchmark's yardstick must convolve correctly for its ratio to mean anything.
 TEST (ReferenceConvolver, EqualsDirectConvolution)
 {

@@ -140,7 +140,9 @@ public:
                 const auto left = ears.getSample (0, blockSize - 1), right = ears.getSample (1, blockSize - 1);
                 if (std::abs (left - expected.first) < 1.0e-3f * std::abs (expected.first) + 1.0e-6f &&
                     std::abs (right - expected.second) < 1.0e-3f * std::abs (expected.second) + 1.0e-6f &&
-                    ears.getSample (0, 0) == left)
+                    // Flat across the block, so no glide is under way; the convolver may round
+                    // the parts of a block differently, so flat means within rounding.
+                    std::abs (ears.getSample (0, 0) - left) <= 1.0e-5f * std::abs (left))
                     return true;
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (2));

@@ -1,0 +1,42 @@
+#pragma once
+
+namespace zozavodi
+{
+/** The vector arithmetic of the partitioned convolver. Spectra are split: the real parts of the
+    bins, then, from `half` on, their imaginary parts, so that every loop runs at unit stride and
+    vectorises; FFTW's interleaved spectra are converted on the way in and out. */
+struct SplitSpectra
+{
+    // 16 floats: 64 bytes, so every array carved from an aligned block keeps the alignment of its start.
+    static constexpr int alignmentFloats = 16;
+    static int alignedSize (int numFloats) noexcept
+    {
+        return (numFloats + alignmentFloats - 1) / alignmentFloats * alignmentFloats;
+    }
+
+    /** sum += a * b over `numBins` complex bins. */
+    static void multiplyAdd (float* sum, const float* a, const float* b, int numBins, int half) noexcept;
+    /** left += a * leftB and right += a * rightB: one pass over a for both ears. */
+    static void multiplyAddPair (float* left,
+                                 float* right,
+                                 const float* a,
+                                 const float* leftB,
+                                 const float* rightB,
+                                 int numBins,
+                                 int half) noexcept;
+
+    static void toSplit (const float* interleaved, float* split, int numBins, int half) noexcept;
+    static void toInterleaved (const float* split, float* interleaved, int numBins, int half) noexcept;
+
+    /** For `count` outputs t: left[t] += sum over k of leftTaps[k] * x[t + k], and the same for
+        the right: a direct-form FIR of `numTaps` taps (a multiple of 8) stored last tap first, so
+        that x + t is the oldest sample the output reads. */
+    static void addDirectForm (float* left,
+                               float* right,
+                               const float* leftTaps,
+                               const float* rightTaps,
+                               const float* x,
+                               int numTaps,
+                               int count) noexcept;
+};
+} // namespace zozavodi
