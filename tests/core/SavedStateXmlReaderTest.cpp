@@ -108,6 +108,39 @@ TEST (SavedStateXmlReader, LongestAllowedTextIsReadInOnePass)
     EXPECT_EQ (tree["b"].toString().length(), static_cast<int> (SavedStateXmlReader::maxTextBytes / 5) - 2);
 }
 
+TEST (SavedStateXmlReader, NamesAreBoundedPerElementAndPerDocument)
+{
+    const auto element = [] (const std::string& tag, int attributes)
+    {
+        std::string text = "<" + tag;
+        for (int i = 0; i < attributes; ++i)
+            text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+        return text + "/>";
+    };
+    // A root and four children: the names left for the children's attributes.
+    const auto document = [&] (int attributes)
+    {
+        std::string text = "<r>";
+        for (int child = 0; child < 4; ++child)
+            text += element ("c", attributes / 4 + (child < attributes % 4 ? 1 : 0));
+        return text + "</r>";
+    };
+    constexpr auto perElement = SavedStateXmlReader::maxAttributesPerElement;
+    constexpr auto perDocument = SavedStateXmlReader::maxNames - 5;
+    static_assert (perDocument / 4 < perElement);
+
+    const auto full = parse (element ("r", perElement));
+    ASSERT_TRUE (full.isValid());
+    EXPECT_EQ (full.getNumProperties(), perElement);
+    EXPECT_FALSE (parse (element ("r", perElement + 1)).isValid());
+    EXPECT_FALSE (parse (element ("r", 60000)).isValid());
+
+    const auto fullDocument = parse (document (perDocument));
+    ASSERT_TRUE (fullDocument.isValid());
+    EXPECT_EQ (fullDocument.getNumChildren(), 4);
+    EXPECT_FALSE (parse (document (perDocument + 1)).isValid());
+}
+
 TEST (SavedStateXmlReader, NumbersAreWholeFiniteAndInRange)
 {
     struct Case
