@@ -21,10 +21,11 @@ public:
     static constexpr int maxDepth = 4;
     static constexpr int maxNameLength = 64;
     /** Ours carry a few attributes per element and under a hundred names (elements and attributes)
-        per document. A document with more is refused: each attribute is looked up among its
-        element's others as it is stored, and every name is pooled process-wide, so without the
-        bounds the cost would grow with the square of the attribute count. */
-    static constexpr int maxAttributesPerElement = 1024;
+        per document; the bounds leave room for states of later versions. A document with more is
+        refused: each attribute is looked up among its element's others as it is stored, and every
+        name is pooled process-wide, so without them the cost would grow with the square of the
+        attribute count. */
+    static constexpr int maxAttributesPerElement = 256;
     static constexpr int maxNames = 4096;
 
     /** The document's element as a value tree, as `juce::ValueTree::fromXml` makes it (each

@@ -3,6 +3,7 @@
 // state back. Every state, whatever it holds, must be restored or refused well within the target;
 // the real state is the yardstick. Run it through ./scripts/bench.
 #include "RenderHost.h"
+#include "core/SavedStateXmlReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -115,12 +116,15 @@ std::vector<Case> makeCases (const std::string& realState)
         manyElements += "<P/>";
     // Every document with as many names as it may hold, each element as full as it may be: the
     // most a state can make the reader store and look up.
+    using zozavodi::SavedStateXmlReader;
+    constexpr auto perElement = SavedStateXmlReader::maxAttributesPerElement;
+    constexpr auto fullChildren = (SavedStateXmlReader::maxNames - 8) / (perElement + 1) - 1;
     std::string fullElements;
-    for (int i = 0; i < 3; ++i)
-        fullElements += "<P" + attributes (1020, '\'') + "/>";
-    const auto fullConfig = "<ConfigState" + attributes (1020, '\'') + ">" + fullElements + "</ConfigState>";
-    const auto fullParameters =
-        "<Parameters" + attributes (1020, '\'') + ">" + fullElements + "<PARAM id='Width' value='2'/></Parameters>";
+    for (int i = 0; i < fullChildren; ++i)
+        fullElements += "<P" + attributes (perElement, '\'') + "/>";
+    const auto fullConfig = "<ConfigState" + attributes (perElement, '\'') + ">" + fullElements + "</ConfigState>";
+    const auto fullParameters = "<Parameters" + attributes (perElement, '\'') + ">" + fullElements +
+                                "<PARAM id='Width' value='2'/></Parameters>";
 
     // The private tree's property count said to take three bytes instead of one: the count's
     // byte and the property's first letters make it claim about eight million.
@@ -138,7 +142,7 @@ std::vector<Case> makeCases (const std::string& realState)
         {"100,000 attributes on one PARAM",
          pluginState (config, parametersWith ("<P" + attributes (many, '\'') + "/>"))},
         {"100,000 elements in Parameters", pluginState (config, parametersWith (manyElements))},
-        {"every document at its bounds", pluginState (fullConfig, fullParameters, attributes (1020, '"'))},
+        {"every document at its bounds", pluginState (fullConfig, fullParameters, attributes (perElement - 3, '"'))},
         {"trailer claiming 2^28 properties", withTrailer (ourBlock ("<PluginState/>"), privateTreeClaiming (1u << 28))},
         {"trailer claiming 2^31-1 properties",
          withTrailer (ourBlock ("<PluginState/>"), privateTreeClaiming (0x7fffffffu))},

@@ -1,5 +1,6 @@
 #include "core/SavedStateXmlReader.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -117,17 +118,17 @@ TEST (SavedStateXmlReader, NamesAreBoundedPerElementAndPerDocument)
             text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
         return text + "/>";
     };
-    // A root and four children: the names left for the children's attributes.
+    // A root and its children, full but for the last: the names left for the children's attributes.
+    constexpr auto perElement = SavedStateXmlReader::maxAttributesPerElement;
+    constexpr auto children = SavedStateXmlReader::maxNames / (perElement + 1) + 1;
+    constexpr auto perDocument = SavedStateXmlReader::maxNames - 1 - children;
     const auto document = [&] (int attributes)
     {
         std::string text = "<r>";
-        for (int child = 0; child < 4; ++child)
-            text += element ("c", attributes / 4 + (child < attributes % 4 ? 1 : 0));
+        for (int child = 0; child < children; ++child, attributes -= perElement)
+            text += element ("c", std::min (attributes, perElement));
         return text + "</r>";
     };
-    constexpr auto perElement = SavedStateXmlReader::maxAttributesPerElement;
-    constexpr auto perDocument = SavedStateXmlReader::maxNames - 5;
-    static_assert (perDocument / 4 < perElement);
 
     const auto full = parse (element ("r", perElement));
     ASSERT_TRUE (full.isValid());
@@ -137,7 +138,7 @@ TEST (SavedStateXmlReader, NamesAreBoundedPerElementAndPerDocument)
 
     const auto fullDocument = parse (document (perDocument));
     ASSERT_TRUE (fullDocument.isValid());
-    EXPECT_EQ (fullDocument.getNumChildren(), 4);
+    EXPECT_EQ (fullDocument.getNumChildren(), children);
     EXPECT_FALSE (parse (document (perDocument + 1)).isValid());
 }
 
