@@ -4,7 +4,9 @@
 #   declare the bus's default width on a bus they have set narrower): it uses the channels both
 #   sides have and silences the rest, instead of handing the plug-in a blank block;
 # - a block longer than the one the client was prepared for is not copied into its scratch buffer;
-# - a saved-state trailer whose private-data size does not fit in the block is refused;
+# - a saved-state trailer whose private-data size does not fit in the block is refused, and its
+#   private tree is read only when it is well formed with every count and size bounded by the
+#   bytes left (nesting and names bounded too), so any trailer is read in linear time;
 # - the client reads its input channel maps by reference instead of copying one (a heap
 #   allocation) on every block;
 # - the processor graph prepares its nodes and builds its render sequence on the thread that

@@ -92,29 +92,42 @@ set(script_dir "${PROJECT_SOURCE_DIR}/ui/script")
 set(script_out "${CMAKE_BINARY_DIR}/script")
 file(GLOB_RECURSE script_sources CONFIGURE_DEPENDS "${script_dir}/src/*.js" "${script_dir}/src/*.jsx")
 
-add_custom_command(
-    OUTPUT "${script_out}/npm-ci.stamp"
-    COMMAND "${DODARIR_NPM}" ci --prefer-offline --ignore-scripts --no-audit --no-fund --loglevel=error
-    COMMAND "${CMAKE_COMMAND}" -E touch "${script_out}/npm-ci.stamp"
-    DEPENDS "${script_dir}/package.json" "${script_dir}/package-lock.json"
-    WORKING_DIRECTORY "${script_dir}"
-    COMMENT "Installing the script bundle's packages (npm ci)"
-    VERBATIM)
-
+# A build that never opens the editor (the fuzz build) may embed a bundle that another build tree
+# of the same sources has made, instead of installing the packages and bundling again.
+set(DODARIR_PREBUILT_SCRIPT_BUNDLE "" CACHE FILEPATH "A main.js made by another build tree, embedded as it is")
 # JUCE's binary-data step depends only on its list of input files, so the bundle step touches that
 # list too: a new main.js is then embedded in the same build.
 set(script_data_list "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_DodarirScriptBundle/JuceLibraryCode/input_file_list")
-add_custom_command(
-    OUTPUT "${script_out}/main.js" "${script_data_list}"
-    COMMAND "${CMAKE_COMMAND}" -E env "DODARIR_SCRIPT_OUT=${script_out}"
-            "${DODARIR_NODE}" node_modules/webpack/bin/webpack.js --mode production --no-stats
-    COMMAND "${DODARIR_NODE}" check-es5.js "${script_out}/main.js"
-    COMMAND "${CMAKE_COMMAND}" -E touch "${script_data_list}"
-    DEPENDS "${script_out}/npm-ci.stamp" ${script_sources}
-            "${script_dir}/webpack.config.js" "${script_dir}/babel.config.js" "${script_dir}/check-es5.js"
-    WORKING_DIRECTORY "${script_dir}"
-    COMMENT "Bundling the script user interface (webpack)"
-    VERBATIM)
+if(DODARIR_PREBUILT_SCRIPT_BUNDLE)
+    add_custom_command(
+        OUTPUT "${script_out}/main.js" "${script_data_list}"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${DODARIR_PREBUILT_SCRIPT_BUNDLE}" "${script_out}/main.js"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${script_data_list}"
+        DEPENDS "${DODARIR_PREBUILT_SCRIPT_BUNDLE}"
+        COMMENT "Taking the script bundle from ${DODARIR_PREBUILT_SCRIPT_BUNDLE}"
+        VERBATIM)
+else()
+    add_custom_command(
+        OUTPUT "${script_out}/npm-ci.stamp"
+        COMMAND "${DODARIR_NPM}" ci --prefer-offline --ignore-scripts --no-audit --no-fund --loglevel=error
+        COMMAND "${CMAKE_COMMAND}" -E touch "${script_out}/npm-ci.stamp"
+        DEPENDS "${script_dir}/package.json" "${script_dir}/package-lock.json"
+        WORKING_DIRECTORY "${script_dir}"
+        COMMENT "Installing the script bundle's packages (npm ci)"
+        VERBATIM)
+
+    add_custom_command(
+        OUTPUT "${script_out}/main.js" "${script_data_list}"
+        COMMAND "${CMAKE_COMMAND}" -E env "DODARIR_SCRIPT_OUT=${script_out}"
+                "${DODARIR_NODE}" node_modules/webpack/bin/webpack.js --mode production --no-stats
+        COMMAND "${DODARIR_NODE}" check-es5.js "${script_out}/main.js"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${script_data_list}"
+        DEPENDS "${script_out}/npm-ci.stamp" ${script_sources}
+                "${script_dir}/webpack.config.js" "${script_dir}/babel.config.js" "${script_dir}/check-es5.js"
+        WORKING_DIRECTORY "${script_dir}"
+        COMMENT "Bundling the script user interface (webpack)"
+        VERBATIM)
+endif()
 
 # juce_add_binary_data wants the file at configure time; an empty stand-in is older than the
 # steps above, so the first build replaces it.

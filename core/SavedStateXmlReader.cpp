@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zozavodi
@@ -166,10 +167,11 @@ namespace
         {
             ++position;
             const auto tag = name();
-            if (! tag)
+            if (! tag || ! countName())
                 return {};
 
             juce::ValueTree element (identifier (*tag));
+            attributeNames.clear();
             for (;;)
             {
                 const auto* beforeSpace = position;
@@ -186,10 +188,11 @@ namespace
                     return element;
                 }
 
-                if (position == beforeSpace)
+                if (position == beforeSpace ||
+                    element.getNumProperties() >= SavedStateXmlReader::maxAttributesPerElement)
                     return {};
                 const auto attribute = name();
-                if (! attribute)
+                if (! attribute || ! countName())
                     return {};
                 skipSpace();
                 if (! startsWith ("="))
@@ -201,13 +204,16 @@ namespace
                 if (! quotedValue (value))
                     return {};
 
-                const auto property = identifier (*attribute);
-                if (element.hasProperty (property))
+                // Looked up by its text, in constant time; storing it still looks among the others.
+                if (! attributeNames.insert (*attribute).second)
                     return {};
-                element.setProperty (
-                    property, juce::String::fromUTF8 (value.data(), static_cast<int> (value.size())), nullptr);
+                element.setProperty (identifier (*attribute),
+                                     juce::String::fromUTF8 (value.data(), static_cast<int> (value.size())),
+                                     nullptr);
             }
         }
+
+        bool countName() { return ++numNames <= SavedStateXmlReader::maxNames; }
 
         // At "</": the end tag of `element`.
         bool closeElement (const juce::ValueTree& element)
@@ -240,8 +246,13 @@ namespace
                         return false;
                     continue;
                 }
-                value += c;
-                ++position;
+
+                // Plain text up to the next character that needs a look, appended at once.
+                const auto* run = position;
+                while (position < end && *position != quote && *position != '&' && *position != '<' &&
+                       *position != '\0')
+                    ++position;
+                value.append (run, static_cast<std::size_t> (position - run));
             }
 
             if (position >= end)
@@ -292,6 +303,8 @@ namespace
 
         const char* position;
         const char* const end;
+        int numNames = 0;
+        std::unordered_set<std::string_view> attributeNames;
     };
 } // namespace
 

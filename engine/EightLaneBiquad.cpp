@@ -63,7 +63,10 @@ void EightLaneBiquad::process (const float* input,
                                size_t numFrames,
                                const LaneValues& outputAddends) noexcept
 {
-    const auto [b0, b1, b2, a1, a2] = coefficients;
+    // Named copies, not structured bindings: the lambda below captures them, which C++17 (and
+    // clang) allows only for variables.
+    const auto b0 = coefficients[0], b1 = coefficients[1], b2 = coefficients[2];
+    const auto a1 = coefficients[3], a2 = coefficients[4];
 
     auto low1 = load (state1.data());
     auto high1 = load (state1.data() + 4);

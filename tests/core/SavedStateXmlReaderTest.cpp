@@ -1,5 +1,6 @@
 #include "core/SavedStateXmlReader.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -106,6 +107,39 @@ TEST (SavedStateXmlReader, LongestAllowedTextIsReadInOnePass)
     const auto tree = parse (text);
     ASSERT_TRUE (tree.isValid());
     EXPECT_EQ (tree["b"].toString().length(), static_cast<int> (SavedStateXmlReader::maxTextBytes / 5) - 2);
+}
+
+TEST (SavedStateXmlReader, NamesAreBoundedPerElementAndPerDocument)
+{
+    const auto element = [] (const std::string& tag, int attributes)
+    {
+        std::string text = "<" + tag;
+        for (int i = 0; i < attributes; ++i)
+            text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+        return text + "/>";
+    };
+    // A root and its children, full but for the last: the names left for the children's attributes.
+    constexpr auto perElement = SavedStateXmlReader::maxAttributesPerElement;
+    constexpr auto children = SavedStateXmlReader::maxNames / (perElement + 1) + 1;
+    constexpr auto perDocument = SavedStateXmlReader::maxNames - 1 - children;
+    const auto document = [&] (int attributes)
+    {
+        std::string text = "<r>";
+        for (int child = 0; child < children; ++child, attributes -= perElement)
+            text += element ("c", std::min (attributes, perElement));
+        return text + "</r>";
+    };
+
+    const auto full = parse (element ("r", perElement));
+    ASSERT_TRUE (full.isValid());
+    EXPECT_EQ (full.getNumProperties(), perElement);
+    EXPECT_FALSE (parse (element ("r", perElement + 1)).isValid());
+    EXPECT_FALSE (parse (element ("r", 60000)).isValid());
+
+    const auto fullDocument = parse (document (perDocument));
+    ASSERT_TRUE (fullDocument.isValid());
+    EXPECT_EQ (fullDocument.getNumChildren(), children);
+    EXPECT_FALSE (parse (document (perDocument + 1)).isValid());
 }
 
 TEST (SavedStateXmlReader, NumbersAreWholeFiniteAndInRange)

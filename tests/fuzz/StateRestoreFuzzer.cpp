@@ -1,11 +1,7 @@
 // libFuzzer target: feeds arbitrary bytes to the processor's state restore, the way a host hands
 // back a saved (possibly damaged) block, and lets the message thread run the deferred restore.
-// Build with clang in its own directory and run with the dictionary, for example:
-//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDODARIR_BUILD_FUZZERS=ON \
-//       -DDODARIR_BUILD_TOOLS=OFF -DDODARIR_SANITIZE=fuzzer-no-link,address,undefined
-//   cmake --build build-fuzz --target fuzz_state_restore
-//   build-fuzz/tests/fuzz_state_restore -dict=tests/fuzz/state.dict -timeout=1 -max_len=262144 \
-//       -max_total_time=600 -fork=4 fuzz-corpus tests/fuzz/seeds
+// ./scripts/fuzz builds it with clang 14 in a build of its own and runs it with the dictionary
+// and the seeds here (see the README); ./scripts/test runs it for a short while.
 
 #include "core/ApvtsManager.h"
 #include "plugin/DodarirAudioProcessor.h"

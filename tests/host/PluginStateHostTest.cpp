@@ -378,7 +378,8 @@ TEST_F (PluginStateHost, HostileTruncatedAndBitFlippedBlocksNeverHangOrCorrupt)
     PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &configB, &parametersB));
     ASSERT_TRUE (waitForSaved (
         *instance, [] (const Saved& s) { return s.value ("MasterGain") == -6.0 && s.config ("isDark") == "1"; }));
-    const auto stateB = ourBlock (PluginHost::getComponentState (*instance));
+    const auto componentB = PluginHost::getComponentState (*instance);
+    const auto stateB = ourBlock (componentB);
     const auto savedA = parse (stateA), savedB = parse (stateB);
     ASSERT_NE (savedA.processorState, nullptr);
     ASSERT_NE (savedB.processorState, nullptr);
@@ -487,6 +488,25 @@ TEST_F (PluginStateHost, HostileTruncatedAndBitFlippedBlocksNeverHangOrCorrupt)
             const auto saved = deliver (flipped);
             ASSERT_TRUE (saved.has_value()) << label << " hung";
             check (*saved, at > processorStart, label);
+            if (::testing::Test::HasFailure())
+                return;
+            if (! unchanged (*saved))
+                ASSERT_TRUE (backToA()) << label;
+        }
+
+    // Every single-bit flip of the wrapper's trailer behind the block (its private tree holds the
+    // host's bypass): the block is restored or refused whole.
+    ASSERT_GT (componentB.getSize(), stateB.getSize());
+    for (auto at = stateB.getSize(); at < componentB.getSize(); ++at)
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            auto flipped = componentB;
+            static_cast<juce::uint8*> (flipped.getData())[at] ^= static_cast<juce::uint8> (1 << bit);
+            const auto label = "bit " + juce::String (bit) + " of trailer byte " +
+                               juce::String (static_cast<int> (at - stateB.getSize()));
+            const auto saved = deliver (flipped);
+            ASSERT_TRUE (saved.has_value()) << label << " hung";
+            check (*saved, false, label);
             if (::testing::Test::HasFailure())
                 return;
             if (! unchanged (*saved))

@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <numeric>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -263,6 +265,181 @@ TEST (Vst3Client, ADamagedPrivateDataSizeInTheStateTrailerChangesNothing)
     // The undamaged state still restores.
     PluginHost::setComponentState (*instance, saved);
     EXPECT_TRUE (PluginHost::waitUntil ([&] { return std::abs (width->getValue() - 1.0f) < 1.0e-4f; }));
+}
+
+namespace
+{
+/** The wrapper's private data, written as the framework's value-tree stream is, item by item, so
+    that counts and sizes can say anything. */
+struct PrivateData
+{
+    PrivateData& text (const char* s)
+    {
+        out.writeString (s);
+        return *this;
+    }
+    PrivateData& count (int n)
+    {
+        out.writeCompressedInt (n);
+        return *this;
+    }
+    PrivateData& bytes (std::initializer_list<int> values)
+    {
+        for (const auto b : values)
+            out.writeByte (static_cast<char> (b));
+        return *this;
+    }
+    PrivateData& boolean (bool value) { return bytes ({1, 1, value ? 2 : 3}); }
+    PrivateData& padTo (size_t size)
+    {
+        while (out.getDataSize() < size)
+            out.writeByte ('x');
+        return *this;
+    }
+
+    juce::MemoryOutputStream out;
+};
+
+/** A component state: our block with `marker` as its "isAdvanced", then the trailer around `data`. */
+juce::MemoryBlock stateWithTrailer (const juce::String& marker, const juce::MemoryBlock& data)
+{
+    const auto config = "<ConfigState isAdvanced=\"" + marker + "\" isDark=\"0\"/>";
+    auto state = makeBlock ("1.10.0", &config, nullptr);
+    {
+        juce::MemoryOutputStream out (state, true);
+        out.writeInt64 (0);
+        out.write (data.getData(), data.getSize());
+        out.writeInt64 (static_cast<juce::int64> (data.getSize()));
+        out << "JUCEPrivateData";
+    }
+    return state;
+}
+
+juce::String savedIsAdvanced (juce::AudioPluginInstance& instance)
+{
+    const auto state = PluginHost::getComponentState (instance);
+    const auto element = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    const auto config = element != nullptr ? juce::parseXML (element->getStringAttribute ("ConfigState")) : nullptr;
+    return config != nullptr ? config->getStringAttribute ("isAdvanced") : juce::String();
+}
+} // namespace
+
+// The wrapper keeps the host's bypass in the trailer's private tree. Whatever that tree claims,
+// our block is restored and the tree is either read as it stands or ignored whole.
+TEST (Vst3Client, CraftedPrivateDataInTheStateTrailerIsReadOrIgnoredWhole)
+{
+    auto instance = PluginHost::createInstance();
+    ASSERT_NE (instance, nullptr);
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    int markers = 0;
+    const auto restore = [&] (const juce::MemoryBlock& data) -> bool
+    {
+        const auto marker = "marker" + juce::String (++markers);
+        PluginHost::setComponentState (*instance, stateWithTrailer (marker, data));
+        return PluginHost::waitUntil ([&] { return savedIsAdvanced (*instance) == marker; });
+    };
+    const auto privateTree = [] (bool bypassed)
+    {
+        PrivateData data;
+        data.text ("JUCEPrivateData").count (1).text ("Bypass").boolean (bypassed).count (0);
+        return data.out.getMemoryBlock();
+    };
+
+    // What the framework writes is read, and so is a richer tree of the same form.
+    ASSERT_TRUE (restore (privateTree (true)));
+    EXPECT_EQ (bypass->getValue(), 1.0f);
+    ASSERT_TRUE (restore (privateTree (false)));
+    EXPECT_EQ (bypass->getValue(), 0.0f);
+    {
+        PrivateData rich;
+        rich.text ("JUCEPrivateData").count (3).text ("Bypass").boolean (true);
+        rich.text ("Note").count (6).bytes ({5, 'h', 'e', 'l', 'l', 'o'});
+        rich.text ("List").count (9).bytes ({7, 1, 2, 1, 1, 2, 1, 1, 3});
+        rich.count (1).text ("Child").count (0).count (0);
+        ASSERT_TRUE (restore (rich.out.getMemoryBlock()));
+        EXPECT_EQ (bypass->getValue(), 1.0f);
+    }
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock data;
+    };
+    const auto tree = [] (const std::function<void (PrivateData&)>& fill)
+    {
+        PrivateData data;
+        data.text ("JUCEPrivateData");
+        fill (data);
+        return data.out.getMemoryBlock();
+    };
+    auto sizeByteFlipped = privateTree (false);
+    static_cast<char*> (sizeByteFlipped.getData())[16] ^= 0x02;
+    auto cutShort = privateTree (false);
+    cutShort.setSize (cutShort.getSize() - 2);
+    auto withJunkAfter = privateTree (false);
+    withJunkAfter.append ("junk", 4);
+
+    const Case cases[] = {
+        {"2^28 properties claimed", tree ([] (PrivateData& d) { d.count (1 << 28).padTo (29); })},
+        {"2^31-1 properties claimed", tree ([] (PrivateData& d) { d.count (0x7fffffff).padTo (29); })},
+        {"2^31-1 children claimed", tree ([] (PrivateData& d) { d.count (0).count (0x7fffffff).padTo (29); })},
+        {"a negative count", tree ([] (PrivateData& d) { d.count (-3).padTo (29); })},
+        {"a count of five bytes",
+         tree (
+             [] (PrivateData& d) {
+                 d.bytes ({5, 1, 0, 0, 0, 0}).padTo (29);
+             })},
+        {"a value of 2^31-1 bytes",
+         tree ([] (PrivateData& d) { d.count (1).text ("Bypass").count (0x7fffffff).bytes ({8}).padTo (40); })},
+        {"an array of 2^31-1 elements",
+         tree ([] (PrivateData& d) { d.count (1).text ("Bypass").count (6).bytes ({7}).count (0x7fffffff); })},
+        {"a boolean that claims more bytes",
+         tree (
+             [] (PrivateData& d) {
+                 d.count (1).text ("Bypass").bytes ({1, 3, 3, 0, 0}).count (0);
+             })},
+        {"an empty name", tree ([] (PrivateData& d) { d.count (1).bytes ({0}).boolean (false).count (0); })},
+        {"the count's size byte flipped", sizeByteFlipped},
+        {"cut short", cutShort},
+        {"junk after the tree", withJunkAfter},
+        {"nested 100,000 deep",
+         tree (
+             [] (PrivateData& d)
+             {
+                 d.count (0).count (1);
+                 for (int i = 0; i < 100000; ++i)
+                     d.text ("a").count (0).count (1);
+                 d.text ("a").count (0).count (0);
+             })},
+        {"an array nested 100,000 deep",
+         tree (
+             [] (PrivateData& d)
+             {
+                 d.count (1).text ("Bypass");
+                 for (int i = 0; i < 100000; ++i)
+                     d.bytes ({4, 0xff, 0xff, 0xff, 0x7f, 7, 1, 1}); // a size of 2^31-1, an array of one
+                 d.bytes ({0}).count (0);
+             })},
+        {"100,000 distinct property names",
+         tree (
+             [] (PrivateData& d)
+             {
+                 d.count (100001).text ("Bypass").boolean (false);
+                 for (int i = 0; i < 100000; ++i)
+                     d.text (("p" + std::to_string (i)).c_str()).boolean (false);
+                 d.count (0);
+             })},
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (restore (privateTree (true)));
+        ASSERT_EQ (bypass->getValue(), 1.0f);
+        EXPECT_TRUE (restore (c.data)) << c.name;
+        EXPECT_EQ (bypass->getValue(), 1.0f) << c.name;
+    }
 }
 
 TEST (Vst3Client, EveryPreparationFadesTheOutputInFromMinus48DecibelsOverFiftyMilliseconds)

@@ -1,0 +1,235 @@
+// dodarir-restore-bench [--plugin BUNDLE] [--repeats N]: how long the built bundle's VST3
+// setState takes for hostile saved states, handed over as raw streams as a DAW hands a project's
+// state back. Every state, whatever it holds, must be restored or refused well within the target;
+// the real state is the yardstick. Run it through ./scripts/bench.
+#include "RenderHost.h"
+#include "core/SavedStateXmlReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <juce_events/juce_events.h>
+#include <string>
+#include <vector>
+
+// The SDK's headers, as the framework includes them, without our warnings.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <public.sdk/source/common/memorystream.h>
+#pragma GCC diagnostic pop
+
+namespace
+{
+constexpr double targetMs = 100.0;
+
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
+{
+    struct Finder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
+        }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+    instance.getExtensions (finder);
+    return finder.component;
+}
+
+/** Our block around any text: magic, length, the text, a zero byte. */
+std::string ourBlock (const std::string& text)
+{
+    std::string block;
+    const auto length = static_cast<juce::uint32> (text.size() + 1);
+    block.append ("VC2!");
+    for (int shift = 0; shift < 32; shift += 8)
+        block += static_cast<char> ((length >> shift) & 0xff);
+    return block + text + '\0';
+}
+
+/** The wrapper's trailer after our block: a zero, its private data, that data's size, its name. */
+std::string withTrailer (const std::string& block, const std::string& privateData)
+{
+    std::string state = block + std::string (8, '\0') + privateData;
+    const auto size = static_cast<juce::uint64> (privateData.size());
+    for (int shift = 0; shift < 64; shift += 8)
+        state += static_cast<char> ((size >> shift) & 0xff);
+    return state + "JUCEPrivateData";
+}
+
+/** A private tree that claims `count` properties and holds none. */
+std::string privateTreeClaiming (juce::uint32 count)
+{
+    std::string tree ("JUCEPrivateData");
+    tree += '\0';
+    tree += '\x04';
+    for (int shift = 0; shift < 32; shift += 8)
+        tree += static_cast<char> ((count >> shift) & 0xff);
+    return tree + std::string (29 - tree.size() - 1, 'x') + '\0';
+}
+
+/** `count` attributes with short distinct names and empty values, quoted with `quote`. */
+std::string attributes (int count, char quote)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += " a" + juce::String::toHexString (i).toStdString() + "=" + quote + quote;
+    return text;
+}
+
+std::string parametersWith (const std::string& inside)
+{
+    return "<Parameters>" + inside + "<PARAM id='Width' value='2'/></Parameters>";
+}
+
+/** A document nested in an attribute, as the framework escapes it (the documents here quote
+    with apostrophes). */
+std::string escaped (const std::string& document)
+{
+    std::string text;
+    for (const auto c : document)
+        text += c == '<' ? std::string ("&lt;") : c == '>' ? std::string ("&gt;") : std::string (1, c);
+    return text;
+}
+
+std::string
+pluginState (const std::string& config, const std::string& parameters, const std::string& moreAttributes = {})
+{
+    return ourBlock ("<PluginState Zozavodi_Dodarir_Version=\"1.10.0\" ConfigState=\"" + escaped (config) +
+                     "\" ProcessorState=\"" + escaped (parameters) + "\"" + moreAttributes + "/>");
+}
+
+struct Case
+{
+    std::string name;
+    std::string state;
+};
+
+std::vector<Case> makeCases (const std::string& realState)
+{
+    const std::string config ("<ConfigState isAdvanced='1' isDark='1'/>");
+    const auto many = 100000;
+
+    std::string manyElements;
+    for (int i = 0; i < many; ++i)
+        manyElements += "<P/>";
+    // Every document with as many names as it may hold, each element as full as it may be: the
+    // most a state can make the reader store and look up.
+    using zozavodi::SavedStateXmlReader;
+    constexpr auto perElement = SavedStateXmlReader::maxAttributesPerElement;
+    constexpr auto fullChildren = (SavedStateXmlReader::maxNames - 8) / (perElement + 1) - 1;
+    std::string fullElements;
+    for (int i = 0; i < fullChildren; ++i)
+        fullElements += "<P" + attributes (perElement, '\'') + "/>";
+    const auto fullConfig = "<ConfigState" + attributes (perElement, '\'') + ">" + fullElements + "</ConfigState>";
+    const auto fullParameters = "<Parameters" + attributes (perElement, '\'') + ">" + fullElements +
+                                "<PARAM id='Width' value='2'/></Parameters>";
+
+    // The private tree's property count said to take three bytes instead of one: the count's
+    // byte and the property's first letters make it claim about eight million.
+    auto flippedTrailer = realState;
+    const auto privateTree = flippedTrailer.find (std::string ("JUCEPrivateData") + '\0');
+    if (privateTree != std::string::npos)
+        flippedTrailer[privateTree + 16] ^= 0x02;
+
+    return {
+        {"real state", realState},
+        {"100,000 attributes on PluginState", ourBlock ("<PluginState" + attributes (many, '"') + "/>")},
+        {"100,000 attributes on ConfigState", pluginState ("<ConfigState" + attributes (many, '\'') + "/>", "")},
+        {"100,000 attributes on Parameters",
+         pluginState (config, "<Parameters" + attributes (many, '\'') + "><PARAM id='Width' value='2'/></Parameters>")},
+        {"100,000 attributes on one PARAM",
+         pluginState (config, parametersWith ("<P" + attributes (many, '\'') + "/>"))},
+        {"100,000 elements in Parameters", pluginState (config, parametersWith (manyElements))},
+        {"every document at its bounds", pluginState (fullConfig, fullParameters, attributes (perElement - 3, '"'))},
+        {"trailer claiming 2^28 properties", withTrailer (ourBlock ("<PluginState/>"), privateTreeClaiming (1u << 28))},
+        {"trailer claiming 2^31-1 properties",
+         withTrailer (ourBlock ("<PluginState/>"), privateTreeClaiming (0x7fffffffu))},
+        {"real state, one trailer bit flipped", flippedTrailer},
+    };
+}
+
+std::string stateOf (Steinberg::Vst::IComponent& component)
+{
+    Steinberg::MemoryStream saved;
+    component.getState (&saved);
+    return {saved.getData(), static_cast<std::size_t> (saved.getSize())};
+}
+
+double setStateMs (Steinberg::Vst::IComponent& component, const std::string& state)
+{
+    std::vector<char> bytes (state.begin(), state.end());
+    Steinberg::MemoryStream stream (bytes.data(), static_cast<Steinberg::TSize> (bytes.size()));
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    component.setState (&stream);
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::String bundle;
+    int repeats = 5;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String option (argv[i]);
+        if (option == "--plugin" && i + 1 < argc)
+            bundle = argv[++i];
+        else if (option == "--repeats" && i + 1 < argc)
+            repeats = juce::jmax (1, juce::String (argv[++i]).getIntValue());
+        else
+        {
+            std::cerr << "usage: dodarir-restore-bench [--plugin BUNDLE] [--repeats N]\n";
+            return 2;
+        }
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+    juce::String error;
+    auto host = zozavodi::RenderHost::load (
+        bundle.isNotEmpty() ? bundle : zozavodi::RenderHost::defaultBundlePath(), 48000.0, 512, error);
+    if (host == nullptr)
+    {
+        std::cerr << "dodarir-restore-bench: " << error << "\n";
+        return 1;
+    }
+    auto* component = componentOf (host->getInstance());
+    if (component == nullptr)
+    {
+        std::cerr << "dodarir-restore-bench: the instance has no VST3 component\n";
+        return 1;
+    }
+
+    const auto realState = stateOf (*component);
+
+    std::printf (
+        "setState of the built bundle, milliseconds over %d runs (target: under %.0f ms each)\n\n", repeats, targetMs);
+    std::printf ("%-40s %10s %10s %10s  %s\n", "state", "bytes", "median", "slowest", "state afterwards");
+    bool allWithinTarget = true;
+    for (const auto& c : makeCases (realState))
+    {
+        std::vector<double> times;
+        bool changed = false;
+        for (int run = 0; run < repeats; ++run)
+        {
+            times.push_back (setStateMs (*component, c.state));
+            changed = changed || stateOf (*component) != realState;
+            // Back to the real state, so that every run starts from the same place.
+            setStateMs (*component, realState);
+        }
+        std::sort (times.begin(), times.end());
+        const auto slowest = times.back();
+        allWithinTarget = allWithinTarget && slowest < targetMs;
+        std::printf ("%-40s %10zu %10.3f %10.3f  %s%s\n",
+                     c.name.c_str(),
+                     c.state.size(),
+                     times[times.size() / 2],
+                     slowest,
+                     changed ? "changed" : "unchanged",
+                     slowest < targetMs ? "" : "  (over the target)");
+    }
+    return allWithinTarget ? 0 : 1;
+}
