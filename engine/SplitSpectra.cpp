@@ -3,8 +3,9 @@
 namespace zozavodi
 {
 // The clones are picked by a resolver that runs while the program is being loaded, before
-// ThreadSanitizer's runtime is up; its instrumented resolver would crash there.
-#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's runtime is up; its instrumented resolver would crash there. Clang 14 (the fuzz
+// build) emits no symbol for cloned member functions called from other files.
+#if defined(__SANITIZE_THREAD__) || defined(__clang__)
 #define DODARIR_WIDEST_VECTORS
 #else
 #define DODARIR_WIDEST_VECTORS __attribute__ ((target_clones ("avx2", "default")))
