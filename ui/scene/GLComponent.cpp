@@ -60,7 +60,11 @@ void GLComponent::attachContextTo (juce::Component& target)
 {
     context.detach();
     context.setRenderer (this);
+    // Drawn on request, when the scene changes: repainting continuously, a context draws as fast
+    // as its swaps return, which without a display to wait for is hundreds of frames a second.
+    context.setContinuousRepainting (false);
     renderersByContext()[&context] = this;
+    pacer.followDisplayOf (*this);
     context.attachTo (target);
 }
 
@@ -161,7 +165,10 @@ void GLComponent::renderOpenGL()
 {
     {
         const std::lock_guard<std::mutex> lock (sceneMutex);
+        // Counted with the copy, so that a change made after it always asks for another frame.
+        pacer.frameStarted();
         renderCopy = shared;
+        changesDrawn = changesMade;
         renderBackground = backgroundImage;
     }
     ++framesRendered;
@@ -461,7 +468,9 @@ void GLComponent::mouseDown (const juce::MouseEvent& event)
         shared.pickedItem = SceneMaths::nothingPicked;
         shared.pickHit = false;
         ++shared.pressNumber;
+        ++changesMade;
     }
+    pacer.requestFrame(); // which resolves the pick
     if (onMouseDown)
         onMouseDown (event);
 }
@@ -524,8 +533,12 @@ void GLComponent::setDarkMode (bool dark)
 {
     auto image = dark ? loadPicture (BinaryData::RightPanArea_dark_png, BinaryData::RightPanArea_dark_pngSize)
                       : loadPicture (BinaryData::RightPanArea_light_png, BinaryData::RightPanArea_light_pngSize);
-    const std::lock_guard<std::mutex> lock (sceneMutex);
-    backgroundImage = std::move (image);
+    {
+        const std::lock_guard<std::mutex> lock (sceneMutex);
+        backgroundImage = std::move (image);
+        ++changesMade;
+    }
+    pacer.requestFrame();
 }
 
 void GLComponent::setShaderSources (const juce::String& vertexSource, const juce::String& fragmentSource)
@@ -538,6 +551,12 @@ juce::Image GLComponent::getBackgroundImage() const
 {
     const std::lock_guard<std::mutex> lock (sceneMutex);
     return backgroundImage;
+}
+
+bool GLComponent::hasDrawnEveryChange() const
+{
+    const std::lock_guard<std::mutex> lock (sceneMutex);
+    return changesDrawn == changesMade;
 }
 
 SceneState GLComponent::getSharedState() const

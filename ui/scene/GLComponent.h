@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/scene/FramePacer.h"
 #include "ui/scene/SceneMaths.h"
 #include "ui/scene/SceneMesh.h"
 #include "ui/scene/SceneState.h"
@@ -20,6 +21,9 @@ namespace zozavodi
     on the thread of the editor's OpenGL context, which the owning view attaches; finds what lies
     under a press by drawing the pickable items once more in identifying colours.
 
+    Frames are drawn when something drawn changes (the shared state, the skin, a press waiting for
+    its pick), paced to the display by a FramePacer; the scene never repaints for nothing.
+
     Threads: the renderer callbacks run with the context active (on its render thread, or on the
     message thread while the context is being detached); everything else is message thread. The
     render thread takes the scene mutex only to copy the shared state at the start of a frame and
@@ -37,7 +41,7 @@ public:
     ~GLComponent() override;
 
     /** Message thread: takes the context from wherever it is attached, makes this scene its
-        renderer and attaches it to the target. */
+        renderer, sets it to draw on request and attaches it to the target. */
     void attachContextTo (juce::Component& target);
     /** Message thread: detaches the context, wherever it is attached, if this scene is still its
         renderer; a scene that another has since taken the context from leaves it alone. */
@@ -59,11 +63,20 @@ public:
     juce::Image getBackgroundImage() const;
 
     /** Message thread: fn (SceneState&) runs under the scene mutex. It must not wait for the
-        render thread. */
+        render thread. A frame follows when it changed anything drawn. */
     template <typename Fn> void updateSharedState (Fn&& fn)
     {
-        const std::lock_guard<std::mutex> lock (sceneMutex);
-        fn (shared);
+        bool changed = false;
+        {
+            const std::lock_guard<std::mutex> lock (sceneMutex);
+            const auto before = shared;
+            fn (shared);
+            changed = ! shared.drawsTheSameAs (before);
+            if (changed)
+                ++changesMade;
+        }
+        if (changed)
+            pacer.requestFrame();
     }
     /** Any thread but the render thread: a copy taken under the scene mutex. */
     SceneState getSharedState() const;
@@ -71,6 +84,9 @@ public:
     /** Message thread, while no context is attached: the program's sources in place of the
         scene's own (GLSL 1.10 style). A program that fails to build leaves the view blank. */
     void setShaderSources (const juce::String& vertexSource, const juce::String& fragmentSource);
+
+    /** Any thread: true once a frame has begun since the last change to what is drawn. */
+    bool hasDrawnEveryChange() const;
 
     /** The image itself when both sides are powers of two, else rescaled up to the next ones
         (each at most 1024). */
@@ -85,6 +101,7 @@ public:
     // What the render thread has done so far; any thread.
     int getNumContextsCreated() const noexcept { return contextsCreated.load(); }
     int getNumFramesRendered() const noexcept { return framesRendered.load(); }
+    const FramePacer& getFramePacer() const noexcept { return pacer; }
     /** True from a context's creation (with a working program) to its closing. */
     bool hasGraphicsResources() const noexcept { return resourcesAlive.load(); }
 
@@ -107,6 +124,7 @@ private:
     void writeBackPick();
 
     juce::OpenGLContext& context;
+    FramePacer pacer{context};
     juce::String vertexShaderSource, fragmentShaderSource;
 
     // Render-thread objects, alive from context creation to closing.
@@ -130,6 +148,7 @@ private:
     mutable std::mutex sceneMutex;
     SceneState shared;
     juce::Image backgroundImage;
+    juce::uint32 changesMade = 0, changesDrawn = 0;
 
     // Render thread only: this frame's copy, and what it found under a press.
     SceneState renderCopy;
