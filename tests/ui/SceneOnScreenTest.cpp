@@ -1,6 +1,7 @@
 #include "FixedConfigManager.h"
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
+#include "core/ConfigStateIds.h"
 #include "core/ParameterIds.h"
 #include "plugin/DodarirAudioProcessor.h"
 #include "support/MessageLoop.h"
@@ -698,4 +699,30 @@ TEST (RightPanAreaViewOnScreen, DrawsWhenTheSceneChangesAndNeverFasterThanTheDis
     EXPECT_GT (frames, 0);
     EXPECT_LE (frames, allowed);
     EXPECT_TRUE (w.settle());
+}
+
+TEST (RightPanAreaViewOnScreen, TheSkinFollowsTheDarkModeHoweverFastItFlips)
+{
+    FixedScene s (ChannelConfigId::stereo, noLoudspeakers);
+    auto& w = s.window;
+    w.show();
+    if (! w.waitForFrames())
+        GTEST_SKIP() << "no OpenGL context could be made here";
+    ASSERT_TRUE (w.settle());
+    const auto light = w.grab();
+
+    // The far wall's upper corner shows nothing but the room picture.
+    const juce::Rectangle<int> wall (70, 70, 30, 30);
+    s.configState.setProperty (ConfigStateIds::isDark, true, nullptr);
+    ASSERT_TRUE (w.waitUntilDrawn());
+    EXPECT_GT (changedShare (light, w.grab(), wall), 0.9f);
+
+    // Flipped while frames are being drawn, ending light.
+    for (int flip = 1; flip <= 40; ++flip)
+    {
+        s.configState.setProperty (ConfigStateIds::isDark, flip % 2 == 1, nullptr);
+        pumpFor (flip % 7);
+    }
+    ASSERT_TRUE (w.waitUntilDrawn());
+    EXPECT_LT (changedShare (light, w.grab(), wall), 0.01f);
 }

@@ -5,6 +5,7 @@
 #include "ui/scene/SceneAtlas.h"
 
 #include <BinaryData.h>
+#include <limits>
 #include <map>
 
 namespace zozavodi
@@ -156,6 +157,8 @@ void GLComponent::releaseGraphicsResources()
     sceneMeshes.clear(); // the next context builds exactly eight again
     sourcesAtlas.release();
     speakersAtlas.release();
+    backgroundTexture.release();
+    backgroundTextureVersion = 0; // the next context loads it again
     pickBuffer.release();
     resourcesAlive = false;
 }
@@ -169,7 +172,11 @@ void GLComponent::renderOpenGL()
         pacer.frameStarted();
         renderCopy = shared;
         changesDrawn = changesMade;
-        renderBackground = backgroundImage;
+        if (backgroundVersion != backgroundTextureVersion)
+        {
+            backgroundToLoad = backgroundImage;
+            backgroundToLoadVersion = backgroundVersion;
+        }
     }
     ++framesRendered;
 
@@ -190,7 +197,8 @@ void GLComponent::renderOpenGL()
         if (pickBufferDirty.exchange (false))
             updatePickBuffer();
 
-        drawBackground (renderBackground, scale);
+        loadBackgroundTexture();
+        drawBackground (scale);
 
         const bool ambisonic = isAmbisonic (renderCopy.inputConfig);
         // The picking pass is only drawn while a press waits for it; nobody sees it otherwise.
@@ -222,23 +230,33 @@ void GLComponent::updatePickBuffer()
         pickBuffer.release();
 }
 
-void GLComponent::drawBackground (const juce::Image& background, float scale)
+void GLComponent::loadBackgroundTexture()
 {
-    if (! background.isValid())
+    if (backgroundToLoadVersion == 0)
+        return;
+    if (backgroundToLoad.isValid())
+        backgroundTexture.loadImage (backgroundToLoad);
+    else
+        backgroundTexture.release();
+    backgroundTextureVersion = backgroundToLoadVersion;
+    backgroundToLoadVersion = 0;
+    backgroundToLoad = {}; // the message thread keeps the picture
+}
+
+void GLComponent::drawBackground (float scale)
+{
+    if (backgroundTexture.getTextureID() == 0)
         return;
 
-    std::unique_ptr<juce::LowLevelGraphicsContext> renderer (juce::createOpenGLGraphicsContext (
-        context, juce::roundToInt (scale * renderCopy.viewWidth), juce::roundToInt (scale * renderCopy.viewHeight)));
-    if (renderer == nullptr)
-        return;
-
-    juce::Graphics g (*renderer);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    g.drawImage (
-        background,
-        juce::Rectangle<int> (static_cast<int> (renderCopy.viewWidth), static_cast<int> (renderCopy.viewHeight))
-            .toFloat(),
-        juce::RectanglePlacement::stretchToFit);
+    // The picture stretched over the whole view.
+    const auto width = juce::roundToInt (scale * renderCopy.viewWidth);
+    const auto height = juce::roundToInt (scale * renderCopy.viewHeight);
+    const juce::Rectangle<int> area (width, height);
+    glViewport (0, 0, width, height);
+    glActiveTexture (GL_TEXTURE0);
+    backgroundTexture.bind();
+    context.copyTexture (area, area, width, height, false);
+    backgroundTexture.unbind();
 }
 
 void GLComponent::renderScene (bool offScreen, bool ambisonic)
@@ -531,11 +549,15 @@ void GLComponent::resized()
 //==============================================================================
 void GLComponent::setDarkMode (bool dark)
 {
-    auto image = dark ? loadPicture (BinaryData::RightPanArea_dark_png, BinaryData::RightPanArea_dark_pngSize)
-                      : loadPicture (BinaryData::RightPanArea_light_png, BinaryData::RightPanArea_light_pngSize);
+    // A copy of the pixels of its own: the cache's image may be freed, or drawn by others.
+    auto image = (dark ? loadPicture (BinaryData::RightPanArea_dark_png, BinaryData::RightPanArea_dark_pngSize)
+                       : loadPicture (BinaryData::RightPanArea_light_png, BinaryData::RightPanArea_light_pngSize))
+                     .createCopy();
     {
         const std::lock_guard<std::mutex> lock (sceneMutex);
         backgroundImage = std::move (image);
+        // (Never 0, which stands for no texture.)
+        backgroundVersion = backgroundVersion == std::numeric_limits<juce::uint32>::max() ? 1 : backgroundVersion + 1;
         ++changesMade;
     }
     pacer.requestFrame();

@@ -28,7 +28,8 @@ namespace zozavodi
     message thread while the context is being detached); everything else is message thread. The
     render thread takes the scene mutex only to copy the shared state at the start of a frame and
     to write back a pick, never while it draws; every OpenGL object lives from
-    newOpenGLContextCreated to openGLContextClosing. */
+    newOpenGLContextCreated to openGLContextClosing. It draws only what it owns: its textures,
+    loaded from pictures that no one else holds. */
 class GLComponent : public juce::OpenGLRenderer, public juce::Component, public juce::ChangeBroadcaster
 {
 public:
@@ -110,7 +111,8 @@ private:
     void createMeshes();
     void releaseGraphicsResources();
     void updatePickBuffer();
-    void drawBackground (const juce::Image& background, float scale);
+    void loadBackgroundTexture();
+    void drawBackground (float scale);
     /** Draws the picking pass (offScreen) or the visible one, and reads under a waiting press. */
     void renderScene (bool offScreen, bool ambisonic);
     void renderSources (bool offScreen);
@@ -134,7 +136,8 @@ private:
     std::unique_ptr<SceneMesh> sceneSphere;
     std::unique_ptr<ShaderAttributes> attributes;
     std::unique_ptr<ShaderUniforms> uniforms;
-    juce::OpenGLTexture sourcesAtlas, speakersAtlas;
+    juce::OpenGLTexture sourcesAtlas, speakersAtlas, backgroundTexture;
+    juce::uint32 backgroundTextureVersion = 0; // 0: none loaded
     juce::OpenGLFrameBuffer pickBuffer;
     float renderScale = 1.0f;
     bool coreProfile = false;
@@ -144,15 +147,19 @@ private:
     // Decoded once on the message thread; only read afterwards.
     const juce::Image sourcesAtlasImage, speakersAtlasImage;
 
-    // Guarded by sceneMutex.
+    // Guarded by sceneMutex. The background is a copy of its own, never drawn through the
+    // framework's image caches, which the message thread edits and frees in under the render thread.
     mutable std::mutex sceneMutex;
     SceneState shared;
     juce::Image backgroundImage;
+    juce::uint32 backgroundVersion = 0;
     juce::uint32 changesMade = 0, changesDrawn = 0;
 
-    // Render thread only: this frame's copy, and what it found under a press.
+    // Render thread only: this frame's copy, a new background to load, and what it found under
+    // a press.
     SceneState renderCopy;
-    juce::Image renderBackground;
+    juce::Image backgroundToLoad;
+    juce::uint32 backgroundToLoadVersion = 0;
     int framePickedItem = SceneMaths::nothingPicked;
     float framePickDepth = 1.0f;
 
