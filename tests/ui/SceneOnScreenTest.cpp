@@ -138,10 +138,19 @@ public:
         return copied && waitUntilDrawn();
     }
 
-    /** Waits until a frame has begun since the last change to what the scene draws. */
+    /** Waits until a frame that began after the last change to what the scene draws is on the
+        screen. */
     bool waitUntilDrawn()
     {
-        return waitUntil ([&] { return scene().hasDrawnEveryChange(); });
+        if (! waitUntil ([&] { return scene().hasDrawnEveryChange(); }))
+            return false;
+        // One frame more: it begins only once the one that drew the change has been swapped.
+        auto* context = juce::OpenGLContext::getContextAttachedTo (*holder);
+        if (context == nullptr)
+            return false;
+        const auto frames = scene().getNumFramesRendered();
+        context->triggerRepaint();
+        return waitUntil ([&] { return scene().getNumFramesRendered() > frames; });
     }
 
     juce::Image grab()
