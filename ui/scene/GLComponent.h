@@ -86,7 +86,8 @@ public:
         scene's own (GLSL 1.10 style). A program that fails to build leaves the view blank. */
     void setShaderSources (const juce::String& vertexSource, const juce::String& fragmentSource);
 
-    /** Any thread: true once a frame has begun since the last change to what is drawn. */
+    /** Any thread but the render thread: true once a frame has begun since the last change to
+        what is drawn. */
     bool hasDrawnEveryChange() const;
 
     /** The image itself when both sides are powers of two, else rescaled up to the next ones
