@@ -27,6 +27,7 @@ DodarirAudioProcessorEditor::DodarirAudioProcessorEditor (IEditorProcessor& p, A
 {
     juce::ignoreUnused (isStandalone);
     setOpaque (true);
+    // (The 3-D scene, once it takes the context, has it draw on request instead, paced to the display.)
     openGLContext.setContinuousRepainting (true);
 
     if (apvtsManager != nullptr)

@@ -12,6 +12,7 @@
 
 #include <BinaryData.h>
 #include <blueprint/ReactApplicationRoot.h>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -201,6 +202,23 @@ TEST (RightPanAreaView, LayoutGivesTheSceneTheWholeViewAndItsSize)
     EXPECT_EQ (p.bench.scene().getParentComponent(), &p.bench.view);
 }
 
+namespace
+{
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+    const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (pixelsA.getLinePointer (y),
+                         pixelsB.getLinePointer (y),
+                         static_cast<size_t> (a.getWidth() * pixelsA.pixelStride)) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
 TEST (RightPanAreaView, BackgroundFollowsTheSkinAndARestoredState)
 {
     const auto picture = [] (bool dark)
@@ -213,19 +231,22 @@ TEST (RightPanAreaView, BackgroundFollowsTheSkinAndARestoredState)
     };
     ProcessorBench p;
     auto& tree = p.bench.configState;
-    EXPECT_EQ (p.bench.scene().getBackgroundImage(), picture (false));
-    ASSERT_NE (picture (false), picture (true));
+    EXPECT_TRUE (samePixels (p.bench.scene().getBackgroundImage(), picture (false)));
+    ASSERT_FALSE (samePixels (picture (false), picture (true)));
+    // A copy of the scene's own: the framework's cache frees its pictures, and draws them for
+    // others, on the message thread while the render thread reads the scene's.
+    EXPECT_NE (p.bench.scene().getBackgroundImage(), picture (false));
 
     tree.setProperty (ConfigStateIds::isDark, true, nullptr);
-    EXPECT_EQ (p.bench.scene().getBackgroundImage(), picture (true));
+    EXPECT_TRUE (samePixels (p.bench.scene().getBackgroundImage(), picture (true)));
     tree.setProperty ("isAdvanced", false, nullptr); // another property changes nothing
-    EXPECT_EQ (p.bench.scene().getBackgroundImage(), picture (true));
+    EXPECT_TRUE (samePixels (p.bench.scene().getBackgroundImage(), picture (true)));
 
     // A restore replaces the tree's contents.
     juce::ValueTree restored (ConfigStateIds::type);
     restored.setProperty (ConfigStateIds::isDark, false, nullptr);
     tree = restored;
-    EXPECT_EQ (p.bench.scene().getBackgroundImage(), picture (false));
+    EXPECT_TRUE (samePixels (p.bench.scene().getBackgroundImage(), picture (false)));
 }
 
 TEST (RightPanAreaView, DraggingAPickedItemWritesXAndZInOneGesture)

@@ -1,6 +1,7 @@
 #include "FixedConfigManager.h"
 #include "core/ApvtsManager.h"
 #include "core/ChannelConfigs.h"
+#include "core/ConfigStateIds.h"
 #include "core/ParameterIds.h"
 #include "plugin/DodarirAudioProcessor.h"
 #include "support/MessageLoop.h"
@@ -80,8 +81,8 @@ const NativeViewType& rightPanAreaType()
     throw std::logic_error ("no RightPanAreaView");
 }
 
-// A 3-D view alone in a window of its own, rendering continuously as the editor's context does.
-// The mouse reaches it through the window, as a user's would.
+// A 3-D view alone in a window of its own, on a context of its own as the editor's. The mouse
+// reaches it through the window, as a user's would.
 class SceneWindow
 {
 public:
@@ -110,7 +111,7 @@ public:
     SceneState state() { return scene().getSharedState(); }
 
     /** False when no frame comes (no OpenGL here). */
-    bool waitForFrames (int frames = 3)
+    bool waitForFrames (int frames = 1)
     {
         const auto target = scene().getNumFramesRendered() + frames;
         return waitUntil ([&] { return scene().getNumFramesRendered() >= target; });
@@ -134,7 +135,22 @@ public:
                        s.outputConfig == manager.getCurrentChannelConfig (1) &&
                        (isAmbisonic (s.inputConfig) ? s.sceneRotation == rotation : s.sourcePositions == sources);
             });
-        return copied && waitForFrames (3);
+        return copied && waitUntilDrawn();
+    }
+
+    /** Waits until a frame that began after the last change to what the scene draws is on the
+        screen. */
+    bool waitUntilDrawn()
+    {
+        if (! waitUntil ([&] { return scene().hasDrawnEveryChange(); }))
+            return false;
+        // One frame more: it begins only once the one that drew the change has been swapped.
+        auto* context = juce::OpenGLContext::getContextAttachedTo (*holder);
+        if (context == nullptr)
+            return false;
+        const auto frames = scene().getNumFramesRendered();
+        context->triggerRepaint();
+        return waitUntil ([&] { return scene().getNumFramesRendered() > frames; });
     }
 
     juce::Image grab()
@@ -192,14 +208,18 @@ private:
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
+/** A context set up as the editor sets up its own before the script makes its views. */
+struct EditorsContext : juce::OpenGLContext
+{
+    EditorsContext() { setContinuousRepainting (true); }
+};
+
 // The view as the script makes it, on the processor's parameter model.
 struct ProcessorScene
 {
-    ProcessorScene() { openGLContext.setContinuousRepainting (true); }
-
     DodarirAudioProcessor processor;
     ApvtsManager& manager = *processor.getApvtsManager();
-    juce::OpenGLContext openGLContext;
+    EditorsContext openGLContext;
     NativeViewContext viewContext{&manager, processor, openGLContext};
     test::ParameterEventLog log{processor};
     SceneWindow window{rightPanAreaType().factory (viewContext).first, manager};
@@ -386,8 +406,7 @@ TEST (RightPanAreaViewOnScreen, AmbisonicInputShowsTheTurningFigureAndDraggingTu
     manager.in = ChannelConfigId::firstAmbisonic;
     manager.out = ChannelConfigId::firstAmbisonic; // no loudspeakers drawn
     juce::ValueTree configState (ConfigStateIds::type);
-    juce::OpenGLContext openGLContext;
-    openGLContext.setContinuousRepainting (true);
+    EditorsContext openGLContext;
     SceneWindow w (std::make_unique<RightPanAreaView> (&manager, configState, openGLContext), manager);
     w.show();
     if (! w.waitForFrames())
@@ -459,8 +478,7 @@ TEST (RightPanAreaViewOnScreen, ANewerViewTakesTheContextAndTheOlderOneLeavesItW
     const auto livePairs = SceneMesh::getNumLiveBufferPairs();
     DodarirAudioProcessor processor;
     auto& manager = *processor.getApvtsManager();
-    juce::OpenGLContext openGLContext;
-    openGLContext.setContinuousRepainting (true);
+    EditorsContext openGLContext;
     NativeViewContext viewContext{&manager, processor, openGLContext};
 
     auto older = std::make_unique<SceneWindow> (rightPanAreaType().factory (viewContext).first, manager);
@@ -475,7 +493,11 @@ TEST (RightPanAreaViewOnScreen, ANewerViewTakesTheContextAndTheOlderOneLeavesItW
     ASSERT_TRUE (newer.waitForFrames());
     older.reset();
     EXPECT_EQ (openGLContext.getTargetComponent(), newer.holder.get());
-    EXPECT_TRUE (newer.waitForFrames (5));
+    // The newer one still draws what changes.
+    const auto frames = newer.scene().getNumFramesRendered();
+    manager.setValue (ParameterIds::x, 2.0f);
+    EXPECT_TRUE (newer.settle());
+    EXPECT_GT (newer.scene().getNumFramesRendered(), frames);
     EXPECT_EQ (SceneMesh::getNumLiveBufferPairs(), livePairs + meshesPerContext);
 }
 
@@ -525,13 +547,12 @@ struct FixedScene
     {
         manager.in = in;
         manager.out = out;
-        openGLContext.setContinuousRepainting (true);
     }
 
     BareProcessor processor;
     test::FixedConfigManager manager{processor};
     juce::ValueTree configState{ConfigStateIds::type};
-    juce::OpenGLContext openGLContext;
+    EditorsContext openGLContext;
     SceneWindow window{std::make_unique<RightPanAreaView> (&manager, configState, openGLContext), manager};
 };
 
@@ -650,4 +671,67 @@ TEST (RightPanAreaViewOnScreen, TheLowFrequencySourceShowsNoGlow)
     EXPECT_GT (glowPixels (state.sourcePositions[0]), 20) << "L";
     EXPECT_GT (glowPixels (state.sourcePositions[1]), 20) << "R";
     EXPECT_LT (glowPixels (state.sourcePositions[2]), 3) << "the low-frequency channel";
+}
+
+TEST (RightPanAreaViewOnScreen, DrawsWhenTheSceneChangesAndNeverFasterThanTheDisplay)
+{
+    FixedScene s (ChannelConfigId::stereo, ChannelConfigId::stereo);
+    auto& w = s.window;
+    w.show();
+    if (! w.waitForFrames())
+        GTEST_SKIP() << "no OpenGL context could be made here";
+    ASSERT_TRUE (w.settle());
+
+    // Left alone, while the view copies the same state 30 times a second: nothing to draw.
+    const auto still = w.scene().getNumFramesRendered();
+    pumpFor (1000);
+    EXPECT_LE (w.scene().getNumFramesRendered() - still, 2);
+
+    // Moved at every turn of the message loop, far more often than any display shows: the frames
+    // follow, one display refresh apart at the most. (A slow machine only draws fewer.)
+    using Clock = FramePacer::Clock;
+    const auto interval = w.scene().getFramePacer().getMinimumInterval();
+    const auto moving = w.scene().getNumFramesRendered();
+    const auto start = Clock::now();
+    float x = -2.0f;
+    pumpUntil (
+        [&]
+        {
+            x = x > 2.0f ? -2.0f : x + 0.01f;
+            s.manager.setValue (ParameterIds::x, x);
+            w.view->timerCallback();
+            return false;
+        },
+        1000);
+    const auto frames = w.scene().getNumFramesRendered() - moving;
+    const auto allowed = static_cast<int> ((Clock::now() - start) / interval) + 2;
+    EXPECT_GT (frames, 0);
+    EXPECT_LE (frames, allowed);
+    EXPECT_TRUE (w.settle());
+}
+
+TEST (RightPanAreaViewOnScreen, TheSkinFollowsTheDarkModeHoweverFastItFlips)
+{
+    FixedScene s (ChannelConfigId::stereo, noLoudspeakers);
+    auto& w = s.window;
+    w.show();
+    if (! w.waitForFrames())
+        GTEST_SKIP() << "no OpenGL context could be made here";
+    ASSERT_TRUE (w.settle());
+    const auto light = w.grab();
+
+    // The far wall's upper corner shows nothing but the room picture.
+    const juce::Rectangle<int> wall (70, 70, 30, 30);
+    s.configState.setProperty (ConfigStateIds::isDark, true, nullptr);
+    ASSERT_TRUE (w.waitUntilDrawn());
+    EXPECT_GT (changedShare (light, w.grab(), wall), 0.9f);
+
+    // Flipped while frames are being drawn, ending light.
+    for (int flip = 1; flip <= 40; ++flip)
+    {
+        s.configState.setProperty (ConfigStateIds::isDark, flip % 2 == 1, nullptr);
+        pumpFor (flip % 7);
+    }
+    ASSERT_TRUE (w.waitUntilDrawn());
+    EXPECT_LT (changedShare (light, w.grab(), wall), 0.01f);
 }

@@ -5,6 +5,7 @@
 #include "ui/scene/SceneAtlas.h"
 
 #include <BinaryData.h>
+#include <limits>
 #include <map>
 
 namespace zozavodi
@@ -60,7 +61,11 @@ void GLComponent::attachContextTo (juce::Component& target)
 {
     context.detach();
     context.setRenderer (this);
+    // Drawn on request, when the scene changes: repainting continuously, a context draws as fast
+    // as its swaps return, which without a display to wait for is hundreds of frames a second.
+    context.setContinuousRepainting (false);
     renderersByContext()[&context] = this;
+    pacer.followDisplayOf (*this);
     context.attachTo (target);
 }
 
@@ -158,6 +163,8 @@ void GLComponent::releaseGraphicsResources()
     sceneMeshes.clear(); // the next context builds exactly eight again
     sourcesAtlas.release();
     speakersAtlas.release();
+    backgroundTexture.release();
+    backgroundTextureVersion = 0; // the next context loads it again
     pickBuffer.release();
     resourcesAlive = false;
 }
@@ -167,8 +174,15 @@ void GLComponent::renderOpenGL()
 {
     {
         const std::lock_guard<std::mutex> lock (sceneMutex);
+        // Counted with the copy, so that a change made after it always asks for another frame.
+        pacer.frameStarted();
         renderCopy = shared;
-        renderBackground = backgroundImage;
+        changesDrawn = changesMade;
+        if (backgroundVersion != backgroundTextureVersion)
+        {
+            backgroundToLoad = backgroundImage;
+            backgroundToLoadVersion = backgroundVersion;
+        }
     }
     ++framesRendered;
 
@@ -189,7 +203,8 @@ void GLComponent::renderOpenGL()
         if (pickBufferDirty.exchange (false))
             updatePickBuffer();
 
-        drawBackground (renderBackground, scale);
+        loadBackgroundTexture();
+        drawBackground (scale);
 
         const bool ambisonic = isAmbisonic (renderCopy.inputConfig);
         // The picking pass is only drawn while a press waits for it; nobody sees it otherwise.
@@ -221,23 +236,33 @@ void GLComponent::updatePickBuffer()
         pickBuffer.release();
 }
 
-void GLComponent::drawBackground (const juce::Image& background, float scale)
+void GLComponent::loadBackgroundTexture()
 {
-    if (! background.isValid())
+    if (backgroundToLoadVersion == 0)
+        return;
+    if (backgroundToLoad.isValid())
+        backgroundTexture.loadImage (backgroundToLoad);
+    else
+        backgroundTexture.release();
+    backgroundTextureVersion = backgroundToLoadVersion;
+    backgroundToLoadVersion = 0;
+    backgroundToLoad = {}; // the message thread keeps the picture
+}
+
+void GLComponent::drawBackground (float scale)
+{
+    if (backgroundTexture.getTextureID() == 0)
         return;
 
-    std::unique_ptr<juce::LowLevelGraphicsContext> renderer (juce::createOpenGLGraphicsContext (
-        context, juce::roundToInt (scale * renderCopy.viewWidth), juce::roundToInt (scale * renderCopy.viewHeight)));
-    if (renderer == nullptr)
-        return;
-
-    juce::Graphics g (*renderer);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    g.drawImage (
-        background,
-        juce::Rectangle<int> (static_cast<int> (renderCopy.viewWidth), static_cast<int> (renderCopy.viewHeight))
-            .toFloat(),
-        juce::RectanglePlacement::stretchToFit);
+    // The picture stretched over the whole view.
+    const auto width = juce::roundToInt (scale * renderCopy.viewWidth);
+    const auto height = juce::roundToInt (scale * renderCopy.viewHeight);
+    const juce::Rectangle<int> area (width, height);
+    glViewport (0, 0, width, height);
+    glActiveTexture (GL_TEXTURE0);
+    backgroundTexture.bind();
+    context.copyTexture (area, area, width, height, false);
+    backgroundTexture.unbind();
 }
 
 void GLComponent::renderScene (bool offScreen, bool ambisonic)
@@ -467,7 +492,9 @@ void GLComponent::mouseDown (const juce::MouseEvent& event)
         shared.pickedItem = SceneMaths::nothingPicked;
         shared.pickHit = false;
         ++shared.pressNumber;
+        ++changesMade;
     }
+    pacer.requestFrame(); // which resolves the pick
     if (onMouseDown)
         onMouseDown (event);
 }
@@ -528,10 +555,18 @@ void GLComponent::resized()
 //==============================================================================
 void GLComponent::setDarkMode (bool dark)
 {
-    auto image = dark ? loadPicture (BinaryData::RightPanArea_dark_png, BinaryData::RightPanArea_dark_pngSize)
-                      : loadPicture (BinaryData::RightPanArea_light_png, BinaryData::RightPanArea_light_pngSize);
-    const std::lock_guard<std::mutex> lock (sceneMutex);
-    backgroundImage = std::move (image);
+    // A copy of the pixels of its own: the cache's image may be freed, or drawn by others.
+    auto image = (dark ? loadPicture (BinaryData::RightPanArea_dark_png, BinaryData::RightPanArea_dark_pngSize)
+                       : loadPicture (BinaryData::RightPanArea_light_png, BinaryData::RightPanArea_light_pngSize))
+                     .createCopy();
+    {
+        const std::lock_guard<std::mutex> lock (sceneMutex);
+        backgroundImage = std::move (image);
+        // (Never 0, which stands for no texture.)
+        backgroundVersion = backgroundVersion == std::numeric_limits<juce::uint32>::max() ? 1 : backgroundVersion + 1;
+        ++changesMade;
+    }
+    pacer.requestFrame();
 }
 
 void GLComponent::setShaderSources (const juce::String& vertexSource, const juce::String& fragmentSource)
@@ -544,6 +579,12 @@ juce::Image GLComponent::getBackgroundImage() const
 {
     const std::lock_guard<std::mutex> lock (sceneMutex);
     return backgroundImage;
+}
+
+bool GLComponent::hasDrawnEveryChange() const
+{
+    const std::lock_guard<std::mutex> lock (sceneMutex);
+    return changesDrawn == changesMade;
 }
 
 SceneState GLComponent::getSharedState() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/scene/FramePacer.h"
 #include "ui/scene/SceneMaths.h"
 #include "ui/scene/SceneMesh.h"
 #include "ui/scene/SceneState.h"
@@ -20,11 +21,15 @@ namespace zozavodi
     on the thread of the editor's OpenGL context, which the owning view attaches; finds what lies
     under a press by drawing the pickable items once more in identifying colours.
 
+    Frames are drawn when something drawn changes (the shared state, the skin, a press waiting for
+    its pick), paced to the display by a FramePacer; the scene never repaints for nothing.
+
     Threads: the renderer callbacks run with the context active (on its render thread, or on the
     message thread while the context is being detached); everything else is message thread. The
     render thread takes the scene mutex only to copy the shared state at the start of a frame and
     to write back a pick, never while it draws; every OpenGL object lives from
-    newOpenGLContextCreated to openGLContextClosing. */
+    newOpenGLContextCreated to openGLContextClosing. It draws only what it owns: its textures,
+    loaded from pictures that no one else holds. */
 class GLComponent : public juce::OpenGLRenderer, public juce::Component, public juce::ChangeBroadcaster
 {
 public:
@@ -37,7 +42,7 @@ public:
     ~GLComponent() override;
 
     /** Message thread: takes the context from wherever it is attached, makes this scene its
-        renderer and attaches it to the target. */
+        renderer, sets it to draw on request and attaches it to the target. */
     void attachContextTo (juce::Component& target);
     /** Message thread: detaches the context, wherever it is attached, if this scene is still its
         renderer; a scene that another has since taken the context from leaves it alone. */
@@ -59,11 +64,20 @@ public:
     juce::Image getBackgroundImage() const;
 
     /** Message thread: fn (SceneState&) runs under the scene mutex. It must not wait for the
-        render thread. */
+        render thread. A frame follows when it changed anything drawn. */
     template <typename Fn> void updateSharedState (Fn&& fn)
     {
-        const std::lock_guard<std::mutex> lock (sceneMutex);
-        fn (shared);
+        bool changed = false;
+        {
+            const std::lock_guard<std::mutex> lock (sceneMutex);
+            const auto before = shared;
+            fn (shared);
+            changed = ! shared.drawsTheSameAs (before);
+            if (changed)
+                ++changesMade;
+        }
+        if (changed)
+            pacer.requestFrame();
     }
     /** Any thread but the render thread: a copy taken under the scene mutex. */
     SceneState getSharedState() const;
@@ -71,6 +85,10 @@ public:
     /** Message thread, while no context is attached: the program's sources in place of the
         scene's own (GLSL 1.10 style). A program that fails to build leaves the view blank. */
     void setShaderSources (const juce::String& vertexSource, const juce::String& fragmentSource);
+
+    /** Any thread but the render thread: true once a frame has begun since the last change to
+        what is drawn. */
+    bool hasDrawnEveryChange() const;
 
     /** The image itself when both sides are powers of two, else rescaled up to the next ones
         (each at most 1024). */
@@ -85,6 +103,7 @@ public:
     // What the render thread has done so far; any thread.
     int getNumContextsCreated() const noexcept { return contextsCreated.load(); }
     int getNumFramesRendered() const noexcept { return framesRendered.load(); }
+    const FramePacer& getFramePacer() const noexcept { return pacer; }
     /** True from a context's creation (with a working program) to its closing. */
     bool hasGraphicsResources() const noexcept { return resourcesAlive.load(); }
 
@@ -93,7 +112,8 @@ private:
     void createMeshes();
     void releaseGraphicsResources();
     void updatePickBuffer();
-    void drawBackground (const juce::Image& background, float scale);
+    void loadBackgroundTexture();
+    void drawBackground (float scale);
     /** Draws the picking pass (offScreen) or the visible one, and reads under a waiting press. */
     void renderScene (bool offScreen, bool ambisonic);
     void renderSources (bool offScreen);
@@ -107,6 +127,7 @@ private:
     void writeBackPick();
 
     juce::OpenGLContext& context;
+    FramePacer pacer{context};
     juce::String vertexShaderSource, fragmentShaderSource;
 
     // Render-thread objects, alive from context creation to closing.
@@ -116,7 +137,8 @@ private:
     std::unique_ptr<SceneMesh> sceneSphere;
     std::unique_ptr<ShaderAttributes> attributes;
     std::unique_ptr<ShaderUniforms> uniforms;
-    juce::OpenGLTexture sourcesAtlas, speakersAtlas;
+    juce::OpenGLTexture sourcesAtlas, speakersAtlas, backgroundTexture;
+    juce::uint32 backgroundTextureVersion = 0; // 0: none loaded
     juce::OpenGLFrameBuffer pickBuffer;
     float renderScale = 1.0f;
     bool coreProfile = false;
@@ -126,14 +148,19 @@ private:
     // Decoded once on the message thread; only read afterwards.
     const juce::Image sourcesAtlasImage, speakersAtlasImage;
 
-    // Guarded by sceneMutex.
+    // Guarded by sceneMutex. The background is a copy of its own, never drawn through the
+    // framework's image caches, which the message thread edits and frees in under the render thread.
     mutable std::mutex sceneMutex;
     SceneState shared;
     juce::Image backgroundImage;
+    juce::uint32 backgroundVersion = 0;
+    juce::uint32 changesMade = 0, changesDrawn = 0;
 
-    // Render thread only: this frame's copy, and what it found under a press.
+    // Render thread only: this frame's copy, a new background to load, and what it found under
+    // a press.
     SceneState renderCopy;
-    juce::Image renderBackground;
+    juce::Image backgroundToLoad;
+    juce::uint32 backgroundToLoadVersion = 0;
     int framePickedItem = SceneMaths::nothingPicked;
     float framePickDepth = 1.0f;
 

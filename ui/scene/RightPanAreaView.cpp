@@ -79,6 +79,11 @@ void RightPanAreaView::resized()
 void RightPanAreaView::timerCallback()
 {
     reportMissingContext();
+    copyParameterModel();
+}
+
+void RightPanAreaView::copyParameterModel()
+{
     if (apvtsManager == nullptr)
         return;
     auto& manager = *apvtsManager;
@@ -180,6 +185,7 @@ void RightPanAreaView::onSceneMouseDown (const juce::MouseEvent& event)
         else
             resetGroupPosition();
         resetInThisPress = true;
+        copyParameterModel();
     }
 
     // Also after a reset, so that the release always has gestures to end.
@@ -218,6 +224,8 @@ void RightPanAreaView::onSceneMouseDrag (const juce::MouseEvent& event, juce::Ve
         manager.setValueNotifyingHost (ParameterIds::x, static_cast<float> (target.x));
         manager.setValueNotifyingHost (ParameterIds::z, static_cast<float> (target.z));
     }
+    // The scene follows the pointer at its next frame rather than at the next tick.
+    copyParameterModel();
 }
 
 void RightPanAreaView::onSceneMouseUp()

@@ -27,8 +27,7 @@ public:
 
     void resized() override;
 
-    /** Copies configurations, loudspeakers and either the source positions or the scene rotation
-        into the scene. Runs 30 times a second. */
+    /** Runs 30 times a second: copies the parameter model into the scene. */
     void timerCallback() override;
 
     GLComponent& getScene() noexcept { return scene; }
@@ -36,6 +35,10 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    /** Copies configurations, loudspeakers and either the source positions or the scene rotation
+        into the scene, which draws a frame if any of it changed. */
+    void copyParameterModel();
 
     void onSceneMouseDown (const juce::MouseEvent& event);
     void onSceneMouseDrag (const juce::MouseEvent& event, juce::Vector3D<double> target, bool hit);

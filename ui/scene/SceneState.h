@@ -35,5 +35,16 @@ struct SceneState
     {
         return pickRequested && pressNumber == frameCopy.pressNumber;
     }
+
+    /** True when a frame of either state would look the same and resolve the same press: what
+        a pick found, and where the pointer went after it, need no new frame. */
+    bool drawsTheSameAs (const SceneState& other) const noexcept
+    {
+        return groupPosition == other.groupPosition && outputConfig == other.outputConfig &&
+               inputConfig == other.inputConfig && sourcePositions == other.sourcePositions &&
+               speakerPositions == other.speakerPositions && inputSpeakerKeys == other.inputSpeakerKeys &&
+               sceneRotation == other.sceneRotation && viewWidth == other.viewWidth && viewHeight == other.viewHeight &&
+               pickRequested == other.pickRequested && pressNumber == other.pressNumber;
+    }
 };
 } // namespace zozavodi
