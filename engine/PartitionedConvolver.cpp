@@ -18,6 +18,17 @@ namespace
     // when they are this few: shifting a longer history every block would cost more than it saves.
     constexpr int maximumSlotsForMovingGrid = 4;
 
+    // Where a block's window spectrum is kept. Later blocks take lower slots, so that reading the
+    // newest first, as the accumulation does, walks upwards through memory, which the hardware
+    // prefetches best: many instances' spectra do not stay in cache from one block to the next.
+    int slotOf (juce::int64 block, int numSlots) noexcept
+    {
+        auto slot = static_cast<int> (block % numSlots);
+        if (slot < 0)
+            slot += numSlots;
+        return numSlots - 1 - slot;
+    }
+
     // Consecutive instances start their buffers at different offsets within a page, so that the
     // same array of many instances does not compete for the same cache sets.
     int nextColour()
@@ -283,9 +294,7 @@ void PartitionedConvolver::accumulate (int level,
     const int numBins = partitions.partitionSamples + 1;
     const int numSlots = partitions.numSlots;
     const auto stride = static_cast<size_t> (partitions.spectrumStride);
-    auto newestSlot = static_cast<int> (block % numSlots);
-    if (newestSlot < 0)
-        newestSlot += numSlots;
+    const int newestSlot = slotOf (block, numSlots);
     auto useEar = [&] (size_t ear)
     {
         if (! earIsUsed[ear])
@@ -300,11 +309,11 @@ void PartitionedConvolver::accumulate (int level,
         const auto input = static_cast<size_t> (i);
         const auto& counts = partitions.numPartitions[input];
         const auto& responseSpectra = partitions.partitionSpectra[input];
-        int slot = newestSlot - firstPartition;
-        if (slot < 0)
-            slot += numSlots;
+        int slot = newestSlot + firstPartition;
+        if (slot >= numSlots)
+            slot -= numSlots;
         for (int k = firstPartition; k < partitions.inputPartitions[input];
-             ++k, slot = slot == 0 ? numSlots - 1 : slot - 1)
+             ++k, slot = slot == numSlots - 1 ? 0 : slot + 1)
         {
             const auto index = input * static_cast<size_t> (numSlots) + static_cast<size_t> (slot);
             const float* spectrum = nullptr;
@@ -396,7 +405,7 @@ void PartitionedConvolver::finishLargestBlock() noexcept
     const auto& partitions = responses->getLevel (top);
     for (int i = 0; i < numInputs; ++i)
         if (partitions.inputPartitions[static_cast<size_t> (i)] > 1)
-            windowSpectrum (top, i, blockIndex, static_cast<int> (blockIndex % partitions.numSlots));
+            windowSpectrum (top, i, blockIndex, slotOf (blockIndex, partitions.numSlots));
 
     for (auto* samples : history)
         std::copy (samples + largest, samples + largest + historyBefore, samples);
@@ -429,7 +438,7 @@ void PartitionedConvolver::addPartialBlock (int level, juce::int64 block, int st
     const int size = partitions.partitionSamples;
     const int arrived = size + (to - start);
     const bool isComplete = to == start + size;
-    const auto slot = static_cast<int> (block % partitions.numSlots);
+    const auto slot = slotOf (block, partitions.numSlots);
     const juce::int64 windowStart = blockStart + start - size;
     std::array<bool, numEars> earIsUsed{};
     for (int i = 0; i < numInputs; ++i)

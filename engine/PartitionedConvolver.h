@@ -84,7 +84,7 @@ private:
 
     struct LevelState
     {
-        float* slots = nullptr; // [input][slot]: window spectra, slot = block mod numSlots
+        float* slots = nullptr; // [input][slot]: window spectra, the later blocks in the lower slots
         std::vector<juce::int64> slotBlocks;
         std::vector<char> slotIsSilent;
         std::array<float*, numEars> earlier{}; // the earlier partitions' output for one block

@@ -43,7 +43,7 @@ PartitionedResponses::PartitionedResponses (const ResponseSet& responses, int la
         const int size = sizes[l];
         auto& level = levels.emplace_back();
         level.partitionSamples = size;
-        level.halfStride = SplitSpectra::alignedSize (size + 1);
+        level.halfStride = SplitSpectra::alignedSize (size); // the last bin is packed into the first
         level.spectrumStride = 2 * level.halfStride;
         level.plans = RealTransformPlans::forSize (2 * size);
         if (level.plans == nullptr)

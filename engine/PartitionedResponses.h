@@ -46,7 +46,7 @@ public:
     struct Level
     {
         int partitionSamples = 0;
-        // Spectra are split: the real parts, then from halfStride on the imaginary parts.
+        // Spectra are split: the real parts, then from halfStride on the imaginary parts (see SplitSpectra).
         int halfStride = 0, spectrumStride = 0;
         int numSlots = 0; // the most partitions any input has at this level
         const RealTransformPlans* plans = nullptr;

@@ -17,12 +17,16 @@ DODARIR_WIDEST_VECTORS void SplitSpectra::multiplyAdd (
     float* __restrict sumIm = sum + half;
     const float* __restrict aIm = a + half;
     const float* __restrict bIm = b + half;
-    for (int i = 0; i < numBins; ++i)
+    // Bin 0 holds two real bins, DC and Nyquist: their products are formed apart from the loop.
+    const float dc = sum[0] + a[0] * b[0], nyquist = sumIm[0] + aIm[0] * bIm[0];
+    for (int i = 0; i < numBins - 1; ++i)
     {
         const float ar = a[i], ai = aIm[i], br = b[i], bi = bIm[i];
         sum[i] += ar * br - ai * bi;
         sumIm[i] += ar * bi + ai * br;
     }
+    sum[0] = dc;
+    sumIm[0] = nyquist;
 }
 
 DODARIR_WIDEST_VECTORS void SplitSpectra::multiplyAddPair (float* __restrict left,
@@ -38,7 +42,9 @@ DODARIR_WIDEST_VECTORS void SplitSpectra::multiplyAddPair (float* __restrict lef
     const float* __restrict aIm = a + half;
     const float* __restrict leftBIm = leftB + half;
     const float* __restrict rightBIm = rightB + half;
-    for (int i = 0; i < numBins; ++i)
+    const float leftDc = left[0] + a[0] * leftB[0], leftNyquist = leftIm[0] + aIm[0] * leftBIm[0];
+    const float rightDc = right[0] + a[0] * rightB[0], rightNyquist = rightIm[0] + aIm[0] * rightBIm[0];
+    for (int i = 0; i < numBins - 1; ++i)
     {
         const float ar = a[i], ai = aIm[i];
         const float lr = leftB[i], li = leftBIm[i], rr = rightB[i], ri = rightBIm[i];
@@ -47,24 +53,34 @@ DODARIR_WIDEST_VECTORS void SplitSpectra::multiplyAddPair (float* __restrict lef
         right[i] += ar * rr - ai * ri;
         rightIm[i] += ar * ri + ai * rr;
     }
+    left[0] = leftDc;
+    leftIm[0] = leftNyquist;
+    right[0] = rightDc;
+    rightIm[0] = rightNyquist;
 }
 
 void SplitSpectra::toSplit (const float* interleaved, float* split, int numBins, int half) noexcept
 {
-    for (int i = 0; i < numBins; ++i)
+    const int last = numBins - 1;
+    for (int i = 0; i < last; ++i)
     {
         split[i] = interleaved[2 * i];
         split[half + i] = interleaved[2 * i + 1];
     }
+    split[half] = interleaved[2 * last];
 }
 
 void SplitSpectra::toInterleaved (const float* split, float* interleaved, int numBins, int half) noexcept
 {
-    for (int i = 0; i < numBins; ++i)
+    const int last = numBins - 1;
+    for (int i = 0; i < last; ++i)
     {
         interleaved[2 * i] = split[i];
         interleaved[2 * i + 1] = split[half + i];
     }
+    interleaved[1] = 0.0f;
+    interleaved[2 * last] = split[half];
+    interleaved[2 * last + 1] = 0.0f;
 }
 
 DODARIR_WIDEST_VECTORS void SplitSpectra::addDirectForm (float* __restrict left,

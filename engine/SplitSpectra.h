@@ -4,7 +4,10 @@ namespace zozavodi
 {
 /** The vector arithmetic of the partitioned convolver. Spectra are split: the real parts of the
     bins, then, from `half` on, their imaginary parts, so that every loop runs at unit stride and
-    vectorises; FFTW's interleaved spectra are converted on the way in and out. */
+    vectorises; FFTW's interleaved spectra are converted on the way in and out. The spectra are
+    of real signals, whose first and last bins are real: the last one's real part is kept where
+    the first one's imaginary part would be, so that `numBins` bins (one more than a power of two)
+    take 2 * (numBins - 1) floats, `half` >= numBins - 1, and many stored spectra take less cache. */
 struct SplitSpectra
 {
     // 16 floats: 64 bytes, so every array carved from an aligned block keeps the alignment of its start.
