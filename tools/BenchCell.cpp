@@ -1,5 +1,6 @@
 #include "BenchCell.h"
 
+#include "BenchResultFields.h"
 #include "BenchTiming.h"
 #include "HostParameterView.h"
 #include "ReferenceConvolver.h"
@@ -103,11 +104,7 @@ juce::String BenchCell::Result::toLine() const
 
 std::optional<BenchCell::Result> BenchCell::Result::fromLine (const juce::String& line)
 {
-    juce::StringPairArray values;
-    for (const auto& field : juce::StringArray::fromTokens (line.trim(), "\t", {}))
-        if (field.containsChar ('='))
-            values.set (field.upToFirstOccurrenceOf ("=", false, false),
-                        field.fromFirstOccurrenceOf ("=", false, false));
+    const auto values = BenchResultFields::read (line);
     if (! values.containsKey ("config") || ! values.containsKey ("cpu"))
         return std::nullopt;
 

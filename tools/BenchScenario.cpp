@@ -1,5 +1,6 @@
 #include "BenchScenario.h"
 
+#include "BenchResultFields.h"
 #include "BenchTiming.h"
 #include "HostParameterView.h"
 #include "ReferenceConvolver.h"
@@ -240,11 +241,7 @@ juce::String BenchScenario::Result::toLine() const
 
 std::optional<BenchScenario::Result> BenchScenario::Result::fromLine (const juce::String& line)
 {
-    juce::StringPairArray values;
-    for (const auto& field : juce::StringArray::fromTokens (line.trim(), "\t", {}))
-        if (field.containsChar ('='))
-            values.set (field.upToFirstOccurrenceOf ("=", false, false),
-                        field.fromFirstOccurrenceOf ("=", false, false));
+    const auto values = BenchResultFields::read (line);
     if (! values.containsKey ("scenario") || ! values.containsKey ("measured_cpu"))
         return std::nullopt;
 

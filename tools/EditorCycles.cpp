@@ -7,6 +7,7 @@
 //     heaptrack build/tools/dodarir-editor-cycles --cycles 100
 // With one long opening at a given size it also shows the editor for a screenshot:
 //     build/tools/dodarir-editor-cycles --warm-up 0 --cycles 1 --open-ms 8000 --settle-s 0 --size 631x403
+#include "HostXErrorHandler.h"
 #include "RenderHost.h"
 
 #include <algorithm>
@@ -15,9 +16,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <malloc.h>
 #include <unistd.h>
-
-// Last: the X headers define macros (None, Bool) that clash with names in the headers above.
-#include <X11/Xlib.h>
 
 namespace
 {
@@ -110,11 +108,6 @@ void openAndClose (juce::AudioPluginInstance& instance, int openMs, juce::Point<
     editor.reset();
 }
 
-int ignoreServerError (Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 void settle (double seconds)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
@@ -138,10 +131,7 @@ int main (int argc, char* argv[])
 
     const juce::ScopedJuceInitialiser_GUI gui;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    // A host outside the framework's application class gets no handler of the server's errors from
-    // it, and Xlib's default ends the process at the first one (the framework asks for the window
-    // manager's properties, which Xvfb alone does not have). DAWs ignore them.
-    XSetErrorHandler (ignoreServerError);
+    zozavodi::installHostXErrorHandler();
     const auto bundle =
         options.pluginPath.isNotEmpty() ? options.pluginPath : zozavodi::RenderHost::defaultBundlePath();
     juce::String error;
