@@ -1,25 +1,11 @@
 # Builds against our own copy of the framework modules that hold its VST3 client and its processor
-# graph, with cmake/patches/juce-framework.patch applied at configure time:
-# - the client accepts host buffers whose channel counts differ from the bus layouts (some hosts
-#   declare the bus's default width on a bus they have set narrower): it uses the channels both
-#   sides have and silences the rest, instead of handing the plug-in a blank block;
-# - a block longer than the one the client was prepared for is not copied into its scratch buffer;
-# - a saved-state trailer whose private-data size does not fit in the block is refused, and its
-#   private tree is read only when it is well formed with every count and size bounded by the
-#   bytes left (nesting and names bounded too), so any trailer is read in linear time;
-# - the client reads its input channel maps by reference instead of copying one (a heap
-#   allocation) on every block;
-# - the processor graph prepares its nodes and builds its render sequence on the thread that
-#   prepares it, not later on the message thread while the host already processes;
-# - a non-finite value from the host (setParamNormalized, a parameter queue) changes no parameter,
-#   and a text a parameter cannot read (it answers NaN) makes getParamValueByString return false;
-# - setupProcessing refuses rates outside 1 Hz to 1.536 MHz (NaN included) and maximum block sizes
-#   outside 1 to 2^20 samples, keeping the previous setup;
-# - the graph's render sequence keeps its output buffer at the prepared size, so a block shorter
-#   than the last one does not reallocate it.
-# Only the copies in the build tree are changed; the framework installed on the system is not.
+# graph, with the patches in cmake/patches/ applied in the order of their names at configure time.
+# Each patch is one concern and says at its top why it is there, and whether a later framework
+# version makes it unnecessary. Only the copies in the build tree are changed; the framework
+# installed on the system is not.
 
-set(DODARIR_FRAMEWORK_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce-framework.patch")
+file(GLOB DODARIR_FRAMEWORK_PATCHES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/patches/*.patch")
+list(SORT DODARIR_FRAMEWORK_PATCHES)
 set(DODARIR_PATCHED_MODULES_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 set(patchedModules juce_audio_processors juce_audio_plugin_client)
 set(patchedFiles
@@ -27,10 +13,22 @@ set(patchedFiles
     juce_audio_processors/processors/juce_AudioProcessorGraph.cpp
     juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp)
 
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${DODARIR_FRAMEWORK_PATCH}")
-
-file(SHA256 "${DODARIR_FRAMEWORK_PATCH}" patchHash)
-set(stampText "${JUCE_MODULES_DIR} ${JUCE_VERSION} ${patchHash}")
+# The copies are made again whenever a patch or a source they are copied from changes.
+set(stampText "${JUCE_MODULES_DIR} ${JUCE_VERSION}")
+foreach(patchFile IN LISTS DODARIR_FRAMEWORK_PATCHES)
+    file(SHA256 "${patchFile}" hash)
+    get_filename_component(patchName "${patchFile}" NAME)
+    string(APPEND stampText "\n${patchName} ${hash}")
+endforeach()
+foreach(module IN LISTS patchedModules)
+    file(GLOB_RECURSE moduleSources LIST_DIRECTORIES false "${JUCE_MODULES_DIR}/${module}/*")
+    list(SORT moduleSources)
+    foreach(source IN LISTS moduleSources)
+        file(SHA256 "${source}" hash)
+        string(APPEND stampText "\n${source} ${hash}")
+    endforeach()
+endforeach()
+string(SHA256 stampText "${stampText}")
 set(stampFile "${DODARIR_PATCHED_MODULES_DIR}/.patched")
 set(previousStamp "")
 if(EXISTS "${stampFile}")
@@ -43,24 +41,28 @@ if(NOT previousStamp STREQUAL stampText)
         file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${DODARIR_PATCHED_MODULES_DIR}")
     endforeach()
 
-    # The framework's files end lines with CR LF; the patch is kept with plain line ends.
+    # The framework's files end lines with CR LF; the patches are kept with plain line ends.
     foreach(file IN LISTS patchedFiles)
         file(READ "${DODARIR_PATCHED_MODULES_DIR}/${file}" content)
         string(REPLACE "\r\n" "\n" content "${content}")
         file(WRITE "${DODARIR_PATCHED_MODULES_DIR}/${file}" "${content}")
     endforeach()
 
+    # Strict: every hunk applies exactly where it was made (no fuzz, no offset, no backups), or the
+    # configure step stops.
     find_program(DODARIR_PATCH_PROGRAM patch REQUIRED)
-    execute_process(
-        COMMAND "${DODARIR_PATCH_PROGRAM}" -p1 --forward --batch --silent -i "${DODARIR_FRAMEWORK_PATCH}"
-        WORKING_DIRECTORY "${DODARIR_PATCHED_MODULES_DIR}"
-        RESULT_VARIABLE patchResult
-        OUTPUT_VARIABLE patchOutput
-        ERROR_VARIABLE patchOutput)
-    if(NOT patchResult EQUAL 0)
-        file(REMOVE_RECURSE "${DODARIR_PATCHED_MODULES_DIR}")
-        message(FATAL_ERROR "The framework patch does not apply to ${JUCE_MODULES_DIR} (JUCE ${JUCE_VERSION}):\n${patchOutput}")
-    endif()
+    foreach(patchFile IN LISTS DODARIR_FRAMEWORK_PATCHES)
+        execute_process(
+            COMMAND "${DODARIR_PATCH_PROGRAM}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch -i "${patchFile}"
+            WORKING_DIRECTORY "${DODARIR_PATCHED_MODULES_DIR}"
+            RESULT_VARIABLE patchResult
+            OUTPUT_VARIABLE patchOutput
+            ERROR_VARIABLE patchOutput)
+        if(NOT patchResult EQUAL 0 OR patchOutput MATCHES "offset|fuzz")
+            file(REMOVE_RECURSE "${DODARIR_PATCHED_MODULES_DIR}")
+            message(FATAL_ERROR "${patchFile} does not apply exactly to ${JUCE_MODULES_DIR} (JUCE ${JUCE_VERSION}):\n${patchOutput}")
+        endif()
+    endforeach()
     file(WRITE "${stampFile}" "${stampText}")
 endif()
 
