@@ -3,11 +3,31 @@
 #include "RenderCommand.h"
 #include "StopSignals.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <iostream>
 #include <juce_events/juce_events.h>
+#include <unistd.h>
+
+namespace
+{
+// A closed standard stream (`>&-`) would hand its number to the next file opened, the output's
+// temporary file among them, and the lines meant for it would land in the render.
+void keepStandardStreamsOpen()
+{
+    for (const auto descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        if (::fcntl (descriptor, F_GETFD) < 0)
+            ::open ("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
+    keepStandardStreamsOpen();
+    // A reader that goes away (`| head -n 1`) only loses the lines still to come: writes to it
+    // fail and the streams drop them, and the render completes.
+    std::signal (SIGPIPE, SIG_IGN);
+
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));

@@ -200,11 +200,8 @@ int RenderCommand::run (const RenderOptions& options,
 
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), length);
         view.clear();
-        if (! input->read (view, length))
-        {
-            error = "cannot read \"" + options.inputPath + "\": the audio data is damaged";
+        if (! input->read (view, length, error))
             return 1;
-        }
         host->process (view);
         if (! writer->write (view, length))
         {

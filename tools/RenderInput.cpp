@@ -3,6 +3,7 @@
 #include "HostParameterView.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace zozavodi
@@ -34,6 +35,55 @@ namespace
     bool isUncompressed (const juce::AudioFormatReader& reader)
     {
         return isWav (reader) || isAiff (reader);
+    }
+
+    // The framework's WAV reader turns down 64-bit floating-point samples; such a file is named
+    // for what it is rather than called not audio. A RIFF or RF64 WAVE file's chunks are walked
+    // to its format chunk, each step at least 8 bytes on.
+    bool isFloat64Wav (const juce::File& file)
+    {
+        juce::FileInputStream in (file);
+        char form[4] = {}, type[4] = {};
+        if (in.failedToOpen() || in.read (form, 4) != 4)
+            return false;
+        in.skipNextBytes (4); // the form's size
+        if (in.read (type, 4) != 4 || (std::memcmp (form, "RIFF", 4) != 0 && std::memcmp (form, "RF64", 4) != 0) ||
+            std::memcmp (type, "WAVE", 4) != 0)
+            return false;
+
+        constexpr juce::uint16 ieeeFloat = 3, extensible = 0xfffe;
+        char id[4] = {};
+        while (in.read (id, 4) == 4)
+        {
+            const auto size = static_cast<juce::uint32> (in.readInt());
+            if (std::memcmp (id, "fmt ", 4) == 0)
+            {
+                if (size < 16)
+                    return false;
+                auto format = static_cast<juce::uint16> (in.readShort());
+                in.skipNextBytes (12); // channels, rate, bytes per second, bytes per frame
+                const auto bits = static_cast<juce::uint16> (in.readShort());
+                // The extensible format's sub-format starts with the format tag it stands for,
+                // after the extension's size, the valid bits and the channel mask.
+                if (format == extensible && size >= 40)
+                {
+                    in.skipNextBytes (8);
+                    format = static_cast<juce::uint16> (in.readShort());
+                }
+                return format == ieeeFloat && bits == 64;
+            }
+            if (! in.setPosition (in.getPosition() + size + (size & 1u)))
+                return false;
+        }
+        return false;
+    }
+
+    juce::String formatNames (const juce::AudioFormatManager& formats)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+            names.add (formats.getKnownFormat (i)->getFormatName().upToLastOccurrenceOf (" file", false, false));
+        return names.joinIntoString (", ");
     }
 
     // The framework's WAV and AIFF readers take the 16-bit channel count as signed and widen it,
@@ -88,22 +138,27 @@ std::unique_ptr<RenderInput> RenderInput::open (const RenderOptions& options, ju
         error = "cannot read " + quoted + ": it is not a regular file";
         return nullptr;
     }
+    auto stream = std::make_unique<WatchedFileInputStream> (file);
+    if (stream->failedToOpen())
     {
-        juce::FileInputStream probe (file);
-        if (probe.failedToOpen())
-        {
-            error = "cannot read " + quoted + ": " + probe.getStatus().getErrorMessage();
-            return nullptr;
-        }
+        error = "cannot read " + quoted + ": " + stream->getStatus().getErrorMessage();
+        return nullptr;
     }
 
+    // Every format is asked in turn, so the content decides, whatever the file's name says.
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    input->reader.reset (formats.createReaderFor (file));
+    input->stream = stream.get();
+    input->reader.reset (formats.createReaderFor (std::move (stream)));
     if (input->reader == nullptr)
     {
-        error = "cannot read " + quoted + ": not an audio file in a format this tool reads (" +
-                formats.getWildcardForAllFormats() + ")";
+        if (isFloat64Wav (file))
+            error = "cannot read " + quoted +
+                    ": it is a WAV file of 64-bit floating-point samples, which this tool does not read (it reads "
+                    "32-bit floating-point and 8- to 32-bit integer WAV)";
+        else
+            error = "cannot read " + quoted + ": not an audio file in a format this tool reads (" +
+                    formatNames (formats) + ")";
         return nullptr;
     }
 
@@ -153,6 +208,7 @@ std::unique_ptr<RenderInput> RenderInput::open (const RenderOptions& options, ju
         return nullptr;
     }
 
+    input->quotedName = quoted;
     input->numChannels = static_cast<int> (channels);
     input->length = length;
     input->sampleRate = reader.sampleRate;
@@ -161,20 +217,47 @@ std::unique_ptr<RenderInput> RenderInput::open (const RenderOptions& options, ju
     return input;
 }
 
-bool RenderInput::read (juce::AudioBuffer<float>& block, int numSamples)
+bool RenderInput::read (juce::AudioBuffer<float>& block, int numSamples, juce::String& error)
 {
     if (voice != nullptr)
     {
         auto* out = block.getWritePointer (0);
         voice->generate (out, numSamples);
         juce::FloatVectorOperations::multiply (out, voiceGain, numSamples);
+        position += numSamples;
+        return true;
     }
-    else
+
+    // Only the input's own channels: the rest of the block is the plug-in's output only.
+    juce::AudioBuffer<float> channels (block.getArrayOfWritePointers(), numChannels, numSamples);
+    stream->watch();
+    const auto decoded = reader->read (&channels, 0, numSamples, position, true, true);
+
+    // Uncompressed samples are asked for exactly, so any short read lost some. A decoder reads
+    // ahead past the end as a matter of course, so for it only a file that shrank counts (and
+    // explains a decoding error that follows).
+    const auto& shortRead = stream->firstShortRead();
+    const auto uncompressed = isUncompressed (*reader);
+    if (shortRead && (shortRead->shrank || uncompressed))
     {
-        // Only the input's own channels: the rest of the block is the plug-in's output only.
-        juce::AudioBuffer<float> channels (block.getArrayOfWritePointers(), numChannels, numSamples);
-        if (! reader->read (&channels, 0, numSamples, position, true, true))
-            return false;
+        auto samplesRead = position;
+        // The reader seeks to the block's first sample and reads on from there.
+        if (uncompressed)
+        {
+            const auto bytesPerFrame =
+                juce::jmax<juce::int64> (1, static_cast<juce::int64> (numChannels) * reader->bitsPerSample / 8);
+            samplesRead +=
+                juce::jlimit<juce::int64> (0, numSamples, (shortRead->endedAt - shortRead->seekedTo) / bytesPerFrame);
+        }
+        error = "cannot read " + quotedName + ": " +
+                (shortRead->shrank ? "it shrank during the render, and ended after " : "it ends after ") +
+                juce::String (samplesRead) + " of the " + juce::String (length) + " samples its header promised";
+        return false;
+    }
+    if (! decoded)
+    {
+        error = "cannot read " + quotedName + ": the audio data is damaged";
+        return false;
     }
     position += numSamples;
     return true;

@@ -2,6 +2,7 @@
 
 #include "RenderOptions.h"
 #include "VoiceGenerator.h"
+#include "WatchedFileInputStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <memory>
@@ -23,14 +24,17 @@ public:
     double getSampleRate() const { return sampleRate; }
     const juce::String& getDescription() const { return description; }
 
-    /** Writes the next `numSamples` samples into the first channels of `block`; false if the
-        file could not be read. */
-    bool read (juce::AudioBuffer<float>& block, int numSamples);
+    /** Writes the next `numSamples` samples into the first channels of `block`; false with one
+        line in `error` if the file could not be read or ended before them (it may have shrunk
+        since it was opened). */
+    bool read (juce::AudioBuffer<float>& block, int numSamples, juce::String& error);
 
 private:
     RenderInput() = default;
 
     std::unique_ptr<juce::AudioFormatReader> reader;
+    WatchedFileInputStream* stream = nullptr; // owned by the reader
+    juce::String quotedName;
     std::unique_ptr<VoiceGenerator> voice;
     float voiceGain = 1.0f;
     int numChannels = 1;

@@ -1,22 +1,55 @@
 #include "RenderOptions.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <set>
 
 namespace zozavodi
 {
 std::optional<double> parseNumber (const juce::String& text)
 {
-    const auto trimmed = text.trim().toStdString();
-    if (trimmed.empty())
+    // Decimal only, whatever the locale: strtod would also take "0x10" as 16 and "infinity",
+    // and would read the decimal point of LC_NUMERIC.
+    auto trimmed = text.trim().toStdString();
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    size_t at = 0;
+    const auto skipDigits = [&]
+    {
+        const auto start = at;
+        while (at < trimmed.size() && isDigit (trimmed[at]))
+            ++at;
+        return at - start;
+    };
+    const auto skipSign = [&]
+    {
+        if (at < trimmed.size() && (trimmed[at] == '+' || trimmed[at] == '-'))
+            ++at;
+    };
+
+    skipSign();
+    auto mantissaDigits = skipDigits();
+    if (at < trimmed.size() && trimmed[at] == '.')
+    {
+        ++at;
+        mantissaDigits += skipDigits();
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (at < trimmed.size() && (trimmed[at] == 'e' || trimmed[at] == 'E'))
+    {
+        ++at;
+        skipSign();
+        if (skipDigits() == 0)
+            return std::nullopt;
+    }
+    if (at != trimmed.size())
         return std::nullopt;
 
-    errno = 0;
-    char* end = nullptr;
-    const auto value = std::strtod (trimmed.c_str(), &end);
-    if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE || ! std::isfinite (value))
+    // from_chars takes no leading '+'.
+    const auto* first = trimmed.data() + (trimmed[0] == '+' ? 1 : 0);
+    double value = 0.0;
+    const auto [end, code] = std::from_chars (first, trimmed.data() + trimmed.size(), value);
+    if (code != std::errc() || end != trimmed.data() + trimmed.size() || ! std::isfinite (value))
         return std::nullopt;
     return value;
 }
@@ -74,9 +107,11 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
             options.pluginPath = value;
         else if (option == "--sample-rate")
         {
+            // The WAV header holds whole hertz: a fraction would be rendered at one rate and
+            // played at another.
             const auto rate = parseNumber (value);
-            if (! rate || *rate < minSampleRate || *rate > maxSampleRate)
-                return fail ("--sample-rate \"" + value + "\" is not a rate from 8000 to 768000 Hz");
+            if (! rate || *rate < minSampleRate || *rate > maxSampleRate || std::floor (*rate) != *rate)
+                return fail ("--sample-rate \"" + value + "\" is not a whole number of hertz from 8000 to 768000");
             options.sampleRate = *rate;
         }
         else if (option == "--block-size")
@@ -138,12 +173,13 @@ juce::String RenderOptions::usage()
            "render and leaves FILE as it was (exit status 128 + the signal's number).\n"
            "  --in FILE          mono or stereo audio file; without it, a built-in mono voice-like\n"
            "                     signal of --seconds (default 8) is used\n"
-           "  --set ID=VALUE     a parameter by its id, in its own units or by a choice name,\n"
-           "                     e.g. --set OutputChannelConfig=Stereo --set Panner3D_X=-1.5\n"
+           "  --set ID=VALUE     a parameter by its id, in its own units (angles in radians, where the\n"
+           "                     plug-in shows degrees) or by a choice name, e.g.\n"
+           "                     --set OutputChannelConfig=Stereo --set Panner3D_X=-1.5\n"
            "  --automate ID=FROM:TO\n"
            "                     moves a parameter linearly from FROM at the first sample to TO at the\n"
            "                     last, set before every block as a host's automation lane does\n"
-           "  --sample-rate HZ   default: the input's rate, or 48000\n"
+           "  --sample-rate HZ   whole hertz; default: the input's rate, or 48000\n"
            "  --block-size N     default: 512\n"
            "  --plugin BUNDLE    default: the bundle in build/, else ~/.vst3/Dodarir Zuza.vst3\n"
            "The plug-in's input has the input's channels; the output file has 1 channel for output\n"

@@ -48,7 +48,8 @@ struct RenderOptions
     static juce::String usage();
 };
 
-/** Reads a whole string as a finite number (surrounding spaces allowed), unlike the framework's
-    lenient conversions, which take "3x" for 3 and "x" for 0. */
+/** Reads a whole string as a finite decimal number (surrounding spaces allowed; "1.5", "-2",
+    "1e3"), unlike the framework's lenient conversions, which take "3x" for 3 and "x" for 0.
+    Hexadecimal, "inf" and "nan" are not numbers here. */
 std::optional<double> parseNumber (const juce::String& text);
 } // namespace zozavodi

@@ -17,8 +17,8 @@ namespace
     }
 
     // An empty file of our own beside the target, made so that nothing there is ever taken over,
-    // with the permissions a newly created file would get.
-    juce::File makeTemporaryBeside (const juce::File& target, juce::String& reason)
+    // with the permission bits the renamed file is to have.
+    juce::File makeTemporaryBeside (const juce::File& target, mode_t permissions, juce::String& reason)
     {
         const auto pattern =
             target.getParentDirectory().getChildFile ("." + target.getFileName() + ".XXXXXX").getFullPathName();
@@ -29,11 +29,17 @@ namespace
             reason = std::strerror (errno);
             return {};
         }
-        const auto mask = ::umask (0);
-        ::umask (mask);
-        ::fchmod (descriptor, 0666 & ~mask);
+        ::fchmod (descriptor, permissions);
         ::close (descriptor);
         return juce::File (juce::String::fromUTF8 (path.data()));
+    }
+
+    // What a file created now would get.
+    mode_t newFilePermissions()
+    {
+        const auto mask = ::umask (0);
+        ::umask (mask);
+        return 0666 & ~mask;
     }
 } // namespace
 
@@ -58,10 +64,19 @@ RenderOutput::create (const juce::File& requested, double sampleRate, int numCha
     namespace fs = std::filesystem;
     const fs::path path (requested.getFullPathName().toStdString());
 
-    // A link is followed: the file it names is the one replaced.
+    // A link is followed: the file it names is the one replaced, and keeps its permission bits.
     auto target = requested;
+    auto permissions = newFilePermissions();
     std::error_code code;
     const auto status = fs::status (path, code);
+    if (status.type() == fs::file_type::not_found && fs::is_symlink (fs::symlink_status (path, code)))
+    {
+        // Renaming over it would put a file where the link was and lose the link; writing
+        // through it would create a file wherever it points. Neither is asked for.
+        error = "cannot write " + quoted (requested) + ": it is a symbolic link to \"" +
+                juce::String (fs::read_symlink (path, code).string()) + "\", which does not exist";
+        return nullptr;
+    }
     if (status.type() != fs::file_type::not_found)
     {
         if (code || status.type() != fs::file_type::regular)
@@ -87,6 +102,7 @@ RenderOutput::create (const juce::File& requested, double sampleRate, int numCha
             }
             target = juce::File (juce::String (resolved.string()));
         }
+        permissions = static_cast<mode_t> (status.permissions() & fs::perms::all);
     }
 
     if (! target.getParentDirectory().createDirectory())
@@ -96,7 +112,7 @@ RenderOutput::create (const juce::File& requested, double sampleRate, int numCha
     }
 
     juce::String reason;
-    const auto temporary = makeTemporaryBeside (target, reason);
+    const auto temporary = makeTemporaryBeside (target, permissions, reason);
     if (temporary == juce::File())
     {
         error = "cannot write " + quoted (requested) + ": cannot make a file beside it (" + reason + ")";

@@ -6,14 +6,15 @@
 namespace zozavodi
 {
 /** The WAV file a render writes, block by block. It goes to a temporary file beside the target
-    and is renamed into place only once complete, and the target must be new or a regular file
-    that may be written: a folder, a device, a pipe or a read-only file at that path is never
-    removed or written. Main thread. */
+    and is renamed into place only once complete, with the permission bits of the file it
+    replaces. The target must be new or a regular file that may be written: a folder, a device,
+    a pipe, a read-only file or a link to nothing at that path is never removed or written.
+    Main thread. */
 class RenderOutput
 {
 public:
-    /** Null with one line in `error` when the target is not a regular file, is read-only, or
-        the temporary file cannot be made. */
+    /** Null with one line in `error` when the target is not a regular file, is read-only, is a
+        symbolic link to nothing, or the temporary file cannot be made. */
     static std::unique_ptr<RenderOutput>
     create (const juce::File& target, double sampleRate, int numChannels, juce::String& error);
 

@@ -26,6 +26,7 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -140,19 +141,36 @@ void writeRiffWav (const juce::File& file, const std::vector<Chunk>& chunks)
 }
 
 /** An AIFF file of big-endian 16-bit PCM at 48 kHz whose COMM chunk says what it is given, with
-    `dataBytes` of silence in its SSND chunk. */
-void writeAiff (const juce::File& file, juce::uint16 channels, juce::uint32 frames, juce::uint16 bits, int dataBytes)
+    `dataBytes` of silence in its SSND chunk; AIFF-C, uncompressed, when `aiffC` says so. */
+void writeAiff (const juce::File& file,
+                juce::uint16 channels,
+                juce::uint32 frames,
+                juce::uint16 bits,
+                int dataBytes,
+                bool aiffC = false)
 {
     juce::MemoryOutputStream body;
-    body.write ("AIFF", 4);
+    body.write (aiffC ? "AIFC" : "AIFF", 4);
+    if (aiffC)
+    {
+        body.write ("FVER", 4);
+        body.writeIntBigEndian (4);
+        body.writeIntBigEndian (static_cast<int> (0xa2805140u)); // the one version of AIFF-C
+    }
+    const char compressionName[] = "\x0eNot compressed"; // a Pascal string, padded to even
     body.write ("COMM", 4);
-    body.writeIntBigEndian (18);
+    body.writeIntBigEndian (aiffC ? 18 + 4 + 16 : 18);
     body.writeShortBigEndian (static_cast<short> (channels));
     body.writeIntBigEndian (static_cast<int> (frames));
     body.writeShortBigEndian (static_cast<short> (bits));
     // 48000 as an 80-bit extended float: exponent 16383 + 15, mantissa 48000 << 48.
     const juce::uint8 rate[10] = {0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0};
     body.write (rate, sizeof (rate));
+    if (aiffC)
+    {
+        body.write ("NONE", 4);
+        body.write (compressionName, 16);
+    }
     body.write ("SSND", 4);
     body.writeIntBigEndian (8 + dataBytes);
     body.writeIntBigEndian (0); // offset
@@ -224,6 +242,13 @@ TEST (RenderOptions, RejectsFaultyCommandLinesWithOneLine)
         {"--out x.wav --block-size 12.5", "--block-size \"12.5\""},
         {"--out x.wav --block-size 100000", "--block-size \"100000\""},
         {"--out x.wav --seconds -1", "--seconds \"-1\""},
+        // The header holds whole hertz, and numbers are decimal.
+        {"--out x.wav --sample-rate 44100.5", "--sample-rate \"44100.5\" is not a whole number of hertz"},
+        {"--out x.wav --sample-rate nan", "--sample-rate \"nan\""},
+        {"--out x.wav --sample-rate 0xac44", "--sample-rate \"0xac44\""},
+        {"--out x.wav --seconds 0x10", "--seconds \"0x10\""},
+        {"--out x.wav --seconds inf", "--seconds \"inf\""},
+        {"--out x.wav --block-size 0x100", "--block-size \"0x100\""},
         {"--out x.wav --in a.wav --seconds 2", "--seconds sets the length of the built-in signal"},
     };
 
@@ -253,6 +278,18 @@ TEST (RenderOptions, NumbersAreReadWhole)
         {"nan", std::nullopt},
         {"inf", std::nullopt},
         {"1e999", std::nullopt},
+        {"+2", 2.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1E-3", 0.001},
+        {"0x10", std::nullopt},
+        {"0x1p4", std::nullopt},
+        {"1,5", std::nullopt},
+        {"-inf", std::nullopt},
+        {"infinity", std::nullopt},
+        {"1e", std::nullopt},
+        {".", std::nullopt},
+        {"--1", std::nullopt},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (parseNumber (text), expected) << '"' << text << '"';
@@ -561,6 +598,8 @@ TEST (RenderCommand, ReportsEachFaultInOneLineAndWritesNothing)
         {"--plugin " + bundle + " --set Panner3D_Q=1", "unknown parameter id \"Panner3D_Q\""},
         {"--plugin " + bundle + " --set Panner3D_X=4", "Panner3D_X: 4 is out of range (-3 to 3)"},
         {"--plugin " + bundle + " --automate Panner3D_X=0:-7", "Panner3D_X: -7 is out of range (-3 to 3)"},
+        {"--plugin " + bundle + " --set Panner3D_X=0x1", "Panner3D_X: \"0x1\" is not a number"},
+        {"--plugin " + bundle + " --automate Panner3D_X=nan:1", "Panner3D_X: \"nan\" is not a number"},
         {"--plugin " + bundle + " --automate OutputChannelConfig=Mono:Stereo",
          "OutputChannelConfig cannot be automated"},
         {"--plugin " + bundle + " --in \"" + folder.getChildFile ("missing.wav").getFullPathName() + "\"",
@@ -707,7 +746,7 @@ TEST (RenderInput, AnHourAtTheHighestRateIsCountedIn64BitsAndStreamed)
     for (int start = 0; start < whole.getNumSamples(); start += 1000)
     {
         const auto length = std::min (1000, whole.getNumSamples() - start);
-        ASSERT_TRUE (streamed->read (block, length));
+        ASSERT_TRUE (streamed->read (block, length, error)) << error;
         for (int i = 0; i < length; ++i)
             ASSERT_EQ (block.getSample (0, i), whole.getSample (0, start + i)) << start + i;
     }
@@ -938,6 +977,236 @@ TEST (RenderCommand, ReadOnlyOutputIsRefusedAndKept)
     folder.deleteRecursively();
 }
 
+// What a file is, its content says; its name may say anything.
+TEST (RenderCommand, ReadsTheInputByItsContentWhateverItsName)
+{
+    const auto folder = scratchFolder();
+    juce::AudioBuffer<float> audio (1, 4800);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 0.25f * std::sin (0.03f * static_cast<float> (i)));
+    const auto wav = [&audio] (const juce::File& f) { writeWav (f, audio, 48000.0); };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> write;
+        int length;
+    };
+    const Case cases[] = {
+        {"no-extension", wav, 4800},
+        {"wav-named.flac", wav, 4800},
+        {"wav-named.aiff", wav, 4800},
+        {"aiff-named.wav", [] (const juce::File& f) { writeAiff (f, 1, 2000, 16, 4000); }, 2000},
+        {"aiff-c.aifc", [] (const juce::File& f) { writeAiff (f, 1, 2000, 16, 4000, true); }, 2000},
+    };
+
+    const auto output = folder.getChildFile ("out.wav");
+    const auto renderFrom = [&output] (const juce::File& input)
+    {
+        return render ("--in \"" + input.getFullPathName() + "\" --out \"" + output.getFullPathName() +
+                       "\" --block-size 256 --plugin \"" + PluginHost::bundlePath() + "\"");
+    };
+    for (const auto& c : cases)
+    {
+        const auto input = folder.getChildFile (c.name);
+        c.write (input);
+        const auto [result, error] = renderFrom (input);
+        ASSERT_EQ (result, 0) << c.name << " gave: " << error;
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (output));
+        ASSERT_NE (reader, nullptr) << c.name;
+        EXPECT_EQ (reader->lengthInSamples, c.length) << c.name;
+        input.deleteFile();
+    }
+
+    // A WAV file of samples the tool does not read is named for what it is.
+    output.deleteFile();
+    const auto float64 = folder.getChildFile ("float64.wav");
+    writeRiffWav (float64, {{"fmt ", 16, littleEndianFormat (3, 1, 48000, 64)}, {"data", 800, zeros (800)}});
+    const auto [result, error] = renderFrom (float64);
+    EXPECT_EQ (result, 1);
+    EXPECT_TRUE (
+        error.contains ("\"" + float64.getFullPathName() +
+                        "\": it is a WAV file of 64-bit floating-point samples, which this tool does not read"))
+        << error;
+    EXPECT_FALSE (error.containsChar ('\n')) << error;
+    EXPECT_FALSE (output.exists());
+    folder.deleteRecursively();
+}
+
+// The input is read a block at a time while the render runs. When it ends early, because it
+// shrank after it was opened (truncated, or overwritten in place by something shorter) or because
+// its header promised more than it held, the render fails and the output is left as it was.
+TEST (RenderCommand, AnInputThatEndsEarlyFailsAndLeavesTheOutputAsItWas)
+{
+    const auto folder = scratchFolder();
+    const auto input = folder.getChildFile ("in.wav");
+    const auto output = folder.getChildFile ("out.wav");
+    constexpr int length = 48000;
+    juce::AudioBuffer<float> audio (1, length);
+    juce::Random random (7);
+    for (int i = 0; i < length; ++i)
+        audio.setSample (0, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
+
+    // The same writer writes the same header whatever the length, so the samples start at the
+    // same byte in both files.
+    const auto bytesOf = [&audio, &folder] (int samples, bool flac)
+    {
+        const auto file = folder.getChildFile ("scratch");
+        juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 1, samples);
+        if (flac)
+        {
+            auto stream = file.createOutputStream();
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                juce::FlacAudioFormat().createWriterFor (stream.get(), 48000.0, 1, 16, {}, 0));
+            if (writer != nullptr)
+            {
+                stream.release();
+                writer->writeFromAudioSampleBuffer (part, 0, samples);
+            }
+        }
+        else
+            writeWav (file, part, 48000.0);
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        file.deleteFile();
+        return bytes;
+    };
+    const auto whole = bytesOf (length, false), first1000 = bytesOf (1000, false), wholeFlac = bytesOf (length, true);
+    const auto dataStart = static_cast<juce::int64> (whole.getSize()) - length * 4;
+    const auto path = input.getFullPathName().toStdString();
+    const auto truncateTo = [path] (juce::int64 size) { ASSERT_EQ (::truncate (path.c_str(), size), 0); };
+    const auto overwriteInPlace = [path] (const juce::MemoryBlock& bytes)
+    {
+        const auto descriptor = ::open (path.c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_GE (descriptor, 0);
+        EXPECT_EQ (::write (descriptor, bytes.getData(), bytes.getSize()), static_cast<ssize_t> (bytes.getSize()));
+        ::close (descriptor);
+    };
+    // A header that promises 220 samples over 200, by less than the header's own size.
+    juce::MemoryBlock promisesMore;
+    writeRawWav (input, 48000, 440, 400);
+    ASSERT_TRUE (input.loadFileAsData (promisesMore));
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock content;
+        std::function<void()> change; // after three blocks
+        juce::String errorPart;
+    };
+    const Case cases[] = {
+        {"truncated within the samples",
+         whole,
+         [&] { truncateTo (dataStart + 10000 * 4 + 2); },
+         "it shrank during the render, and ended after 10000 of the 48000 samples its header promised"},
+        {"truncated to nothing",
+         whole,
+         [&] { truncateTo (0); },
+         "it shrank during the render, and ended after 768 of the 48000 samples its header promised"},
+        {"overwritten in place",
+         whole,
+         [&] { overwriteInPlace (first1000); },
+         "it shrank during the render, and ended after 1000 of the 48000 samples its header promised"},
+        {"compressed, truncated",
+         wholeFlac,
+         [&] { truncateTo (1000); },
+         "it shrank during the render, and ended after "},
+        {"promising more", promisesMore, {}, "it ends after 200 of the 220 samples its header promised"},
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_GT (c.content.getSize(), 0u) << c.what;
+        ASSERT_TRUE (input.replaceWithData (c.content.getData(), c.content.getSize()));
+        ASSERT_TRUE (output.replaceWithText ("an earlier render"));
+        juce::String error;
+        const auto options = RenderOptions::parse (split ("--in \"" + input.getFullPathName() + "\" --out \"" +
+                                                          output.getFullPathName() + "\" --block-size 256 --plugin \"" +
+                                                          PluginHost::bundlePath() + "\""),
+                                                   error);
+        ASSERT_TRUE (options.has_value()) << error;
+
+        juce::StringArray notes;
+        int blocksAsked = 0;
+        const auto result = RenderCommand::run (
+            *options,
+            error,
+            [&notes] (const juce::String& line) { notes.add (line); },
+            [&]
+            {
+                // Asked before every block once the wait for the plug-in has ended with its note.
+                const auto last = notes.isEmpty() ? juce::String() : notes[notes.size() - 1];
+                if ((last.startsWith ("Ready:") || last.startsWith ("Warning:")) && ++blocksAsked == 4 && c.change)
+                    c.change();
+                return false;
+            });
+        EXPECT_EQ (result, 1) << c.what;
+        EXPECT_TRUE (error.contains ("cannot read \"" + input.getFullPathName() + "\": " + c.errorPart))
+            << c.what << " gave: " << error;
+        EXPECT_FALSE (error.containsChar ('\n')) << error;
+        EXPECT_FALSE (notes.joinIntoString ("\n").contains ("Wrote:")) << c.what;
+        EXPECT_EQ (output.loadFileAsString(), "an earlier render") << c.what;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << c.what;
+    }
+    folder.deleteRecursively();
+}
+
+TEST (RenderCommand, ReplacedOutputKeepsItsPermissionsAndALinkToNothingIsRefused)
+{
+    const auto folder = scratchFolder();
+    const auto renderTo = [] (const juce::File& output)
+    {
+        return render ("--seconds 0.05 --out \"" + output.getFullPathName() + "\" --plugin \"" +
+                       PluginHost::bundlePath() + "\"");
+    };
+    const auto permissionsOf = [] (const juce::File& file)
+    {
+        struct stat status
+        {
+        };
+        return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 ? status.st_mode & 07777 : 07777;
+    };
+
+    // Replaced by its name or through a link, the file keeps its permission bits, whatever the
+    // permissions a new file would get.
+    const auto existing = folder.getChildFile ("existing.wav");
+    const auto link = folder.getChildFile ("link.wav");
+    ASSERT_EQ (::symlink ("existing.wav", link.getFullPathName().toRawUTF8()), 0);
+    for (const mode_t permissions : {0600, 0640, 0666})
+        for (const auto& output : {existing, link})
+        {
+            ASSERT_TRUE (existing.replaceWithText ("an earlier render"));
+            ASSERT_EQ (::chmod (existing.getFullPathName().toRawUTF8(), permissions), 0);
+            const auto [result, error] = renderTo (output);
+            ASSERT_EQ (result, 0) << error;
+            EXPECT_EQ (permissionsOf (existing), permissions) << output.getFileName();
+            EXPECT_GT (existing.getSize(), 2400 * 2 * 4) << output.getFileName();
+            EXPECT_TRUE (link.isSymbolicLink());
+        }
+
+    // A link to nothing is left as it is, and nothing is made where it points.
+    for (const char* pointsTo : {"none.wav", "nowhere/none.wav"})
+    {
+        const auto dangling = folder.getChildFile ("dangling.wav");
+        ASSERT_EQ (::symlink (pointsTo, dangling.getFullPathName().toRawUTF8()), 0);
+        const auto [result, error] = renderTo (dangling);
+        EXPECT_EQ (result, 1) << pointsTo;
+        EXPECT_TRUE (error.contains ("cannot write \"" + dangling.getFullPathName() +
+                                     "\": it is a symbolic link to \"" + pointsTo + "\", which does not exist"))
+            << pointsTo << " gave: " << error;
+        EXPECT_FALSE (error.containsChar ('\n')) << error;
+        EXPECT_TRUE (dangling.isSymbolicLink()) << pointsTo;
+        EXPECT_EQ (dangling.getLinkedTarget().getFullPathName(), folder.getChildFile (pointsTo).getFullPathName());
+        EXPECT_FALSE (folder.getChildFile ("none.wav").exists());
+        EXPECT_FALSE (folder.getChildFile ("nowhere").exists());
+        dangling.deleteFile();
+    }
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    folder.deleteRecursively();
+}
+
 // The render asks whether to stop between its steps, while it waits for the plug-in and before
 // every block; stopped at any of those questions, up to the last before the rename, it leaves
 // the output as it was and nothing beside it.
@@ -1033,17 +1302,40 @@ namespace
 class RenderProcess
 {
 public:
-    explicit RenderProcess (const juce::StringArray& arguments, const juce::File& errors)
+    /** Where the tool's standard output and error go. */
+    enum class Streams
+    {
+        readByTest, // the output to a pipe that the test reads, the errors to a file
+        readerGone, // both to a pipe whose reader has gone, as after `| head -n 1` has its line
+        closed,     // neither open, as after `>&- 2>&-`
+    };
+
+    RenderProcess (const juce::StringArray& arguments, const juce::File& errors, Streams streams = Streams::readByTest)
     {
         int pipeEnds[2];
         if (::pipe (pipeEnds) != 0)
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
-        posix_spawn_file_actions_addopen (
-            &actions, STDERR_FILENO, errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (streams == Streams::readByTest)
+        {
+            posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addopen (
+                &actions, STDERR_FILENO, errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+        else if (streams == Streams::readerGone)
+        {
+            posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
+            ::close (std::exchange (pipeEnds[0], -1));
+        }
+        else
+        {
+            posix_spawn_file_actions_addclose (&actions, STDOUT_FILENO);
+            posix_spawn_file_actions_addclose (&actions, STDERR_FILENO);
+        }
+        posix_spawn_file_actions_addclose (&actions, pipeEnds[1]);
 
         // The signals as a shell leaves them for a command in the foreground, whatever this
         // test was started with (a background job ignores SIGINT).
@@ -1052,7 +1344,7 @@ public:
         sigset_t defaults, none;
         sigemptyset (&defaults);
         sigemptyset (&none);
-        for (const auto signal : {SIGINT, SIGTERM, SIGHUP})
+        for (const auto signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
             sigaddset (&defaults, signal);
         posix_spawnattr_setsigdefault (&attributes, &defaults);
         posix_spawnattr_setsigmask (&attributes, &none);
@@ -1071,7 +1363,10 @@ public:
         posix_spawn_file_actions_destroy (&actions);
         posix_spawnattr_destroy (&attributes);
         ::close (pipeEnds[1]);
-        output = pipeEnds[0];
+        if (streams == Streams::readByTest)
+            output = pipeEnds[0];
+        else if (pipeEnds[0] >= 0)
+            ::close (pipeEnds[0]);
     }
 
     ~RenderProcess()
@@ -1262,6 +1557,58 @@ TEST (RenderTool, StopsOnSignalsAndLeavesNothing)
             EXPECT_EQ (output.loadFileAsString(), "an earlier render");
         }
         errors.deleteFile();
+        folder.deleteRecursively();
+    }
+}
+
+// A reader that has gone, or no stream at all, loses the tool's lines and nothing else: the
+// render completes, or fails with its own exit status.
+TEST (RenderTool, AClosedStandardOutputNeitherStopsNorSpoilsTheRender)
+{
+    using Streams = RenderProcess::Streams;
+    struct Case
+    {
+        Streams streams;
+        bool renders;
+    };
+    const Case cases[] = {
+        {Streams::readerGone, true},
+        {Streams::closed, true},
+        {Streams::readerGone, false},
+        {Streams::closed, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.streams == Streams::closed ? "closed, " : "reader gone, ") +
+                      std::string (c.renders ? "rendering" : "failing"));
+        const auto folder = scratchFolder();
+        const auto output = folder.getChildFile ("out.wav");
+        ASSERT_TRUE (output.replaceWithText ("an earlier render"));
+        juce::StringArray arguments{
+            "--seconds", "0.05", "--out", output.getFullPathName(), "--plugin", PluginHost::bundlePath()};
+        if (! c.renders)
+            arguments.addArray ({"--set", "Panner3D_X=4"});
+
+        RenderProcess tool (arguments, {}, c.streams);
+        ASSERT_TRUE (tool.started());
+        const auto status = tool.wait (60.0);
+        ASSERT_TRUE (status.has_value()) << "the tool did not end";
+        ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0);
+        EXPECT_EQ (WEXITSTATUS (*status), c.renders ? 0 : 1);
+
+        if (c.renders)
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (output));
+            ASSERT_NE (reader, nullptr);
+            EXPECT_EQ (reader->lengthInSamples, 2400);
+        }
+        else
+            EXPECT_EQ (output.loadFileAsString(), "an earlier render");
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
         folder.deleteRecursively();
     }
 }
