@@ -10,5 +10,8 @@ namespace ConfigStateIds
     extern const juce::Identifier type;
     extern const juce::Identifier isAdvanced;
     extern const juce::Identifier isDark;
+
+    /** A fresh instance's tree: every property we know, at its default. */
+    juce::ValueTree makeDefaultTree();
 } // namespace ConfigStateIds
 } // namespace zozavodi

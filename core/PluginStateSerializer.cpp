@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zozavodi
 {
@@ -21,56 +24,182 @@ namespace
     const juce::Identifier parameterIdProperty{"id"};
     const juce::Identifier parameterValueProperty{"value"};
 
-    juce::ValueTree parseTree (const juce::String& text, const juce::Identifier& expectedType)
+    // Compares without making an identifier of the name, which would pool it process-wide.
+    bool isNamed (std::string_view name, const juce::Identifier& identifier)
     {
-        const auto tree = SavedStateXmlReader::parse (text);
-        return tree.hasType (expectedType) ? tree : juce::ValueTree();
+        return name == std::string_view (identifier.getCharPointer().getAddress());
     }
 
-    // Every property of the stored tree is kept and saved again, also those a later version
-    // writes; children are not part of the tree. The parser has bounded the names already.
-    juce::ValueTree readConfigState (const juce::String& text, const juce::Identifier& type)
+    // The document's own element: its three attributes, kept as the text of nested documents.
+    class PluginStateHandler : public SavedStateXmlReader::Handler
     {
-        const auto stored = parseTree (text, type);
-        if (! stored.isValid())
-            return {};
-
-        juce::ValueTree result (type);
-        for (int i = 0; i < stored.getNumProperties(); ++i)
+    public:
+        void elementStarted (std::string_view name, int depth) override
         {
-            if (result.getNumProperties() >= PluginStateSerializer::maxConfigStateProperties)
-                break;
-            const auto name = stored.getPropertyName (i);
-            const auto& value = stored[name];
-            if (value.toString().getNumBytesAsUTF8() <= PluginStateSerializer::maxConfigStateValueBytes)
-                result.setProperty (name, value, nullptr);
+            if (depth == 0)
+                isPluginState = isNamed (name, pluginStateTag);
+            else
+                hasChildren = true;
         }
-        return result;
+
+        void attributeRead (std::string_view name, std::string_view value) override
+        {
+            if (isNamed (name, versionAttribute))
+                version = value;
+            else if (isNamed (name, configStateAttribute))
+                configState = value;
+            else if (isNamed (name, processorStateAttribute))
+                processorState = value;
+        }
+
+        bool isPluginState = false, hasChildren = false;
+        std::string version, configState, processorState;
+    };
+
+    /** The "ConfigState" tree's properties, in their order. Every property of the stored tree is
+        kept and saved again, also those a later version writes; children are not part of it.
+        Only the names of kept properties become identifiers, which the framework pools for the
+        whole process: at most `maxConfigStateProperties` of them per restore. */
+    class ConfigStateHandler : public SavedStateXmlReader::Handler
+    {
+    public:
+        explicit ConfigStateHandler (const juce::ValueTree& defaultsToUse)
+            : defaults (defaultsToUse)
+        {
+        }
+
+        void elementStarted (std::string_view name, int depth) override
+        {
+            isInRoot = depth == 0;
+            if (isInRoot)
+                isExpectedType = isNamed (name, defaults.getType());
+        }
+
+        void attributeRead (std::string_view name, std::string_view value) override
+        {
+            if (! isInRoot)
+                return;
+
+            const auto text = value.size() <= PluginStateSerializer::maxConfigStateValueBytes
+                                  ? SavedStateXmlReader::readText (value)
+                                  : std::nullopt;
+
+            for (int i = 0; i < defaults.getNumProperties(); ++i)
+            {
+                const auto known = defaults.getPropertyName (i);
+                if (isNamed (name, known))
+                {
+                    // A value that cannot be kept is refused as the property's value: a fresh
+                    // instance's value stands in, as the text that a save and restore make of it.
+                    properties.push_back ({known.toString(), true, text ? *text : defaults[known].toString()});
+                    ++numKnown;
+                    return;
+                }
+            }
+
+            // Enough unknown ones to fill every place; those that find none are dropped in `tree`.
+            if (text && numUnknown < PluginStateSerializer::maxConfigStateProperties)
+            {
+                properties.push_back (
+                    {juce::String::fromUTF8 (name.data(), static_cast<int> (name.size())), false, *text});
+                ++numUnknown;
+            }
+        }
+
+        juce::ValueTree tree() const
+        {
+            if (! isExpectedType)
+                return {};
+
+            juce::ValueTree result (defaults.getType());
+            auto placesForUnknown = PluginStateSerializer::maxConfigStateProperties - numKnown;
+            for (const auto& property : properties)
+                if (property.isKnown || placesForUnknown-- > 0)
+                    result.setProperty (property.name, property.value, nullptr);
+            return result;
+        }
+
+    private:
+        struct Property
+        {
+            juce::String name;
+            bool isKnown;
+            juce::var value;
+        };
+
+        const juce::ValueTree& defaults;
+        bool isInRoot = false, isExpectedType = false;
+        std::vector<Property> properties;
+        int numKnown = 0, numUnknown = 0;
+    };
+
+    /** The parameter entries, each with its id and its value as a number; an entry whose value is
+        not a finite number is dropped, and so is everything that is not an entry. */
+    class ProcessorStateHandler : public SavedStateXmlReader::Handler
+    {
+    public:
+        explicit ProcessorStateHandler (const juce::Identifier& typeToExpect)
+            : type (typeToExpect)
+        {
+        }
+
+        void elementStarted (std::string_view name, int depth) override
+        {
+            keepEntry();
+            if (depth == 0)
+                isExpectedType = isNamed (name, type);
+            isInEntry = depth == 1 && isNamed (name, parameterEntryType);
+        }
+
+        void attributeRead (std::string_view name, std::string_view value) override
+        {
+            if (! isInEntry)
+                return;
+            if (isNamed (name, parameterIdProperty))
+                id = SavedStateXmlReader::readText (value);
+            else if (isNamed (name, parameterValueProperty))
+                if (const auto text = SavedStateXmlReader::readText (value))
+                    number = SavedStateXmlReader::readNumber (*text);
+        }
+
+        juce::ValueTree tree()
+        {
+            keepEntry();
+            return isExpectedType ? result : juce::ValueTree();
+        }
+
+    private:
+        void keepEntry()
+        {
+            if (isInEntry && id && number)
+            {
+                juce::ValueTree kept (parameterEntryType);
+                kept.setProperty (parameterIdProperty, *id, nullptr);
+                kept.setProperty (parameterValueProperty, *number, nullptr);
+                result.appendChild (kept, nullptr);
+            }
+            isInEntry = false;
+            id.reset();
+            number.reset();
+        }
+
+        const juce::Identifier& type;
+        juce::ValueTree result{type};
+        bool isExpectedType = false, isInEntry = false;
+        std::optional<juce::String> id;
+        std::optional<double> number;
+    };
+
+    juce::ValueTree readConfigState (const std::string& text, const juce::ValueTree& defaults)
+    {
+        ConfigStateHandler handler (defaults);
+        return SavedStateXmlReader::read (text.data(), text.size(), handler) ? handler.tree() : juce::ValueTree();
     }
 
-    // Keeps the parameter entries, each with its id and its value as a number; an entry whose
-    // value is not a finite number is dropped, and so is everything that is not an entry.
-    juce::ValueTree readProcessorState (const juce::String& text, const juce::Identifier& type)
+    juce::ValueTree readProcessorState (const std::string& text, const juce::Identifier& type)
     {
-        const auto stored = parseTree (text, type);
-        if (! stored.isValid())
-            return {};
-
-        juce::ValueTree result (type);
-        for (const auto& entry : stored)
-        {
-            if (! entry.hasType (parameterEntryType) || ! entry.hasProperty (parameterIdProperty))
-                continue;
-            const auto value = SavedStateXmlReader::readNumber (entry[parameterValueProperty].toString());
-            if (! value)
-                continue;
-
-            juce::ValueTree kept (parameterEntryType);
-            kept.setProperty (parameterIdProperty, entry[parameterIdProperty], nullptr);
-            kept.setProperty (parameterValueProperty, *value, nullptr);
-            result.appendChild (kept, nullptr);
-        }
-        return result;
+        ProcessorStateHandler handler (type);
+        return SavedStateXmlReader::read (text.data(), text.size(), handler) ? handler.tree() : juce::ValueTree();
     }
 } // namespace
 
@@ -99,7 +228,7 @@ void PluginStateSerializer::write (const juce::String& configStateXml,
 std::optional<PluginStateSerializer::StoredState>
 PluginStateSerializer::read (const void* data,
                              int sizeInBytes,
-                             const juce::Identifier& configStateType,
+                             const juce::ValueTree& configStateDefaults,
                              const juce::Identifier& processorStateType)
 {
     // The framework's block: magic, text length, text. Its own reader would hand the text to its
@@ -120,14 +249,14 @@ PluginStateSerializer::read (const void* data,
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
     const auto textLength = zero != nullptr ? static_cast<std::size_t> (zero - text) : available;
 
-    const auto element = SavedStateXmlReader::parse (text, textLength);
-    if (! element.hasType (pluginStateTag) || element.getNumChildren() > 0)
+    PluginStateHandler element;
+    if (! SavedStateXmlReader::read (text, textLength, element) || ! element.isPluginState || element.hasChildren)
         return std::nullopt;
 
     StoredState stored;
-    stored.version = element[versionAttribute].toString();
-    stored.configState = readConfigState (element[configStateAttribute].toString(), configStateType);
-    stored.processorState = readProcessorState (element[processorStateAttribute].toString(), processorStateType);
+    stored.version = SavedStateXmlReader::readText (element.version).value_or (juce::String());
+    stored.configState = readConfigState (element.configState, configStateDefaults);
+    stored.processorState = readProcessorState (element.processorState, processorStateType);
     return stored;
 }
 

@@ -30,19 +30,26 @@ public:
     static void
     write (const juce::String& configStateXml, const juce::String& processorStateXml, juce::MemoryBlock& dest);
 
-    /** Bounds on what a stored "ConfigState" tree keeps: its first properties, each with a value
-        of at most this many bytes; our own trees hold two short ones. */
+    /** What a stored "ConfigState" tree keeps, so that a hostile one costs little to hold and to
+        save again; our own trees hold two short properties. The properties the defaults name
+        always keep a place: properties of other names fill the places left, in their order, and
+        the rest of them is dropped. */
     static constexpr int maxConfigStateProperties = 64;
+    /** A longer value is not kept: an unknown property is dropped, a known one has its default. */
     static constexpr std::size_t maxConfigStateValueBytes = 1024;
 
     /** Reads a block; nothing when it holds no element (too short, wrong magic, bad length, not
         the narrow XML that `SavedStateXmlReader` reads). A nested tree whose root is not of the
         expected type counts as unreadable. Kept are the "ConfigState" properties within the
-        bounds above (as texts; unknown ones too, so that they are saved again) without children,
-        and the parameter entries whose value is a finite number (held as a number). */
+        bounds above, as texts (unknown ones too, so that they are saved again), without
+        children, and the parameter entries whose value is a finite number (held as a number).
+        `configStateDefaults` is a fresh instance's "ConfigState" tree: its type is the one
+        expected, its properties are the known ones, and its values stand in for known values
+        that cannot be kept (too long, or not well-formed UTF-8; see
+        `SavedStateXmlReader::readText`). */
     static std::optional<StoredState> read (const void* data,
                                             int sizeInBytes,
-                                            const juce::Identifier& configStateType,
+                                            const juce::ValueTree& configStateDefaults,
                                             const juce::Identifier& processorStateType);
 
     /** The stored parameter tree made safe to hand to `parameters.replaceState`: only entries

@@ -1,11 +1,11 @@
 #include "core/SavedStateXmlReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace zozavodi
@@ -31,6 +31,10 @@ namespace
     bool isNameChar (char c)
     {
         return isNameStart (c) || isDigit (c) || c == '-' || c == '.';
+    }
+    bool isSurrogate (std::uint32_t codePoint)
+    {
+        return codePoint >= 0xd800 && codePoint <= 0xdfff;
     }
 
     void appendUtf8 (std::string& out, std::uint32_t codePoint)
@@ -63,55 +67,52 @@ namespace
     class Parser
     {
     public:
-        Parser (const char* text, std::size_t size)
+        Parser (const char* text, std::size_t size, SavedStateXmlReader::Handler& handlerToTell)
             : position (text)
             , end (text + size)
+            , handler (handlerToTell)
         {
         }
 
-        juce::ValueTree document()
+        bool document()
         {
             skipSpace();
             if (startsWith ("<?xml") && ! skipDeclaration())
-                return {};
+                return false;
             skipSpace();
 
-            juce::ValueTree root;
-            std::vector<juce::ValueTree> open;
+            bool hasRoot = false;
+            std::vector<std::string_view> open;
             while (position < end)
             {
                 // Only whitespace lies between our elements, and only one element is at the top.
-                if (*position != '<' || (root.isValid() && open.empty()))
-                    return {};
+                if (*position != '<' || (hasRoot && open.empty()))
+                    return false;
 
                 if (startsWith ("</"))
                 {
                     if (open.empty() || ! closeElement (open.back()))
-                        return {};
+                        return false;
                     open.pop_back();
                 }
                 else
                 {
                     if (open.size() >= static_cast<std::size_t> (SavedStateXmlReader::maxDepth))
-                        return {};
+                        return false;
 
                     bool isEmptyElement = false;
-                    auto element = openElement (isEmptyElement);
-                    if (! element.isValid())
-                        return {};
+                    const auto tag = openElement (static_cast<int> (open.size()), isEmptyElement);
+                    if (! tag)
+                        return false;
 
-                    if (open.empty())
-                        root = element;
-                    else
-                        open.back().appendChild (element, nullptr);
-
+                    hasRoot = true;
                     if (! isEmptyElement)
-                        open.push_back (element);
+                        open.push_back (*tag);
                 }
                 skipSpace();
             }
 
-            return open.empty() ? root : juce::ValueTree();
+            return hasRoot && open.empty();
         }
 
     private:
@@ -157,70 +158,63 @@ namespace
             return std::string_view (start, static_cast<std::size_t> (position - start));
         }
 
-        static juce::Identifier identifier (std::string_view text)
-        {
-            return juce::Identifier (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
-        }
-
-        // At "<": the element with its attributes, or an invalid tree.
-        juce::ValueTree openElement (bool& isEmptyElement)
+        // At "<": the element's name, its attributes handed over, or nothing.
+        std::optional<std::string_view> openElement (int depth, bool& isEmptyElement)
         {
             ++position;
             const auto tag = name();
-            if (! tag || ! countName())
-                return {};
+            if (! tag)
+                return std::nullopt;
 
-            juce::ValueTree element (identifier (*tag));
+            handler.elementStarted (*tag, depth);
             attributeNames.clear();
             for (;;)
             {
                 const auto* beforeSpace = position;
                 skipSpace();
-                if (startsWith ("/>"))
+                if (startsWith ("/>") || startsWith (">"))
                 {
-                    position += 2;
-                    isEmptyElement = true;
-                    return element;
-                }
-                if (startsWith (">"))
-                {
-                    ++position;
-                    return element;
+                    isEmptyElement = *position == '/';
+                    position += isEmptyElement ? 2 : 1;
+                    if (! namesAreDistinct())
+                        return std::nullopt;
+                    return tag;
                 }
 
-                if (position == beforeSpace ||
-                    element.getNumProperties() >= SavedStateXmlReader::maxAttributesPerElement)
-                    return {};
+                if (position == beforeSpace)
+                    return std::nullopt;
                 const auto attribute = name();
-                if (! attribute || ! countName())
-                    return {};
+                if (! attribute)
+                    return std::nullopt;
                 skipSpace();
                 if (! startsWith ("="))
-                    return {};
+                    return std::nullopt;
                 ++position;
                 skipSpace();
 
-                std::string value;
-                if (! quotedValue (value))
-                    return {};
+                value.clear();
+                if (! quotedValue())
+                    return std::nullopt;
 
-                // Looked up by its text, in constant time; storing it still looks among the others.
-                if (! attributeNames.insert (*attribute).second)
-                    return {};
-                element.setProperty (identifier (*attribute),
-                                     juce::String::fromUTF8 (value.data(), static_cast<int> (value.size())),
-                                     nullptr);
+                attributeNames.push_back (*attribute);
+                handler.attributeRead (*attribute, value);
             }
         }
 
-        bool countName() { return ++numNames <= SavedStateXmlReader::maxNames; }
+        // Sorted once the element's attributes are all read, which costs less memory than a hash
+        // set when an element holds a hundred thousand of them; the text bounds their number.
+        bool namesAreDistinct()
+        {
+            std::sort (attributeNames.begin(), attributeNames.end());
+            return std::adjacent_find (attributeNames.begin(), attributeNames.end()) == attributeNames.end();
+        }
 
-        // At "</": the end tag of `element`.
-        bool closeElement (const juce::ValueTree& element)
+        // At "</": the end tag of the element named `tag`.
+        bool closeElement (std::string_view tag)
         {
             position += 2;
-            const auto tag = name();
-            if (! tag || identifier (*tag) != element.getType())
+            const auto closing = name();
+            if (! closing || *closing != tag)
                 return false;
             skipSpace();
             if (! startsWith (">"))
@@ -229,7 +223,7 @@ namespace
             return true;
         }
 
-        bool quotedValue (std::string& value)
+        bool quotedValue()
         {
             if (position >= end || (*position != '"' && *position != '\''))
                 return false;
@@ -242,7 +236,7 @@ namespace
                     return false;
                 if (c == '&')
                 {
-                    if (! entity (value))
+                    if (! entity())
                         return false;
                     continue;
                 }
@@ -262,7 +256,7 @@ namespace
         }
 
         // At "&": XML's five named entities and numeric character references, nothing else.
-        bool entity (std::string& value)
+        bool entity()
         {
             constexpr std::size_t longestEntity = 10; // "&#x10FFFF;"
             const auto available = juce::jmin (static_cast<std::size_t> (end - position), longestEntity + 1);
@@ -292,7 +286,7 @@ namespace
                 const auto [last, error] =
                     std::from_chars (digits.data(), digits.data() + digits.size(), codePoint, isHex ? 16 : 10);
                 if (digits.empty() || error != std::errc() || last != digits.data() + digits.size() || codePoint == 0 ||
-                    codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+                    codePoint > 0x10ffff || isSurrogate (codePoint))
                     return false;
                 appendUtf8 (value, codePoint);
             }
@@ -303,23 +297,62 @@ namespace
 
         const char* position;
         const char* const end;
-        int numNames = 0;
-        std::unordered_set<std::string_view> attributeNames;
+        SavedStateXmlReader::Handler& handler;
+        std::string value;
+        std::vector<std::string_view> attributeNames;
     };
+
+    // The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+    std::size_t wellFormedSequenceLength (std::string_view text)
+    {
+        const auto byte = [&] (std::size_t i) { return static_cast<unsigned char> (text[i]); };
+        const auto lead = byte (0);
+        if (lead < 0x80)
+            return 1;
+
+        std::size_t length = 0;
+        std::uint32_t codePoint = 0, smallest = 0;
+        if ((lead & 0xe0) == 0xc0)
+            length = 2, codePoint = lead & 0x1fu, smallest = 0x80;
+        else if ((lead & 0xf0) == 0xe0)
+            length = 3, codePoint = lead & 0x0fu, smallest = 0x800;
+        else if ((lead & 0xf8) == 0xf0)
+            length = 4, codePoint = lead & 0x07u, smallest = 0x10000;
+        else
+            return 0;
+
+        if (text.size() < length)
+            return 0;
+        for (std::size_t i = 1; i < length; ++i)
+        {
+            if ((byte (i) & 0xc0) != 0x80)
+                return 0;
+            codePoint = (codePoint << 6) | (byte (i) & 0x3fu);
+        }
+        const auto isWellFormed = codePoint >= smallest && codePoint <= 0x10ffff && ! isSurrogate (codePoint);
+        return isWellFormed ? length : 0;
+    }
 } // namespace
 
-juce::ValueTree SavedStateXmlReader::parse (const char* text, std::size_t sizeInBytes)
+bool SavedStateXmlReader::read (const char* text, std::size_t sizeInBytes, Handler& handler)
 {
     if (text == nullptr || sizeInBytes == 0 || sizeInBytes > maxTextBytes ||
         ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (sizeInBytes)))
-        return {};
+        return false;
 
-    return Parser (text, sizeInBytes).document();
+    return Parser (text, sizeInBytes, handler).document();
 }
 
-juce::ValueTree SavedStateXmlReader::parse (const juce::String& text)
+std::optional<juce::String> SavedStateXmlReader::readText (std::string_view value)
 {
-    return parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    for (std::size_t i = 0; i < value.size();)
+    {
+        const auto length = wellFormedSequenceLength (value.substr (i));
+        if (length == 0)
+            return std::nullopt;
+        i += length;
+    }
+    return juce::String::fromUTF8 (value.data(), static_cast<int> (value.size()));
 }
 
 std::optional<double> SavedStateXmlReader::readNumber (const juce::String& text)

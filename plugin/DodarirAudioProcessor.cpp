@@ -51,8 +51,7 @@ namespace
 DodarirAudioProcessor::DodarirAudioProcessor()
     : juce::AudioProcessor (createBusesProperties())
 {
-    configState.setProperty (ConfigStateIds::isAdvanced, false, nullptr);
-    configState.setProperty (ConfigStateIds::isDark, false, nullptr);
+    configState.copyPropertiesFrom (configStateDefaults, nullptr);
 
     apvtsManager = std::make_unique<ApvtsManager> (
         *this, static_cast<IPreferredChannelConfigProvider*> (this), static_cast<IAudioStateProvider*> (this));
@@ -183,7 +182,7 @@ void DodarirAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     auto& parameters = apvtsManager->getParameterTree();
-    const auto stored = PluginStateSerializer::read (data, sizeInBytes, ConfigStateIds::type, processorStateType);
+    const auto stored = PluginStateSerializer::read (data, sizeInBytes, configStateDefaults, processorStateType);
     if (! stored.has_value())
         return;
 

@@ -3,7 +3,6 @@
 // state back. Every state, whatever it holds, must be restored or refused well within the target;
 // the real state is the yardstick. Run it through ./scripts/bench.
 #include "RenderHost.h"
-#include "core/SavedStateXmlReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -114,18 +113,6 @@ std::vector<Case> makeCases (const std::string& realState)
     std::string manyElements;
     for (int i = 0; i < many; ++i)
         manyElements += "<P/>";
-    // Every document with as many names as it may hold, each element as full as it may be: the
-    // most a state can make the reader store and look up.
-    using zozavodi::SavedStateXmlReader;
-    constexpr auto perElement = SavedStateXmlReader::maxAttributesPerElement;
-    constexpr auto fullChildren = (SavedStateXmlReader::maxNames - 8) / (perElement + 1) - 1;
-    std::string fullElements;
-    for (int i = 0; i < fullChildren; ++i)
-        fullElements += "<P" + attributes (perElement, '\'') + "/>";
-    const auto fullConfig = "<ConfigState" + attributes (perElement, '\'') + ">" + fullElements + "</ConfigState>";
-    const auto fullParameters = "<Parameters" + attributes (perElement, '\'') + ">" + fullElements +
-                                "<PARAM id='Width' value='2'/></Parameters>";
-
     // The private tree's property count said to take three bytes instead of one: the count's
     // byte and the property's first letters make it claim about eight million.
     auto flippedTrailer = realState;
@@ -142,7 +129,8 @@ std::vector<Case> makeCases (const std::string& realState)
         {"100,000 attributes on one PARAM",
          pluginState (config, parametersWith ("<P" + attributes (many, '\'') + "/>"))},
         {"100,000 elements in Parameters", pluginState (config, parametersWith (manyElements))},
-        {"every document at its bounds", pluginState (fullConfig, fullParameters, attributes (perElement - 3, '"'))},
+        {"1,000 unknown properties before ours",
+         pluginState ("<ConfigState" + attributes (1000, '\'') + " isAdvanced='1' isDark='1'/>", "")},
         {"trailer claiming 2^28 properties", withTrailer (ourBlock ("<PluginState/>"), privateTreeClaiming (1u << 28))},
         {"trailer claiming 2^31-1 properties",
          withTrailer (ourBlock ("<PluginState/>"), privateTreeClaiming (0x7fffffffu))},
@@ -164,6 +152,63 @@ double setStateMs (Steinberg::Vst::IComponent& component, const std::string& sta
     const auto start = juce::Time::getMillisecondCounterHiRes();
     component.setState (&stream);
     return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+/** A state of about 200 kB whose 8,000 names are its own: "s<state>n<name>", on the block's
+    element, on both nested documents' elements and as elements among the parameters. */
+std::string stateWithNamesOfItsOwn (int state)
+{
+    const auto prefix = " s" + std::to_string (state) + "n";
+    const auto names = [&] (int first, int count)
+    {
+        std::string text;
+        for (int i = first; i < first + count; ++i)
+            text += prefix + std::to_string (i) + "='value'";
+        return text;
+    };
+    std::string elements;
+    for (int i = 6000; i < 8000; ++i)
+        elements += "<s" + std::to_string (state) + "e" + std::to_string (i) + "/>";
+
+    const auto config = "<ConfigState" + names (0, 2000) + " isAdvanced='1' isDark='1'/>";
+    const auto parameters =
+        "<Parameters" + names (2000, 2000) + ">" + elements + "<PARAM id='Width' value='2'/></Parameters>";
+    return pluginState (config, parameters, names (4000, 2000));
+}
+
+/** Restores states whose names no other state uses, one after another, as a session of many
+    instances does: names that stay in a process-wide pool would make each restore slower than
+    the one before. True when the last restores take at most twice as long as the first. */
+bool restoresStayFlat (Steinberg::Vst::IComponent& component, const std::string& realState)
+{
+    constexpr int numStates = 300, numCompared = 25;
+    std::vector<double> times;
+    std::size_t bytes = 0;
+    for (int state = 0; state < numStates; ++state)
+    {
+        const auto text = stateWithNamesOfItsOwn (state);
+        bytes += text.size();
+        times.push_back (setStateMs (component, text));
+    }
+    setStateMs (component, realState);
+
+    double first = 0.0, last = 0.0;
+    for (int i = 0; i < numCompared; ++i)
+    {
+        first += times[static_cast<std::size_t> (i)];
+        last += times[static_cast<std::size_t> (numStates - numCompared + i)];
+    }
+    const auto isFlat = last <= 2.0 * first;
+    std::printf ("\n%d states of %zu kB with names of their own, one after another: first %d %.1f ms, last %d "
+                 "%.1f ms (target: at most twice)%s\n",
+                 numStates,
+                 bytes / numStates / 1000,
+                 numCompared,
+                 first,
+                 numCompared,
+                 last,
+                 isFlat ? "" : "  (over the target)");
+    return isFlat;
 }
 } // namespace
 
@@ -231,5 +276,6 @@ int main (int argc, char** argv)
                      changed ? "changed" : "unchanged",
                      slowest < targetMs ? "" : "  (over the target)");
     }
-    return allWithinTarget ? 0 : 1;
+    const auto isFlat = restoresStayFlat (*component, realState);
+    return allWithinTarget && isFlat ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #include "core/ParameterIds.h"
 #include "core/PluginStateSerializer.h"
 #include "plugin/DodarirAudioProcessor.h"
+#include "support/HostileConfigStates.h"
 #include "support/MessageLoop.h"
 #include "support/ParameterEventLog.h"
 #include "support/SavedStateBlock.h"
@@ -834,7 +835,15 @@ TEST (PluginState, UnknownConfigStatePropertiesSurviveARestoreAndASaveWithinBoun
          "<ConfigState isDark=\"1\" long=\"" + longValue + "\" next=\"x\"/>",
          {{"isDark", "1"}, {"next", "x"}},
          {"long"}},
+        {"a known value longer than the bound",
+         "<ConfigState isAdvanced=\"1\" isDark=\"" + longValue + "\" next=\"x\"/>",
+         {{"isAdvanced", "1"}, {"isDark", "0"}, {"next", "x"}},
+         {}},
         {"more properties than the bound", "<ConfigState" + many + "/>", {{"p0", "0"}, {"p63", "63"}}, {"p64", "p73"}},
+        {"more properties than the bound before ours",
+         "<ConfigState" + many + " isAdvanced=\"1\" isDark=\"1\"/>",
+         {{"p0", "0"}, {"p61", "61"}, {"isAdvanced", "1"}, {"isDark", "1"}},
+         {"p62", "p73"}},
     };
 
     for (const auto& c : cases)
@@ -856,5 +865,27 @@ TEST (PluginState, UnknownConfigStatePropertiesSurviveARestoreAndASaveWithinBoun
                 EXPECT_FALSE (saved.configState->hasAttribute (name)) << name;
             EXPECT_LE (saved.configState->getNumAttributes(), PluginStateSerializer::maxConfigStateProperties);
         }
+    }
+}
+
+TEST (PluginState, WhateverARestoreKeepsIsSavedAndRestoredAlike)
+{
+    for (const auto& c : hostileConfigStates())
+    {
+        SCOPED_TRACE (c.name);
+        DodarirAudioProcessor first;
+        restore (first, c.block);
+        const auto saved = save (first);
+        EXPECT_EQ (save (first), saved);
+
+        DodarirAudioProcessor second;
+        restore (second, saved);
+        EXPECT_EQ (save (second), saved);
+        EXPECT_TRUE (second.getConfigState().isEquivalentTo (first.getConfigState()));
+
+        EXPECT_EQ (first.getConfigState()[ConfigStateIds::isAdvanced].toString(), c.isAdvanced);
+        EXPECT_EQ (first.getConfigState()[ConfigStateIds::isDark].toString(), c.isDark);
+        EXPECT_LE (first.getConfigState().getNumProperties(), PluginStateSerializer::maxConfigStateProperties);
+        EXPECT_FLOAT_EQ (second.getApvtsManager()->getValue (ParameterIds::width), c.isRefusedWhole ? 1.0f : 2.5f);
     }
 }

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace zozavodi;
 
@@ -17,9 +21,37 @@ std::string repeated (const std::string& text, int times)
     return result;
 }
 
+/** The document as a value tree (each attribute a text property), as the framework's
+    `ValueTree::fromXml` makes it; an invalid tree when the reader refuses it. */
+class TreeBuilder : public SavedStateXmlReader::Handler
+{
+public:
+    void elementStarted (std::string_view name, int depth) override
+    {
+        const juce::ValueTree element{juce::Identifier (juce::String (std::string (name)))};
+        open.resize (static_cast<std::size_t> (depth));
+        if (depth > 0)
+            open.back().appendChild (element, nullptr);
+        else
+            root = element;
+        open.push_back (element);
+    }
+
+    void attributeRead (std::string_view name, std::string_view value) override
+    {
+        open.back().setProperty (juce::String (std::string (name)),
+                                 juce::String::fromUTF8 (value.data(), static_cast<int> (value.size())),
+                                 nullptr);
+    }
+
+    juce::ValueTree root;
+    std::vector<juce::ValueTree> open;
+};
+
 juce::ValueTree parse (const std::string& text)
 {
-    return SavedStateXmlReader::parse (text.data(), text.size());
+    TreeBuilder builder;
+    return SavedStateXmlReader::read (text.data(), text.size(), builder) ? builder.root : juce::ValueTree();
 }
 } // namespace
 
@@ -42,14 +74,14 @@ TEST (SavedStateXmlReader, ReadsWhatTheFrameworkWritesForOurTrees)
         // The default format (declaration, CR LF, indentation), and that text nested as an
         // attribute of a single-line element, as a saved block holds it.
         const auto text = tree.createXml()->toString();
-        const auto read = SavedStateXmlReader::parse (text);
+        const auto read = parse (text.toStdString());
         ASSERT_TRUE (read.isValid()) << text;
         EXPECT_TRUE (read.isEquivalentTo (juce::ValueTree::fromXml (text))) << text;
 
         juce::XmlElement outer ("PluginState");
         outer.setAttribute ("Nested", text);
         const auto outerText = outer.toString (juce::XmlElement::TextFormat().singleLine());
-        EXPECT_EQ (SavedStateXmlReader::parse (outerText)["Nested"].toString(), text);
+        EXPECT_EQ (parse (outerText.toStdString())["Nested"].toString(), text);
     }
 }
 
@@ -109,37 +141,96 @@ TEST (SavedStateXmlReader, LongestAllowedTextIsReadInOnePass)
     EXPECT_EQ (tree["b"].toString().length(), static_cast<int> (SavedStateXmlReader::maxTextBytes / 5) - 2);
 }
 
-TEST (SavedStateXmlReader, NamesAreBoundedPerElementAndPerDocument)
+TEST (SavedStateXmlReader, AnyNumberOfAttributesIsReadButNoNameTwice)
 {
-    const auto element = [] (const std::string& tag, int attributes)
+    // As many as the longest text holds: the bound on the text is the bound on them.
+    const auto attributes = [] (int count)
     {
-        std::string text = "<" + tag;
-        for (int i = 0; i < attributes; ++i)
-            text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
-        return text + "/>";
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string (i) + "=''";
+        return text;
     };
-    // A root and its children, full but for the last: the names left for the children's attributes.
-    constexpr auto perElement = SavedStateXmlReader::maxAttributesPerElement;
-    constexpr auto children = SavedStateXmlReader::maxNames / (perElement + 1) + 1;
-    constexpr auto perDocument = SavedStateXmlReader::maxNames - 1 - children;
-    const auto document = [&] (int attributes)
+    const auto many = attributes (100000);
+    ASSERT_LE (many.size() + 8, SavedStateXmlReader::maxTextBytes);
+
+    struct Counter : SavedStateXmlReader::Handler
     {
-        std::string text = "<r>";
-        for (int child = 0; child < children; ++child, attributes -= perElement)
-            text += element ("c", std::min (attributes, perElement));
-        return text + "</r>";
+        void elementStarted (std::string_view, int) override {}
+        void attributeRead (std::string_view name, std::string_view) override
+        {
+            ++count;
+            last = name;
+        }
+        int count = 0;
+        std::string last;
+    };
+    const auto read = [] (const std::string& text)
+    {
+        Counter counter;
+        return SavedStateXmlReader::read (text.data(), text.size(), counter) ? std::optional (counter) : std::nullopt;
     };
 
-    const auto full = parse (element ("r", perElement));
-    ASSERT_TRUE (full.isValid());
-    EXPECT_EQ (full.getNumProperties(), perElement);
-    EXPECT_FALSE (parse (element ("r", perElement + 1)).isValid());
-    EXPECT_FALSE (parse (element ("r", 60000)).isValid());
+    const auto whole = read ("<r" + many + "/>");
+    ASSERT_TRUE (whole.has_value());
+    EXPECT_EQ (whole->count, 100000);
+    EXPECT_EQ (whole->last, "a99999");
 
-    const auto fullDocument = parse (document (perDocument));
-    ASSERT_TRUE (fullDocument.isValid());
-    EXPECT_EQ (fullDocument.getNumChildren(), children);
-    EXPECT_FALSE (parse (document (perDocument + 1)).isValid());
+    EXPECT_FALSE (read ("<r" + many + " a0='x'/>").has_value());
+    EXPECT_FALSE (read ("<r><c" + many + " a77777='x'/></r>").has_value());
+    // The same name on different elements is no repetition.
+    const auto some = attributes (1000);
+    EXPECT_TRUE (read ("<r a0=''><c" + some + "/><c" + some + "/></r>").has_value());
+}
+
+TEST (SavedStateXmlReader, TextIsKeptOnlyWhenItIsWellFormedUtf8)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool isKept;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"ASCII with controls and quotes", "a\x01\x1f\"'<&>\x7f", true},
+        {"two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5", true},
+        {"last before the surrogates", "\xed\x9f\xbf", true},
+        {"first after the surrogates", "\xee\x80\x80", true},
+        {"U+FFFF", "\xef\xbf\xbf", true},
+        {"U+10FFFF", "\xf4\x8f\xbf\xbf", true},
+        {"high surrogate", "\xed\xa0\x80", false},
+        {"low surrogate",
+         "a\xed\xbf\xbf"
+         "b",
+         false},
+        {"surrogate pair as two", "\xed\xa0\xbd\xed\xb8\x80", false},
+        {"overlong zero",
+         "a\xc0\x80"
+         "b",
+         false},
+        {"overlong 'A'", "\xc1\x81", false},
+        {"overlong '<'", "\xc0\xbc", false},
+        {"overlong three bytes", "\xe0\x80\xaf", false},
+        {"overlong four bytes", "\xf0\x80\x80\x80", false},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", false},
+        {"five-byte lead", "\xf8\x88\x80\x80\x80", false},
+        {"lone continuation", "\x80", false},
+        {"cut short", "\xe2\x82", false},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = SavedStateXmlReader::readText (c.bytes);
+        ASSERT_EQ (text.has_value(), c.isKept) << c.name;
+        if (text)
+            EXPECT_EQ (std::string (text->toRawUTF8()), c.bytes) << c.name;
+    }
+
+    // The reader hands such bytes over as they are (the text's own check lets them through), so
+    // that a document nested in a value keeps them for its own reader.
+    const auto tree = parse ("<a b='\xed\xa0\x80'/>");
+    ASSERT_TRUE (tree.isValid());
 }
 
 TEST (SavedStateXmlReader, NumbersAreWholeFiniteAndInRange)

@@ -1,3 +1,6 @@
+#include "core/ConfigStateIds.h"
+#include "core/PluginStateSerializer.h"
+#include "support/HostileConfigStates.h"
 #include "support/PluginHost.h"
 #include "support/SavedStateBlock.h"
 #include "support/StandardErrorCapture.h"
@@ -512,4 +515,34 @@ TEST_F (PluginStateHost, HostileTruncatedAndBitFlippedBlocksNeverHangOrCorrupt)
             if (! unchanged (*saved))
                 ASSERT_TRUE (backToA()) << label;
         }
+}
+
+TEST_F (PluginStateHost, WhateverARestoreKeepsIsSavedAndRestoredAlike)
+{
+    for (const auto& c : hostileConfigStates())
+    {
+        SCOPED_TRACE (c.name);
+        auto first = PluginHost::createInstance();
+        ASSERT_NE (first, nullptr);
+        PluginHost::setComponentState (*first, c.block);
+        const auto saved = PluginHost::getComponentState (*first);
+        EXPECT_EQ (PluginHost::getComponentState (*first), saved);
+
+        auto second = PluginHost::createInstance();
+        ASSERT_NE (second, nullptr);
+        PluginHost::setComponentState (*second, saved);
+        EXPECT_EQ (PluginHost::getComponentState (*second), saved);
+
+        // Read with our own reader: the framework's takes seconds over some of these.
+        const auto block = ourBlock (saved);
+        const auto stored = zozavodi::PluginStateSerializer::read (block.getData(),
+                                                                   static_cast<int> (block.getSize()),
+                                                                   zozavodi::ConfigStateIds::makeDefaultTree(),
+                                                                   "Parameters");
+        ASSERT_TRUE (stored.has_value());
+        EXPECT_EQ (stored->configState["isAdvanced"].toString(), c.isAdvanced);
+        EXPECT_EQ (stored->configState["isDark"].toString(), c.isDark);
+        EXPECT_EQ (stored->processorState.getChildWithProperty ("id", "Width")["value"].toString(),
+                   c.isRefusedWhole ? "1.0" : "2.5");
+    }
 }
