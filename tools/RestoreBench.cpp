@@ -154,34 +154,41 @@ double setStateMs (Steinberg::Vst::IComponent& component, const std::string& sta
     return juce::Time::getMillisecondCounterHiRes() - start;
 }
 
-/** A state of about 200 kB whose 8,000 names are its own: "s<state>n<name>", on the block's
-    element, on both nested documents' elements and as elements among the parameters. */
+/** A state of about 200 kB whose 8,000 names are its own ("s<state>n<name>"), on the block's
+    element and on elements of both nested documents, 250 to an element as earlier readers
+    accepted them. */
 std::string stateWithNamesOfItsOwn (int state)
 {
+    constexpr int perElement = 250;
     const auto prefix = " s" + std::to_string (state) + "n";
-    const auto names = [&] (int first, int count)
+    int numNames = 0;
+    const auto names = [&]
     {
         std::string text;
-        for (int i = first; i < first + count; ++i)
-            text += prefix + std::to_string (i) + "='value'";
+        for (int i = 0; i < perElement; ++i)
+            text += prefix + std::to_string (numNames++) + "='" + std::string (12, 'v') + "'";
         return text;
     };
-    std::string elements;
-    for (int i = 6000; i < 8000; ++i)
-        elements += "<s" + std::to_string (state) + "e" + std::to_string (i) + "/>";
+    const auto elements = [&] (int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "<e" + names() + "/>";
+        return text;
+    };
 
-    const auto config = "<ConfigState" + names (0, 2000) + " isAdvanced='1' isDark='1'/>";
-    const auto parameters =
-        "<Parameters" + names (2000, 2000) + ">" + elements + "<PARAM id='Width' value='2'/></Parameters>";
-    return pluginState (config, parameters, names (4000, 2000));
+    const auto outer = names();
+    const auto config = "<ConfigState" + names() + " isAdvanced='1' isDark='1'>" + elements (12) + "</ConfigState>";
+    return pluginState (config, parametersWith (elements (18)), outer);
 }
 
 /** Restores states whose names no other state uses, one after another, as a session of many
     instances does: names that stay in a process-wide pool would make each restore slower than
-    the one before. True when the last restores take at most twice as long as the first. */
+    the one before. True when no 25 in turn take more than twice as long as the first 25. */
 bool restoresStayFlat (Steinberg::Vst::IComponent& component, const std::string& realState)
 {
     constexpr int numStates = 300, numCompared = 25;
+    static_assert (numStates % numCompared == 0);
     std::vector<double> times;
     std::size_t bytes = 0;
     for (int state = 0; state < numStates; ++state)
@@ -192,22 +199,26 @@ bool restoresStayFlat (Steinberg::Vst::IComponent& component, const std::string&
     }
     setStateMs (component, realState);
 
-    double first = 0.0, last = 0.0;
-    for (int i = 0; i < numCompared; ++i)
-    {
-        first += times[static_cast<std::size_t> (i)];
-        last += times[static_cast<std::size_t> (numStates - numCompared + i)];
-    }
-    const auto isFlat = last <= 2.0 * first;
-    std::printf ("\n%d states of %zu kB with names of their own, one after another: first %d %.1f ms, last %d "
-                 "%.1f ms (target: at most twice)%s\n",
+    // Every run of 25 against the first: the framework purges its pool now and then (every 30 s
+    // or so), which would hide a growth that only the last run is compared for.
+    std::printf ("\n%d states of %zu kB with names of their own, one after another; milliseconds for each %d in "
+                 "turn (target: at most twice the first):\n",
                  numStates,
                  bytes / numStates / 1000,
-                 numCompared,
-                 first,
-                 numCompared,
-                 last,
-                 isFlat ? "" : "  (over the target)");
+                 numCompared);
+    double first = 0.0;
+    bool isFlat = true;
+    for (int start = 0; start < numStates; start += numCompared)
+    {
+        double run = 0.0;
+        for (int i = start; i < start + numCompared; ++i)
+            run += times[static_cast<std::size_t> (i)];
+        if (start == 0)
+            first = run;
+        isFlat = isFlat && run <= 2.0 * first;
+        std::printf (" %.1f", run);
+    }
+    std::printf ("%s\n", isFlat ? "" : "  (over the target)");
     return isFlat;
 }
 } // namespace
