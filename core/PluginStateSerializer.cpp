@@ -1,5 +1,6 @@
 #include "core/PluginStateSerializer.h"
 
+#include "core/ConfigStateIds.h"
 #include "core/SavedStateXmlReader.h"
 
 #include <cmath>
@@ -63,8 +64,9 @@ namespace
     class ConfigStateHandler : public SavedStateXmlReader::Handler
     {
     public:
-        explicit ConfigStateHandler (const juce::ValueTree& defaultsToUse)
-            : defaults (defaultsToUse)
+        ConfigStateHandler (const juce::Identifier& typeToExpect, const juce::ValueTree& defaultsToUse)
+            : type (typeToExpect)
+            , defaults (defaultsToUse)
         {
         }
 
@@ -72,7 +74,7 @@ namespace
         {
             isInRoot = depth == 0;
             if (isInRoot)
-                isExpectedType = isNamed (name, defaults.getType());
+                isExpectedType = isNamed (name, type);
         }
 
         void attributeRead (std::string_view name, std::string_view value) override
@@ -111,7 +113,7 @@ namespace
             if (! isExpectedType)
                 return {};
 
-            juce::ValueTree result (defaults.getType());
+            juce::ValueTree result (type);
             auto placesForUnknown = PluginStateSerializer::maxConfigStateProperties - numKnown;
             for (const auto& property : properties)
                 if (property.isKnown || placesForUnknown-- > 0)
@@ -127,6 +129,7 @@ namespace
             juce::var value;
         };
 
+        const juce::Identifier& type;
         const juce::ValueTree& defaults;
         bool isInRoot = false, isExpectedType = false;
         std::vector<Property> properties;
@@ -190,9 +193,10 @@ namespace
         std::optional<double> number;
     };
 
-    juce::ValueTree readConfigState (const std::string& text, const juce::ValueTree& defaults)
+    juce::ValueTree readConfigState (const std::string& text, const juce::Identifier& type)
     {
-        ConfigStateHandler handler (defaults);
+        const auto defaults = ConfigStateIds::makeDefaultTree();
+        ConfigStateHandler handler (type, defaults);
         return SavedStateXmlReader::read (text.data(), text.size(), handler) ? handler.tree() : juce::ValueTree();
     }
 
@@ -228,7 +232,7 @@ void PluginStateSerializer::write (const juce::String& configStateXml,
 std::optional<PluginStateSerializer::StoredState>
 PluginStateSerializer::read (const void* data,
                              int sizeInBytes,
-                             const juce::ValueTree& configStateDefaults,
+                             const juce::Identifier& configStateType,
                              const juce::Identifier& processorStateType)
 {
     // The framework's block: magic, text length, text. Its own reader would hand the text to its
@@ -255,7 +259,7 @@ PluginStateSerializer::read (const void* data,
 
     StoredState stored;
     stored.version = SavedStateXmlReader::readText (element.version).value_or (juce::String());
-    stored.configState = readConfigState (element.configState, configStateDefaults);
+    stored.configState = readConfigState (element.configState, configStateType);
     stored.processorState = readProcessorState (element.processorState, processorStateType);
     return stored;
 }

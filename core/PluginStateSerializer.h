@@ -31,7 +31,7 @@ public:
     write (const juce::String& configStateXml, const juce::String& processorStateXml, juce::MemoryBlock& dest);
 
     /** What a stored "ConfigState" tree keeps, so that a hostile one costs little to hold and to
-        save again; our own trees hold two short properties. The properties the defaults name
+        save again; our own trees hold two short properties. The known properties (see `read`)
         always keep a place: properties of other names fill the places left, in their order, and
         the rest of them is dropped. */
     static constexpr int maxConfigStateProperties = 64;
@@ -43,13 +43,12 @@ public:
         expected type counts as unreadable. Kept are the "ConfigState" properties within the
         bounds above, as texts (unknown ones too, so that they are saved again), without
         children, and the parameter entries whose value is a finite number (held as a number).
-        `configStateDefaults` is a fresh instance's "ConfigState" tree: its type is the one
-        expected, its properties are the known ones, and its values stand in for known values
-        that cannot be kept (too long, or not well-formed UTF-8; see
-        `SavedStateXmlReader::readText`). */
+        The known "ConfigState" properties are those of `ConfigStateIds::makeDefaultTree`,
+        whose values stand in for stored ones that cannot be kept (too long, or not well-formed
+        UTF-8; see `SavedStateXmlReader::readText`). */
     static std::optional<StoredState> read (const void* data,
                                             int sizeInBytes,
-                                            const juce::ValueTree& configStateDefaults,
+                                            const juce::Identifier& configStateType,
                                             const juce::Identifier& processorStateType);
 
     /** The stored parameter tree made safe to hand to `parameters.replaceState`: only entries

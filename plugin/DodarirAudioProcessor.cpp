@@ -51,7 +51,7 @@ namespace
 DodarirAudioProcessor::DodarirAudioProcessor()
     : juce::AudioProcessor (createBusesProperties())
 {
-    configState.copyPropertiesFrom (configStateDefaults, nullptr);
+    configState.copyPropertiesFrom (ConfigStateIds::makeDefaultTree(), nullptr);
 
     apvtsManager = std::make_unique<ApvtsManager> (
         *this, static_cast<IPreferredChannelConfigProvider*> (this), static_cast<IAudioStateProvider*> (this));
@@ -182,7 +182,7 @@ void DodarirAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     auto& parameters = apvtsManager->getParameterTree();
-    const auto stored = PluginStateSerializer::read (data, sizeInBytes, configStateDefaults, processorStateType);
+    const auto stored = PluginStateSerializer::read (data, sizeInBytes, ConfigStateIds::type, processorStateType);
     if (! stored.has_value())
         return;
 

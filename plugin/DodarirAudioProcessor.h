@@ -92,8 +92,6 @@ private:
         restore has come since. */
     void applyConfigState (const juce::ValueTree& tree, std::uint64_t restore);
 
-    // Never changed, so that a restore on any thread may read it.
-    const juce::ValueTree configStateDefaults{ConfigStateIds::makeDefaultTree()};
     juce::ValueTree configState{ConfigStateIds::type};
     ConfigStateSnapshot configStateSnapshot{configState};
     LevelAnalyzer inputAnalyzer;

@@ -535,10 +535,8 @@ TEST_F (PluginStateHost, WhateverARestoreKeepsIsSavedAndRestoredAlike)
 
         // Read with our own reader: the framework's takes seconds over some of these.
         const auto block = ourBlock (saved);
-        const auto stored = zozavodi::PluginStateSerializer::read (block.getData(),
-                                                                   static_cast<int> (block.getSize()),
-                                                                   zozavodi::ConfigStateIds::makeDefaultTree(),
-                                                                   "Parameters");
+        const auto stored = zozavodi::PluginStateSerializer::read (
+            block.getData(), static_cast<int> (block.getSize()), zozavodi::ConfigStateIds::type, "Parameters");
         ASSERT_TRUE (stored.has_value());
         EXPECT_EQ (stored->configState["isAdvanced"].toString(), c.isAdvanced);
         EXPECT_EQ (stored->configState["isDark"].toString(), c.isDark);
