@@ -1,8 +1,10 @@
 #include "core/ApvtsManager.h"
 
+#include "core/AngleUnits.h"
 #include "core/AttenuationCurve.h"
 #include "core/ChannelConfigs.h"
 #include "core/DistanceAttenuationManager.h"
+#include "core/NumberText.h"
 #include "core/ParameterIds.h"
 #include "core/ParameterText.h"
 #include "core/ParameterValue.h"
@@ -37,7 +39,7 @@ namespace
     // Whole degrees, as the angle parameters show them.
     juce::String degreesText (float angleRadians)
     {
-        return juce::String (juce::roundToInt (static_cast<double> (angleRadians) * 360.0 / 6.283185307179586));
+        return juce::String (juce::roundToInt (AngleUnits::radiansToDegrees (static_cast<double> (angleRadians))));
     }
 } // namespace
 
@@ -75,11 +77,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParamete
     constexpr float maxStartDistance = 5.1961522f;
     const float defaultEndDistance = maxStartDistance * 1.1f;
 
-    const auto formatted = [] (const char* format)
+    // The same texts in every locale (hosts may set the user's): see NumberText.
+    const auto decimals = [] (int places, const char* unit = "")
     {
         return FloatAttributes()
-            .withStringFromValueFunction ([format] (float value, int)
-                                          { return juce::String::formatted (format, value); })
+            .withStringFromValueFunction ([places, unit] (float value, int)
+                                          { return NumberText::fixed (static_cast<double> (value), places) + unit; })
             .withValueFromStringFunction (ParameterText::ownValueFor);
     };
     // Shown in whole degrees and read back in degrees, so that a typed "90" is a quarter turn.
@@ -103,47 +106,30 @@ juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParamete
 
     auto group = std::make_unique<juce::AudioProcessorParameterGroup> ("Gropup", "Global", "|");
 
-    group->addChild (std::make_unique<Float> (
-        id (ParameterIds::wChannelGain),
-        "Density",
-        range (-3.0f, 0.0f),
-        0.0f,
-        FloatAttributes()
-            .withStringFromValueFunction ([] (float value, int) { return juce::String (value, 1); })
-            .withValueFromStringFunction (ParameterText::ownValueFor)));
-    group->addChild (std::make_unique<Float> (
-        id (ParameterIds::masterGain),
-        "Master Gain",
-        range (-20.0f, 12.0f),
-        0.0f,
-        FloatAttributes()
-            .withStringFromValueFunction ([] (float value, int)
-                                          { return juce::String::formatted ("%0.1f", value) + "dB"; })
-            .withValueFromStringFunction (ParameterText::ownValueFor)));
     group->addChild (
-        std::make_unique<Int> (id (ParameterIds::transcodingOrder),
-                               "Transcoding Ambisonic Order",
-                               1,
-                               7,
-                               7,
-                               juce::AudioParameterIntAttributes().withStringFromValueFunction (
-                                   [] (int value, int) { return juce::String (static_cast<float> (value), 0); })));
+        std::make_unique<Float> (id (ParameterIds::wChannelGain), "Density", range (-3.0f, 0.0f), 0.0f, decimals (1)));
+    group->addChild (std::make_unique<Float> (
+        id (ParameterIds::masterGain), "Master Gain", range (-20.0f, 12.0f), 0.0f, decimals (1, "dB")));
+    group->addChild (std::make_unique<Int> (id (ParameterIds::transcodingOrder),
+                                            "Transcoding Ambisonic Order",
+                                            1,
+                                            7,
+                                            7,
+                                            juce::AudioParameterIntAttributes().withStringFromValueFunction (
+                                                [] (int value, int) { return juce::String (value); })));
 
-    group->addChild (
-        std::make_unique<Float> (id (ParameterIds::x), "X", range (-3.0f, 3.0f), 0.0f, formatted ("%0.2f")));
-    group->addChild (
-        std::make_unique<Float> (id (ParameterIds::y), "Y", range (-3.0f, 3.0f), 0.0f, formatted ("%0.2f")));
-    group->addChild (
-        std::make_unique<Float> (id (ParameterIds::z), "Z", range (-3.0f, 3.0f), 0.0f, formatted ("%0.2f")));
+    group->addChild (std::make_unique<Float> (id (ParameterIds::x), "X", range (-3.0f, 3.0f), 0.0f, decimals (2)));
+    group->addChild (std::make_unique<Float> (id (ParameterIds::y), "Y", range (-3.0f, 3.0f), 0.0f, decimals (2)));
+    group->addChild (std::make_unique<Float> (id (ParameterIds::z), "Z", range (-3.0f, 3.0f), 0.0f, decimals (2)));
     group->addChild (std::make_unique<Float> (id (ParameterIds::yaw), "Yaw", range (-pi, pi), 0.0f, degrees));
     group->addChild (std::make_unique<Float> (id (ParameterIds::pitch), "Pitch", range (-pi, pi), 0.0f, degrees));
     group->addChild (std::make_unique<Float> (id (ParameterIds::roll), "Roll", range (-pi, pi), 0.0f, degrees));
     group->addChild (
-        std::make_unique<Float> (id (ParameterIds::width), "Width", range (0.0f, 3.0f), 1.0f, formatted ("%0.1f")));
+        std::make_unique<Float> (id (ParameterIds::width), "Width", range (0.0f, 3.0f), 1.0f, decimals (1)));
     group->addChild (
-        std::make_unique<Float> (id (ParameterIds::height), "Height", range (0.0f, 3.0f), 1.0f, formatted ("%0.1f")));
+        std::make_unique<Float> (id (ParameterIds::height), "Height", range (0.0f, 3.0f), 1.0f, decimals (1)));
     group->addChild (
-        std::make_unique<Float> (id (ParameterIds::depth), "Depth", range (0.0f, 3.0f), 1.0f, formatted ("%0.1f")));
+        std::make_unique<Float> (id (ParameterIds::depth), "Depth", range (0.0f, 3.0f), 1.0f, decimals (1)));
     group->addChild (std::make_unique<Bool> (id (ParameterIds::widthHeightLink), "Width Height Link", false));
     group->addChild (std::make_unique<Bool> (id (ParameterIds::heightDepthLink), "Height Depth Link", false));
     group->addChild (std::make_unique<Bool> (id (ParameterIds::depthWidthLink), "Depth Width Link", false));
@@ -152,24 +138,24 @@ juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParamete
                                                                       "Gain Attenuation Start",
                                                                       range (0.0f, maxStartDistance),
                                                                       1.0f,
-                                                                      formatted ("%0.2f")));
+                                                                      decimals (2)));
     group->addChild (std::make_unique<UnautomatableParameter<Float>> (id (ParameterIds::distanceGainAttEnd),
                                                                       "Gain Attenuation End",
                                                                       range (0.0f, 20.0f),
                                                                       defaultEndDistance,
-                                                                      formatted ("%0.2f")));
+                                                                      decimals (2)));
     group->addChild (std::make_unique<UnautomatableParameter<Choice>> (
         id (ParameterIds::distanceGainAttCurve), "Gain Attenuation Curve", curveNames, defaultCurve));
     group->addChild (std::make_unique<UnautomatableParameter<Float>> (id (ParameterIds::distanceEqGainAttStart),
                                                                       "EQ Attenuation Start",
                                                                       range (0.0f, maxStartDistance),
                                                                       1.0f,
-                                                                      formatted ("%0.2f")));
+                                                                      decimals (2)));
     group->addChild (std::make_unique<UnautomatableParameter<Float>> (id (ParameterIds::distanceEqGainAttEnd),
                                                                       "EQ Attenuation End",
                                                                       range (0.0f, 20.0f),
                                                                       defaultEndDistance,
-                                                                      formatted ("%0.2f")));
+                                                                      decimals (2)));
     group->addChild (std::make_unique<UnautomatableParameter<Choice>> (
         id (ParameterIds::distanceEqGainAttCurve), "EQ Attenuation Curve", curveNames, defaultCurve));
     group->addChild (std::make_unique<Bool> (id (ParameterIds::distanceAttLink), "Distance Attenuation Link", false));
@@ -293,7 +279,7 @@ juce::String ApvtsManager::getElevationText()
 }
 juce::String ApvtsManager::getRadiusText()
 {
-    return juce::String::formatted ("%0.2f", static_cast<double> (getRadius()));
+    return NumberText::fixed (static_cast<double> (getRadius()), 2);
 }
 void ApvtsManager::setAzimuth (float angle)
 {

@@ -1,5 +1,7 @@
 #include "core/ChannelConfigs.h"
 
+#include "core/AngleUnits.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <juce_dsp/juce_dsp.h>
@@ -8,18 +10,13 @@ namespace zozavodi
 {
 namespace
 {
-    double degreesToRadians (double degrees)
-    {
-        return degrees * juce::MathConstants<double>::pi / 180.0;
-    }
-
     // Function-local statics, so that tables built at load in other translation units
     // (decoding matrices, for instance) can rely on these being ready.
     const std::unordered_map<int, SpeakerInfo>& speakers()
     {
         static const std::unordered_map<int, SpeakerInfo> table = []
         {
-            const double c = std::asin (1.0 / std::sqrt (3.0)) * 180.0 / juce::MathConstants<double>::pi;
+            const double c = AngleUnits::radiansToDegrees (std::asin (1.0 / std::sqrt (3.0)));
 
             struct Row
             {
@@ -57,10 +54,11 @@ namespace
             std::unordered_map<int, SpeakerInfo> result;
             for (const auto& row : rows)
             {
-                const auto position = row.atOrigin ? Position3D{}
-                                                   : sphericalToCartesian (1.0,
-                                                                           degreesToRadians (row.azimuthDegrees),
-                                                                           degreesToRadians (row.elevationDegrees));
+                const auto position = row.atOrigin
+                                          ? Position3D{}
+                                          : sphericalToCartesian (1.0,
+                                                                  AngleUnits::degreesToRadians (row.azimuthDegrees),
+                                                                  AngleUnits::degreesToRadians (row.elevationDegrees));
                 result.emplace (row.key, SpeakerInfo{position, row.name, row.isLfe});
             }
             return result;

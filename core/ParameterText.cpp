@@ -1,5 +1,8 @@
 #include "core/ParameterText.h"
 
+#include "core/AngleUnits.h"
+#include "core/NumberText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -10,40 +13,21 @@ namespace
     constexpr float unreadable = std::numeric_limits<float>::quiet_NaN();
 } // namespace
 
-std::optional<double> ParameterText::leadingNumber (const juce::String& text)
-{
-    // The framework's reader is locale-free but takes "nan" and "inf", and reads any text that is
-    // not a number as 0; so the text must start like a number itself.
-    const auto trimmed = text.trimStart();
-    auto p = trimmed.getCharPointer();
-    if (*p == '+' || *p == '-')
-        ++p;
-    if (*p == '.')
-        ++p;
-    if (! juce::CharacterFunctions::isDigit (*p))
-        return std::nullopt;
-
-    const auto value = trimmed.getDoubleValue();
-    if (! std::isfinite (value))
-        return std::nullopt;
-    return value;
-}
-
 float ParameterText::ownValueFor (const juce::String& text)
 {
-    const auto number = leadingNumber (text);
-    return number ? static_cast<float> (*number) : unreadable;
+    const auto number = NumberText::read (text);
+    return number ? NumberText::toFloat (*number) : unreadable;
 }
 
 float ParameterText::radiansForDegreesText (const juce::String& text)
 {
-    const auto degrees = leadingNumber (text);
-    return degrees ? static_cast<float> (*degrees * juce::MathConstants<double>::pi / 180.0) : unreadable;
+    const auto degrees = NumberText::read (text);
+    return degrees ? NumberText::toFloat (AngleUnits::degreesToRadians (*degrees)) : unreadable;
 }
 
 float ParameterText::normalisedFor (const juce::AudioParameterInt& parameter, const juce::String& text)
 {
-    const auto number = leadingNumber (text);
+    const auto number = NumberText::read (text);
     if (! number)
         return unreadable;
     const auto& range = parameter.getNormalisableRange();
@@ -61,7 +45,7 @@ float ParameterText::normalisedFor (const juce::AudioParameterBool&, const juce:
         if (word == off)
             return 0.0f;
 
-    const auto number = leadingNumber (text);
+    const auto number = NumberText::read (text);
     if (! number)
         return unreadable;
     return std::abs (*number) >= 0.5 ? 1.0f : 0.0f;

@@ -1,21 +1,15 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <optional>
 
 namespace zozavodi
 {
 /** How the parameters read a text a host or a user typed. A text that names no value of the
     parameter (not a number, not one of its choices, NaN or infinity) reads as NaN, which the VST3
     wrapper reports to the host as unreadable; the parameter then keeps its value. Pure; any
-    thread. */
+    thread. Numbers are read by NumberText, so a decimal comma reads as the point. */
 struct ParameterText
 {
-    /** The number a text starts with, after any leading spaces, locale-free; what follows it (a
-        unit such as "dB") is ignored. Nothing when the text does not start with a number or the
-        number is not finite. */
-    static std::optional<double> leadingNumber (const juce::String& text);
-
     /** A float parameter's value in its own units for a text showing that value; NaN when unreadable. */
     static float ownValueFor (const juce::String& text);
     /** The same for the angles, which show whole degrees and hold radians. */

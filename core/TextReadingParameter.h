@@ -22,5 +22,9 @@ public:
     {
         return ParameterText::normalisedFor (static_cast<const ParameterType&> (*this), text);
     }
+
+    /** The framework's integer parameter calls itself continuous, so hosts would be told it has no
+        steps and offer values between them. */
+    bool isDiscrete() const override { return true; }
 };
 } // namespace zozavodi

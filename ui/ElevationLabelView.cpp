@@ -1,7 +1,8 @@
 #include "ui/ElevationLabelView.h"
 
+#include "core/AngleUnits.h"
 #include "core/ApvtsManager.h"
-#include "ui/GenericLabelListener.h"
+#include "core/NumberText.h"
 
 namespace zozavodi
 {
@@ -43,7 +44,7 @@ void ElevationLabelView::setValue (float value)
 
 void ElevationLabelView::setDisplayedValue (float value)
 {
-    setValue (GenericLabelListener::toFloat (GenericLabelListener::degreesToRadians (static_cast<double> (value))));
+    setValue (NumberText::toFloat (AngleUnits::degreesToRadians (static_cast<double> (value))));
 }
 
 void ElevationLabelView::endGesture()

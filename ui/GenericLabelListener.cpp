@@ -1,10 +1,8 @@
 #include "ui/GenericLabelListener.h"
 
 #include "core/ApvtsManager.h"
+#include "core/NumberText.h"
 #include "ui/LabelViewBase.h"
-
-#include <cmath>
-#include <limits>
 
 namespace zozavodi
 {
@@ -42,8 +40,8 @@ void GenericLabelListener::editorHidden (juce::Label* label, juce::TextEditor&)
 
 std::optional<float> GenericLabelListener::getValueFromText (const juce::Label& label)
 {
-    if (const auto number = parseNumber (label.getText()))
-        return toFloat (*number);
+    if (const auto number = NumberText::read (label.getText()))
+        return NumberText::toFloat (*number);
     return std::nullopt;
 }
 
@@ -60,35 +58,5 @@ void GenericLabelListener::endGesture (const juce::String& id)
 void GenericLabelListener::setValue (const juce::String& id, float value)
 {
     apvtsManager->setValue (id, value);
-}
-
-std::optional<double> GenericLabelListener::parseNumber (const juce::String& text)
-{
-    const auto trimmed = text.trimStart();
-    auto start = trimmed.getCharPointer();
-    if (*start == '+' || *start == '-')
-        ++start;
-
-    // The framework's reader turns text without a leading number into 0, and reads "nan" and
-    // "inf": only a digit, or a point before a digit, starts a number here.
-    const auto startsWithDigit = start.isDigit() || (*start == '.' && (start + 1).isDigit());
-    if (! startsWithDigit)
-        return std::nullopt;
-
-    const auto value = trimmed.getDoubleValue();
-    if (! std::isfinite (value))
-        return std::nullopt;
-    return value;
-}
-
-float GenericLabelListener::toFloat (double value) noexcept
-{
-    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
-    return static_cast<float> (juce::jlimit (-largest, largest, value));
-}
-
-double GenericLabelListener::degreesToRadians (double degrees) noexcept
-{
-    return degrees * 6.283185307179586 / 360.0;
 }
 } // namespace zozavodi

@@ -1,5 +1,6 @@
 #include "ui/KnobView.h"
 
+#include "core/AngleUnits.h"
 #include "core/ApvtsManager.h"
 
 #include <cmath>
@@ -15,8 +16,7 @@ namespace
 
     // Single-precision constants, so that the angles match the sweep the script was laid out for.
     constexpr float twoPi = 6.2831854820251465f;
-    constexpr float radiansPerDegree = static_cast<float> (2.0 * 3.141592653589793 / 360.0);
-    constexpr float piOver180 = 3.1415927f / 180.0f;
+    constexpr float radiansPerDegree = static_cast<float> (AngleUnits::degreesToRadians (1.0));
 } // namespace
 
 KnobView::KnobView (ApvtsManager& manager)
@@ -47,8 +47,9 @@ bool KnobView::isParameterActive()
 float KnobView::angleRadiansFor (float sweepStartDegrees, float sweepEndDegrees, float position) noexcept
 {
     // Start at or above end: the arc runs clockwise through 360 - (start - end) degrees.
-    const auto span = sweepStartDegrees < sweepEndDegrees ? (sweepEndDegrees - sweepStartDegrees) * radiansPerDegree
-                                                          : twoPi - (sweepStartDegrees - sweepEndDegrees) * piOver180;
+    const auto span = sweepStartDegrees < sweepEndDegrees
+                          ? (sweepEndDegrees - sweepStartDegrees) * radiansPerDegree
+                          : twoPi - (sweepStartDegrees - sweepEndDegrees) * radiansPerDegree;
     return span * position + sweepStartDegrees * radiansPerDegree;
 }
 

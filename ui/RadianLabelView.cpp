@@ -1,6 +1,8 @@
 #include "ui/RadianLabelView.h"
 
+#include "core/AngleUnits.h"
 #include "core/ApvtsManager.h"
+#include "core/NumberText.h"
 #include "core/SphericalPositionManager.h"
 
 namespace zozavodi
@@ -12,8 +14,8 @@ RadianLabelView::LabelListener::LabelListener (ApvtsManager& manager, RadianLabe
 
 std::optional<float> RadianLabelView::LabelListener::getValueFromText (const juce::Label& label)
 {
-    if (const auto degrees = parseNumber (label.getText()))
-        return toFloat (degreesToRadians (*degrees));
+    if (const auto degrees = NumberText::read (label.getText()))
+        return NumberText::toFloat (AngleUnits::degreesToRadians (*degrees));
     return std::nullopt;
 }
 

@@ -2,7 +2,11 @@
 #include "core/AttenuationCurve.h"
 #include "plugin/DodarirAudioProcessor.h"
 
+#include <clocale>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace zozavodi;
 
@@ -149,6 +153,69 @@ TEST_F (Fixture, NormalisedValuesMapLinearly)
     parameter ("DistanceGainAttCurve").setValueNotifyingHost (parameter ("DistanceGainAttCurve").convertTo0to1 (1.0f));
     EXPECT_EQ (manager.getValueText ("DistanceGainAttCurve"), "Linear");
     EXPECT_EQ (manager.getIntValue ("DistanceGainAttCurve"), static_cast<int> (AttenuationCurve::Linear));
+}
+
+// Hosts may run in the user's locale; the tests' main runs them in one with a decimal comma.
+TEST_F (Fixture, EveryTextIsTheSameInEveryLocaleAndReadsBackToItself)
+{
+    if (*std::localeconv()->decimal_point != ',')
+        GTEST_SKIP() << "needs a locale with a decimal comma: ./scripts/setup generates de_DE.UTF-8";
+
+    constexpr int steps = 40;
+    const auto allTexts = [this]
+    {
+        std::vector<juce::String> texts;
+        for (auto* p : processor.getParameters())
+            for (int i = 0; i <= steps; ++i)
+                texts.push_back (p->getText (static_cast<float> (i) / steps, 64));
+        return texts;
+    };
+    const auto underComma = allTexts();
+    const std::string commaLocale = std::setlocale (LC_ALL, nullptr);
+    std::setlocale (LC_ALL, "C");
+    const auto underC = allTexts();
+    std::setlocale (LC_ALL, commaLocale.c_str());
+    EXPECT_EQ (underComma, underC);
+
+    for (auto* p : processor.getParameters())
+        for (int i = 0; i <= steps; ++i)
+        {
+            const auto text = p->getText (static_cast<float> (i) / steps, 64);
+            const auto read = p->getValueForText (text);
+            ASSERT_FALSE (std::isnan (read)) << p->getName (64) << " '" << text << "'";
+            EXPECT_EQ (p->getText (read, 64), text) << p->getName (64);
+        }
+}
+
+TEST_F (Fixture, ADecimalCommaTypedReadsAsThePointAndANumberThatIsNotWhatItSeemsIsRefused)
+{
+    constexpr double degree = 3.141592653589793 / 180.0;
+    const struct
+    {
+        const char* id;
+        const char* typed;
+        double expected; // NaN: refused
+    } cases[] = {
+        {"Panner3D_X", "1,5", 1.5},
+        {"Panner3D_X", "-2,68", -2.68},
+        {"MasterGain", "-6,5", -6.5},
+        {"MasterGain", "-6,5dB", -6.5},
+        {"Panner3D_YAW", "10,5", 10.5 * degree},
+        {"Width", "0,5", 0.5},
+        {"DistanceGainAttStart", "1,25", 1.25},
+        {"TranscodingOrder", "3,4", 3.0},
+        {"Panner3D_X", "1,000.5", std::nan ("")},
+        {"MasterGain", "1.000,5", std::nan ("")},
+    };
+    for (const auto& c : cases)
+    {
+        auto& p = parameter (c.id);
+        const auto read = p.getValueForText (c.typed);
+        if (std::isnan (c.expected))
+            EXPECT_TRUE (std::isnan (read)) << c.id << " '" << c.typed << "'";
+        else
+            EXPECT_NEAR (p.convertFrom0to1 (read), c.expected, 1.0e-5) << c.id << " '" << c.typed << "'";
+    }
 }
 
 TEST (AttenuationCurveTable, IndicesFollowTheTableOrder)

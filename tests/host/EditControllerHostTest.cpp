@@ -172,8 +172,13 @@ TEST (EditControllerHost, EveryParameterReadsBackTheTextItShows)
     {
         const char16_t* typed;
         double normalised;
-    } angles[] = {
-        {u"90", 0.75}, {u"-90", 0.25}, {u"180", 1.0}, {u"-180", 0.0}, {u"0", 0.5}, {u" 45.5 ", 0.5 + 45.5 / 360.0}};
+    } angles[] = {{u"90", 0.75},
+                  {u"-90", 0.25},
+                  {u"180", 1.0},
+                  {u"-180", 0.0},
+                  {u"0", 0.5},
+                  {u" 45.5 ", 0.5 + 45.5 / 360.0},
+                  {u"10,5", 0.5 + 10.5 / 360.0}};
     for (const auto& angle : angles)
     {
         const auto [code, read] = controller.value (yaw, angle.typed);
@@ -181,6 +186,83 @@ TEST (EditControllerHost, EveryParameterReadsBackTheTextItShows)
         EXPECT_NEAR (read, angle.normalised, 1.0e-6);
     }
     EXPECT_EQ (controller.text (yaw, controller.value (yaw, u"90").second), "90");
+}
+
+// The tests' main runs in a locale with a decimal comma, as hosts that take the user's locale do.
+TEST (EditControllerHost, ADecimalCommaReadsAsThePointAndTheTextsKeepThePoint)
+{
+    auto instance = PluginHost::createInstance();
+    ASSERT_NE (instance, nullptr);
+    const ConnectedController controller (*instance);
+    ASSERT_TRUE (controller.isReady());
+
+    const auto id = [] (const char* name)
+    { return static_cast<vst::ParamID> (PluginHost::vst3ParameterId (name).getLargeIntValue()); };
+    const struct
+    {
+        const char* parameter;
+        const char16_t* typed;
+        double normalised;
+        const char* shown;
+    } cases[] = {
+        {"Panner3D_X", u"1,5", 4.5 / 6.0, "1.50"},
+        {"Panner3D_X", u"-2,68", 0.32 / 6.0, "-2.68"},
+        {"MasterGain", u"-6,5", 13.5 / 32.0, "-6.5dB"},
+        {"Width", u"2,5dB", 2.5 / 3.0, "2.5"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto [code, read] = controller.value (id (c.parameter), c.typed);
+        ASSERT_EQ (code, Steinberg::kResultOk) << c.parameter << " '" << narrow (c.typed) << "'";
+        EXPECT_NEAR (read, c.normalised, 1.0e-6) << c.parameter << " '" << narrow (c.typed) << "'";
+        EXPECT_EQ (controller.text (id (c.parameter), read), c.shown) << c.parameter;
+    }
+    EXPECT_NE (controller.value (id ("Panner3D_X"), u"1,000.5").first, Steinberg::kResultOk);
+}
+
+// Hosts draw automation lanes and generic controls from the step count: the integer, bool and
+// choice parameters have steps, the others none; a host's value between steps is held on a step.
+TEST (EditControllerHost, DiscreteParametersHaveStepsAndTheControllerHoldsTheirValuesOnThem)
+{
+    auto instance = PluginHost::createInstance();
+    ASSERT_NE (instance, nullptr);
+    const ConnectedController controller (*instance);
+    ASSERT_TRUE (controller.isReady());
+
+    const auto id = [] (const char* name)
+    { return static_cast<vst::ParamID> (PluginHost::vst3ParameterId (name).getLargeIntValue()); };
+    const std::map<vst::ParamID, int> steps = {
+        {id ("TranscodingOrder"), 6},
+        {id ("WidthHeightLink"), 1},
+        {id ("HeightDepthLink"), 1},
+        {id ("DepthWidthLink"), 1},
+        {id ("DistanceAttLink"), 1},
+        {id ("DistanceGainAttCurve"), 2},
+        {id ("DistanceEqGainAttCurve"), 2},
+        {id ("InputChannelConfig"), 1},
+        {id ("OutputChannelConfig"), 2},
+    };
+    for (const auto& info : ourParameters (controller))
+    {
+        const auto expected = steps.find (info.id);
+        EXPECT_EQ (info.stepCount, expected != steps.end() ? expected->second : 0) << info.id;
+    }
+
+    const auto order = id ("TranscodingOrder");
+    const struct
+    {
+        double fromHost;
+        int order;
+    } cases[] = {{0.392, 3}, {0.41, 3}, {0.42, 4}, {0.0, 1}, {0.07, 1}, {0.09, 2}, {0.95, 7}, {1.0, 7}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ (controller->setParamNormalized (order, c.fromHost), Steinberg::kResultOk);
+        EXPECT_EQ (controller->getParamNormalized (order),
+                   static_cast<double> (static_cast<float> (c.order - 1) / 6.0f))
+            << c.fromHost;
+        EXPECT_EQ (controller.text (order, controller->getParamNormalized (order)), std::to_string (c.order));
+        EXPECT_EQ (savedValues (*instance)["TranscodingOrder"].getIntValue(), c.order) << c.fromHost;
+    }
 }
 
 TEST (EditControllerHost, TextsThatNameNoValueAreRefusedByEveryParameter)

@@ -3,6 +3,7 @@
 
 // Last: the X headers define macros (None, Bool) that clash with names in the headers above.
 #include <X11/Xlib.h>
+#include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -38,6 +39,16 @@ void leaveOutOnScreenSuites()
         std::cout << "[  SKIPPED ] the *OnScreen suites: no X display can be opened (DISPLAY is unset or unreachable). "
                      "Run the tests under a virtual display, for example: xvfb-run -a ctest\n";
 }
+
+// Hosts may run in the user's locale, and printf, strtod and streams follow its decimal separator.
+// The tests run in one whose separator is a comma (./scripts/setup generates it), so that no text
+// of ours leans on the C locale by accident.
+void useCommaDecimalLocale()
+{
+    if (std::setlocale (LC_ALL, "de_DE.UTF-8") == nullptr)
+        std::cout << "Note: the de_DE.UTF-8 locale is missing (./scripts/setup generates it); the tests run in the "
+                     "C locale, and those that need a decimal comma are skipped.\n";
+}
 } // namespace
 
 // Timers, change broadcasters and asynchronous calls need a message manager; the test thread is
@@ -45,6 +56,8 @@ void leaveOutOnScreenSuites()
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    if (! ::testing::GTEST_FLAG (list_tests))
+        useCommaDecimalLocale();
     // Listing (CTest's discovery, at build time) needs no display and must list every test.
     if (! ::testing::GTEST_FLAG (list_tests) && ! canOpenDisplay())
         leaveOutOnScreenSuites();

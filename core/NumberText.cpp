@@ -1,0 +1,111 @@
+#include "core/NumberText.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace zozavodi
+{
+namespace
+{
+    bool isAsciiDigit (juce::juce_wchar c) noexcept
+    {
+        return c >= '0' && c <= '9';
+    }
+
+    bool isSeparator (juce::juce_wchar c) noexcept
+    {
+        return c == '.' || c == ',';
+    }
+} // namespace
+
+std::optional<double> NumberText::read (const juce::String& text)
+{
+    // Copied as ASCII, with the separator as a point, for std::from_chars, which reads the C
+    // locale's form whatever the process's locale. Longer numbers than this are refused.
+    std::array<char, 128> ascii{};
+    size_t length = 0;
+    const auto append = [&] (juce::juce_wchar c)
+    {
+        if (length == ascii.size())
+            return false;
+        ascii[length++] = static_cast<char> (c);
+        return true;
+    };
+
+    auto p = text.getCharPointer();
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+    if (*p == '-')
+        append (*p);
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    // A digit, or a separator before a digit, starts a number; "nan", "inf" and text do not.
+    if (! (isAsciiDigit (*p) || (isSeparator (*p) && isAsciiDigit (*(p + 1)))))
+        return std::nullopt;
+
+    auto separatorSeen = false;
+    for (;; ++p)
+    {
+        if (isAsciiDigit (*p))
+        {
+            if (! append (*p))
+                return std::nullopt;
+        }
+        else if (isSeparator (*p) && ! separatorSeen)
+        {
+            separatorSeen = true;
+            if (! append ('.'))
+                return std::nullopt;
+        }
+        else
+        {
+            break;
+        }
+    }
+    if (isSeparator (*p) && isAsciiDigit (*(p + 1)))
+        return std::nullopt;
+
+    // An exponent only with digits; "2e" and "2 e5" are 2 followed by other text.
+    if (*p == 'e' || *p == 'E')
+    {
+        auto q = p + 1;
+        const auto sign = *q == '+' || *q == '-' ? *q++ : juce::juce_wchar (0);
+        if (isAsciiDigit (*q))
+        {
+            if (! append ('e') || (sign != 0 && ! append (sign)))
+                return std::nullopt;
+            for (; isAsciiDigit (*q); ++q)
+                if (! append (*q))
+                    return std::nullopt;
+        }
+    }
+
+    auto value = 0.0;
+    const auto [end, error] = std::from_chars (ascii.data(), ascii.data() + length, value);
+    if (error != std::errc() || end != ascii.data() + length || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+juce::String NumberText::fixed (double value, int decimalPlaces)
+{
+    std::array<char, 400> digits{};
+    const auto [end, error] = std::to_chars (digits.data(),
+                                             digits.data() + digits.size(),
+                                             value,
+                                             std::chars_format::fixed,
+                                             juce::jlimit (0, 17, decimalPlaces));
+    if (error != std::errc())
+        return {};
+    return juce::String (digits.data(), static_cast<size_t> (end - digits.data()));
+}
+
+float NumberText::toFloat (double value) noexcept
+{
+    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+    return static_cast<float> (juce::jlimit (-largest, largest, value));
+}
+} // namespace zozavodi

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <optional>
+
+namespace zozavodi
+{
+/** Numbers in the texts hosts and users see and type, the same in every locale. printf and strtod
+    follow the process's LC_NUMERIC, which hosts may set to the user's locale; the framework's
+    reader does not, but ends a number at a comma ("1,5" is 1) and reads any other text as 0.
+    Pure; any thread (fixed allocates, so not the audio thread). */
+struct NumberText
+{
+    /** The number a text starts with, after any blanks: an optional sign, ASCII digits with one
+        optional decimal separator, an optional exponent; what follows (a unit such as "dB") is
+        ignored. The separator may be a point or a comma, as users of comma locales type it; a
+        second separator before more digits ("1,000.5", "1.2.3") makes the text unreadable rather
+        than cut short. Nothing when the text starts otherwise, for numbers beyond a double's range
+        (too large, or too small to tell from zero) and for numbers of more than 128 characters. */
+    static std::optional<double> read (const juce::String& text);
+
+    /** value with exactly `decimalPlaces` digits after a point, rounded as printf's "%.Nf" in the C
+        locale ("-2.68", "-0.00"); 0 gives a whole number without a point. */
+    static juce::String fixed (double value, int decimalPlaces);
+
+    /** A finite double limited to the float range before narrowing, which would be undefined
+        beyond it. */
+    static float toFloat (double value) noexcept;
+};
+} // namespace zozavodi

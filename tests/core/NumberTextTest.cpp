@@ -1,0 +1,91 @@
+#include "core/NumberText.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <limits>
+#include <locale.h>
+
+using namespace zozavodi;
+
+TEST (NumberText, ReadsTheLeadingNumberWithAPointOrACommaAndNothingCutShort)
+{
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"1.5", 1.5},
+        {"1,5", 1.5},
+        {"-6,5dB", -6.5},
+        {"-6.5 dB", -6.5},
+        {"  +2", 2.0},
+        {".5", 0.5},
+        {",5", 0.5},
+        {"-,25", -0.25},
+        {"3.", 3.0},
+        {"1,", 1.0},
+        {"1e3", 1000.0},
+        {"1,5e1", 15.0},
+        {"2.5E-1", 0.25},
+        {"2e", 2.0},
+        {"2e+", 2.0},
+        {"1,000", 1.0},
+        {"1.5, 2", 1.5},
+        {"10,5\xc2\xb0", 10.5},
+        // A second separator before digits: the number is not what it seems, so nothing is read.
+        {"1,000.5", std::nullopt},
+        {"1.000,5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {",", std::nullopt},
+        {"+-1", std::nullopt},
+        {"-+1", std::nullopt},
+        {"dB 3", std::nullopt},
+        {"nan", std::nullopt},
+        {"-inf", std::nullopt},
+        {"infinity", std::nullopt},
+        {"1e999", std::nullopt},
+        {"1e-999", std::nullopt},
+        {"\xd9\xa3", std::nullopt}, // a digit, but not an ASCII one
+        {"00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000001",
+         std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (NumberText::read (juce::String::fromUTF8 (text)), expected) << '"' << text << '"';
+}
+
+TEST (NumberText, FixedMatchesPrintfInTheCLocale)
+{
+    const auto c = newlocale (LC_ALL_MASK, "C", nullptr);
+    ASSERT_NE (c, locale_t{});
+    const auto previous = uselocale (c);
+    std::vector<std::pair<double, int>> cases;
+    for (const auto value : {0.0, -0.0, -0.001, 0.005, 0.015, 2.5, -2.68, 5.7157674, 12.0, -20.0, 1.0e20, 123.456})
+        for (const auto places : {0, 1, 2})
+            cases.emplace_back (value, places);
+    for (int i = 0; i <= 600; ++i)
+        cases.emplace_back (static_cast<double> (-3.0f + static_cast<float> (i) * 0.01f), 2);
+
+    std::vector<std::string> expected;
+    for (const auto& [value, places] : cases)
+    {
+        char text[64];
+        std::snprintf (text, sizeof (text), "%.*f", places, value);
+        expected.emplace_back (text);
+    }
+    uselocale (previous);
+    freelocale (c);
+
+    // The texts are made in the locale the process runs in (a comma one under the tests' main).
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ (NumberText::fixed (cases[i].first, cases[i].second).toStdString(), expected[i])
+            << cases[i].first << " to " << cases[i].second << " places";
+}
+
+TEST (NumberText, ToFloatLimitsToTheFloatRange)
+{
+    constexpr auto largest = std::numeric_limits<float>::max();
+    EXPECT_EQ (NumberText::toFloat (1.0e300), largest);
+    EXPECT_EQ (NumberText::toFloat (-1.0e300), -largest);
+    EXPECT_EQ (NumberText::toFloat (1.5), 1.5f);
+}
