@@ -15,6 +15,7 @@
 #include "tools/StopSignals.h"
 #include "tools/TestSignals.h"
 
+#include <clocale>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -34,6 +36,20 @@ using namespace zozavodi;
 
 namespace
 {
+// The tools are programs of their own that never take the user's locale, so their code is tried in
+// the C locale, not in the comma locale the tests' main sets for the plug-in's sake.
+struct ToolLocale
+{
+    ToolLocale()
+        : previous (std::setlocale (LC_ALL, nullptr))
+    {
+        std::setlocale (LC_ALL, "C");
+    }
+    ~ToolLocale() { std::setlocale (LC_ALL, previous.c_str()); }
+
+    const std::string previous;
+};
+
 // Splits a command line as a shell would, with double quotes around paths that hold spaces.
 juce::StringArray split (const juce::String& commandLine)
 {
@@ -185,6 +201,7 @@ void writeAiff (const juce::File& file,
 
 std::pair<int, juce::String> render (const juce::String& arguments)
 {
+    const ToolLocale toolLocale;
     juce::String error;
     const auto options = RenderOptions::parse (split (arguments), error);
     if (! options)
@@ -268,6 +285,7 @@ TEST (RenderOptions, RejectsFaultyCommandLinesWithOneLine)
 
 TEST (RenderOptions, NumbersAreReadWhole)
 {
+    const ToolLocale toolLocale;
     const std::pair<const char*, std::optional<double>> cases[] = {
         {"3", 3.0},
         {"-0.25", -0.25},
@@ -299,6 +317,7 @@ TEST (RenderOptions, NumbersAreReadWhole)
 // VST3 wrapper makes for a host.
 TEST (HostParameterView, ResolvesOwnUnitsAndChoiceNamesAndRejectsTheRest)
 {
+    const ToolLocale toolLocale;
     juce::AudioParameterFloat position ({"X", 1}, "X", -3.0f, 3.0f, 0.0f);
     juce::AudioParameterFloat gain ({"Gain", 1},
                                     "Gain",
@@ -372,9 +391,10 @@ TEST (HostParameterView, ResolvesOwnUnitsAndChoiceNamesAndRejectsTheRest)
     }
 }
 
-// Through the VST3 wrapper a host sees less: no ranges, and the order parameter as continuous.
+// Through the VST3 wrapper a host sees less: no ranges, only the steps of the discrete parameters.
 TEST (HostParameterView, ResolvesTheBundlesParametersAsAHostSeesThem)
 {
+    const ToolLocale toolLocale;
     juce::String error;
     auto host = RenderHost::load (PluginHost::bundlePath(), 48000.0, 512, error);
     ASSERT_NE (host, nullptr) << error;
@@ -730,6 +750,7 @@ TEST (RenderCommand, OutputReplacesOnlyARegularFile)
 
 TEST (RenderInput, AnHourAtTheHighestRateIsCountedIn64BitsAndStreamed)
 {
+    const ToolLocale toolLocale;
     juce::String error;
     const auto options = RenderOptions::parse (split ("--out x.wav --sample-rate 768000 --seconds 3600"), error);
     ASSERT_TRUE (options.has_value()) << error;
@@ -1212,6 +1233,7 @@ TEST (RenderCommand, ReplacedOutputKeepsItsPermissionsAndALinkToNothingIsRefused
 // the output as it was and nothing beside it.
 TEST (RenderCommand, StoppedAtAnyStepLeavesTheOutputAsItWas)
 {
+    const ToolLocale toolLocale;
     const auto folder = scratchFolder();
     const auto output = folder.getChildFile ("out.wav");
     juce::String error;
