@@ -40,9 +40,9 @@ void leaveOutOnScreenSuites()
                      "Run the tests under a virtual display, for example: xvfb-run -a ctest\n";
 }
 
-// Hosts may run in the user's locale, and printf, strtod and streams follow its decimal separator.
-// The tests run in one whose separator is a comma (./scripts/setup generates it), so that no text
-// of ours leans on the C locale by accident.
+// Hosts may run in the user's locale, and printf and strtod follow its decimal separator. The
+// tests run in one whose separator is a comma (./scripts/setup generates it), so that no text of
+// ours leans on the C locale by accident.
 void useCommaDecimalLocale()
 {
     if (std::setlocale (LC_ALL, "de_DE.UTF-8") == nullptr)
