@@ -36,8 +36,9 @@ using namespace zozavodi;
 
 namespace
 {
-// The tools are programs of their own that never take the user's locale, so their code is tried in
-// the C locale, not in the comma locale the tests' main sets for the plug-in's sake.
+// The tools are programs of their own that never take the user's locale; the host view still reads
+// and writes numbers with the C library, so it is tried in the C locale, as the tool runs it, not
+// in the comma locale the tests' main sets for the plug-in's sake.
 struct ToolLocale
 {
     ToolLocale()
@@ -201,7 +202,6 @@ void writeAiff (const juce::File& file,
 
 std::pair<int, juce::String> render (const juce::String& arguments)
 {
-    const ToolLocale toolLocale;
     juce::String error;
     const auto options = RenderOptions::parse (split (arguments), error);
     if (! options)
@@ -285,7 +285,6 @@ TEST (RenderOptions, RejectsFaultyCommandLinesWithOneLine)
 
 TEST (RenderOptions, NumbersAreReadWhole)
 {
-    const ToolLocale toolLocale;
     const std::pair<const char*, std::optional<double>> cases[] = {
         {"3", 3.0},
         {"-0.25", -0.25},
@@ -750,7 +749,6 @@ TEST (RenderCommand, OutputReplacesOnlyARegularFile)
 
 TEST (RenderInput, AnHourAtTheHighestRateIsCountedIn64BitsAndStreamed)
 {
-    const ToolLocale toolLocale;
     juce::String error;
     const auto options = RenderOptions::parse (split ("--out x.wav --sample-rate 768000 --seconds 3600"), error);
     ASSERT_TRUE (options.has_value()) << error;
@@ -1233,7 +1231,6 @@ TEST (RenderCommand, ReplacedOutputKeepsItsPermissionsAndALinkToNothingIsRefused
 // the output as it was and nothing beside it.
 TEST (RenderCommand, StoppedAtAnyStepLeavesTheOutputAsItWas)
 {
-    const ToolLocale toolLocale;
     const auto folder = scratchFolder();
     const auto output = folder.getChildFile ("out.wav");
     juce::String error;
