@@ -118,6 +118,17 @@ std::string privateTreeWithArray (juce::uint32 count)
     return tree + std::string (count, '\0') + '\0';
 }
 
+/** A private tree holding the given properties (each a name, then a value as the framework
+    streams one) and no children. */
+std::string privateTreeWith (int count, const std::string& properties)
+{
+    std::string tree ("JUCEPrivateData");
+    tree += '\0';
+    tree += '\x01';
+    tree += static_cast<char> (count);
+    return tree + properties + '\0';
+}
+
 struct Case
 {
     std::string name;
@@ -157,6 +168,14 @@ std::vector<Case> makeCases (const std::string& realState)
         {"trailer claiming 2^31-1 properties",
          withTrailer (ourBlock ("<PluginState/>"), privateTreeClaiming (0x7fffffffu))},
         {"real state, one trailer bit flipped", flippedTrailer},
+        {"trailer text of invalid UTF-8",
+         withTrailer (otherBlock, privateTreeWith (1, std::string ("Bypass\0\x01\x06\x05\x8c\x89\x8a\xfb\xf0", 15)))},
+        {"trailer repeating an empty binary value",
+         withTrailer (otherBlock,
+                      privateTreeWith (2,
+                                       std::string ("Bypass\0\x01\x01\x08"
+                                                    "Bypass\0\x01\x01\x08",
+                                                    20)))},
         {"trailer of a 1 MB array", withTrailer (otherBlock, privateTreeWithArray (1u << 20))},
         {"trailer of a 16 MB array", withTrailer (otherBlock, privateTreeWithArray (1u << 24))},
         {"trailer of a 64 MB array", withTrailer (otherBlock, privateTreeWithArray (1u << 26))},
