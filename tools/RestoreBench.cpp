@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <juce_events/juce_events.h>
 #include <string>
@@ -211,7 +212,7 @@ Restore restore (Steinberg::Vst::IComponent& component, const std::string& state
     std::vector<char> bytes (state.begin(), state.end());
     Steinberg::MemoryStream stream (bytes.data(), static_cast<Steinberg::TSize> (bytes.size()));
     // Resets the peak resident size to the current one.
-    juce::File ("/proc/self/clear_refs").replaceWithText ("5");
+    std::ofstream ("/proc/self/clear_refs") << "5";
     const auto before = statusKilobytes ("VmRSS");
     const auto start = juce::Time::getMillisecondCounterHiRes();
     component.setState (&stream);
