@@ -1,7 +1,7 @@
 // dodarir-restore-bench [--plugin BUNDLE] [--repeats N]: how long the built bundle's VST3
 // setState takes, and how much memory at its peak, for hostile saved states, handed over as raw
-// streams as a DAW hands a project's state back. Every state, whatever it holds, must be restored or refused well
-// within the target; the real state is the yardstick. Run it through ./scripts/bench.
+// streams as a DAW hands a project's state back. Every state, whatever it holds, must be restored
+// or refused well within the target; the real state is the yardstick. Run it through ./scripts/bench.
 #include "RenderHost.h"
 
 #include <algorithm>
@@ -263,9 +263,9 @@ bool restoresStayFlat (Steinberg::Vst::IComponent& component, const std::string&
     {
         const auto text = stateWithNamesOfItsOwn (state);
         bytes += text.size();
-        times.push_back (setStateMs (component, text));
+        times.push_back (restore (component, text).ms);
     }
-    setStateMs (component, realState);
+    restore (component, realState);
 
     // Every run of 25 against the first: the framework purges its pool now and then (every 30 s
     // or so), which would hide a growth that only the last run is compared for.
