@@ -1,11 +1,12 @@
 // dodarir-restore-bench [--plugin BUNDLE] [--repeats N]: how long the built bundle's VST3
-// setState takes for hostile saved states, handed over as raw streams as a DAW hands a project's
-// state back. Every state, whatever it holds, must be restored or refused well within the target;
-// the real state is the yardstick. Run it through ./scripts/bench.
+// setState takes, and how much memory at its peak, for hostile saved states, handed over as raw
+// streams as a DAW hands a project's state back. Every state, whatever it holds, must be restored
+// or refused well within the target; the real state is the yardstick. Run it through ./scripts/bench.
 #include "RenderHost.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <juce_events/juce_events.h>
 #include <string>
@@ -99,6 +100,36 @@ pluginState (const std::string& config, const std::string& parameters, const std
                      "\" ProcessorState=\"" + escaped (parameters) + "\"" + moreAttributes + "/>");
 }
 
+/** A private tree whose one property is an array of `count` empty elements, a byte each. */
+std::string privateTreeWithArray (juce::uint32 count)
+{
+    std::string tree ("JUCEPrivateData");
+    tree += '\0';
+    tree += "\x01\x01";
+    tree += "Bypass";
+    tree += '\0';
+    const auto compressed = [] (juce::uint32 number)
+    {
+        std::string bytes (1, '\x04');
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char> ((number >> shift) & 0xff);
+        return bytes;
+    };
+    tree += compressed (1 + 5 + count) + '\x07' + compressed (count);
+    return tree + std::string (count, '\0') + '\0';
+}
+
+/** A private tree holding the given properties (each a name, then a value as the framework
+    streams one) and no children. */
+std::string privateTreeWith (int count, const std::string& properties)
+{
+    std::string tree ("JUCEPrivateData");
+    tree += '\0';
+    tree += '\x01';
+    tree += static_cast<char> (count);
+    return tree + properties + '\0';
+}
+
 struct Case
 {
     std::string name;
@@ -120,6 +151,9 @@ std::vector<Case> makeCases (const std::string& realState)
     if (privateTree != std::string::npos)
         flippedTrailer[privateTree + 16] ^= 0x02;
 
+    // Our block with other values than the real state's, so that "changed" shows it restored.
+    const auto otherBlock = pluginState (config, parametersWith (""));
+
     return {
         {"real state", realState},
         {"100,000 attributes on PluginState", ourBlock ("<PluginState" + attributes (many, '"') + "/>")},
@@ -135,6 +169,17 @@ std::vector<Case> makeCases (const std::string& realState)
         {"trailer claiming 2^31-1 properties",
          withTrailer (ourBlock ("<PluginState/>"), privateTreeClaiming (0x7fffffffu))},
         {"real state, one trailer bit flipped", flippedTrailer},
+        {"trailer text of invalid UTF-8",
+         withTrailer (otherBlock, privateTreeWith (1, std::string ("Bypass\0\x01\x06\x05\x8c\x89\x8a\xfb\xf0", 15)))},
+        {"trailer repeating an empty binary value",
+         withTrailer (otherBlock,
+                      privateTreeWith (2,
+                                       std::string ("Bypass\0\x01\x01\x08"
+                                                    "Bypass\0\x01\x01\x08",
+                                                    20)))},
+        {"trailer of a 1 MB array", withTrailer (otherBlock, privateTreeWithArray (1u << 20))},
+        {"trailer of a 16 MB array", withTrailer (otherBlock, privateTreeWithArray (1u << 24))},
+        {"trailer of a 64 MB array", withTrailer (otherBlock, privateTreeWithArray (1u << 26))},
     };
 }
 
@@ -145,13 +190,36 @@ std::string stateOf (Steinberg::Vst::IComponent& component)
     return {saved.getData(), static_cast<std::size_t> (saved.getSize())};
 }
 
-double setStateMs (Steinberg::Vst::IComponent& component, const std::string& state)
+/** A field of /proc/self/status in kilobytes ("VmRSS", "VmHWM"). */
+long statusKilobytes (const char* field)
+{
+    const auto lines = juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString());
+    for (const auto& line : lines)
+        if (line.startsWith (juce::String (field) + ":"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    return 0;
+}
+
+struct Restore
+{
+    double ms = 0.0;
+    /** How far the process's peak resident size rose above what it held before setState. */
+    double peakMegabytes = 0.0;
+};
+
+Restore restore (Steinberg::Vst::IComponent& component, const std::string& state)
 {
     std::vector<char> bytes (state.begin(), state.end());
     Steinberg::MemoryStream stream (bytes.data(), static_cast<Steinberg::TSize> (bytes.size()));
+    // Resets the peak resident size to the current one.
+    std::ofstream ("/proc/self/clear_refs") << "5";
+    const auto before = statusKilobytes ("VmRSS");
     const auto start = juce::Time::getMillisecondCounterHiRes();
     component.setState (&stream);
-    return juce::Time::getMillisecondCounterHiRes() - start;
+    Restore result;
+    result.ms = juce::Time::getMillisecondCounterHiRes() - start;
+    result.peakMegabytes = static_cast<double> (statusKilobytes ("VmHWM") - before) / 1024.0;
+    return result;
 }
 
 /** A state of about 200 kB whose 8,000 names are its own ("s<state>n<name>"), on the block's
@@ -195,9 +263,9 @@ bool restoresStayFlat (Steinberg::Vst::IComponent& component, const std::string&
     {
         const auto text = stateWithNamesOfItsOwn (state);
         bytes += text.size();
-        times.push_back (setStateMs (component, text));
+        times.push_back (restore (component, text).ms);
     }
-    setStateMs (component, realState);
+    restore (component, realState);
 
     // Every run of 25 against the first: the framework purges its pool now and then (every 30 s
     // or so), which would hide a growth that only the last run is compared for.
@@ -261,31 +329,42 @@ int main (int argc, char** argv)
 
     const auto realState = stateOf (*component);
 
+    std::printf ("setState of the built bundle, milliseconds over %d runs (target: under %.0f ms each, and a peak\n"
+                 "resident size at most twice the state's above what the process held before)\n\n",
+                 repeats,
+                 targetMs);
     std::printf (
-        "setState of the built bundle, milliseconds over %d runs (target: under %.0f ms each)\n\n", repeats, targetMs);
-    std::printf ("%-40s %10s %10s %10s  %s\n", "state", "bytes", "median", "slowest", "state afterwards");
+        "%-40s %10s %10s %10s %10s  %s\n", "state", "bytes", "median", "slowest", "peak MB", "state afterwards");
     bool allWithinTarget = true;
     for (const auto& c : makeCases (realState))
     {
         std::vector<double> times;
+        double peakMegabytes = 0.0;
         bool changed = false;
         for (int run = 0; run < repeats; ++run)
         {
-            times.push_back (setStateMs (*component, c.state));
+            const auto result = restore (*component, c.state);
+            times.push_back (result.ms);
+            peakMegabytes = std::max (peakMegabytes, result.peakMegabytes);
             changed = changed || stateOf (*component) != realState;
             // Back to the real state, so that every run starts from the same place.
-            setStateMs (*component, realState);
+            restore (*component, realState);
         }
         std::sort (times.begin(), times.end());
         const auto slowest = times.back();
-        allWithinTarget = allWithinTarget && slowest < targetMs;
-        std::printf ("%-40s %10zu %10.3f %10.3f  %s%s\n",
+        // The stream's bytes are copied once by the framework's wrapper; twice the state's size is
+        // the most a restore may take on top.
+        const auto peakWithin = peakMegabytes <= 2.0 * static_cast<double> (c.state.size()) / (1024.0 * 1024.0) + 1.0;
+        allWithinTarget = allWithinTarget && slowest < targetMs && peakWithin;
+        std::printf ("%-40s %10zu %10.3f %10.3f %10.1f  %s%s%s\n",
                      c.name.c_str(),
                      c.state.size(),
                      times[times.size() / 2],
                      slowest,
+                     peakMegabytes,
                      changed ? "changed" : "unchanged",
-                     slowest < targetMs ? "" : "  (over the target)");
+                     slowest < targetMs ? "" : "  (over the target)",
+                     peakWithin ? "" : "  (over twice its size in memory)");
     }
     const auto isFlat = restoresStayFlat (*component, realState);
     return allWithinTarget && isFlat ? 0 : 1;

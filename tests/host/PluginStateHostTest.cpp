@@ -5,8 +5,10 @@
 #include "support/SavedStateBlock.h"
 #include "support/StandardErrorCapture.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -263,6 +265,60 @@ TEST_F (PluginStateHost, BlockWithoutConfigStateLeavesTheTreeAlone)
     EXPECT_EQ (saved.config ("isDark"), "1");
     EXPECT_EQ (saved.config ("isAdvanced"), "1");
     EXPECT_EQ (saved.value ("Width"), 1.0);
+}
+
+// The wrapper's trailer ends with the private tree's size, then its name. Where that size cannot
+// be right, the trailer is ignored and our block, intact in front of it, is restored all the same.
+TEST_F (PluginStateHost, ADamagedTrailerSizeStillRestoresTheBlockInFrontOfIt)
+{
+    const auto stateWith = [&] (bool isDark, double width)
+    {
+        const auto config = configDocument (true, isDark);
+        const auto parameters = parametersDocument ({{"Width", width}});
+        PluginHost::setComponentState (*instance, makeBlock ("1.10.0", &config, &parameters));
+        EXPECT_TRUE (waitForSaved (*instance,
+                                   [&] (const Saved& s) {
+                                       return s.config ("isDark") == (isDark ? "1" : "0") && s.value ("Width") == width;
+                                   }));
+        return PluginHost::getComponentState (*instance);
+    };
+    const auto stateA = stateWith (false, 1.0);
+    const auto stateB = stateWith (true, 2.0);
+
+    const juce::String trailerName ("JUCEPrivateData");
+    const auto sizeAt = stateB.getSize() - static_cast<std::size_t> (trailerName.length()) - sizeof (juce::uint64);
+    ASSERT_EQ (juce::String (static_cast<const char*> (stateB.getData()) + sizeAt + sizeof (juce::uint64),
+                             static_cast<std::size_t> (trailerName.length())),
+               trailerName);
+    const auto treeSize = juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (stateB.getData()) + sizeAt);
+    ASSERT_GT (treeSize, 0);
+
+    struct Case
+    {
+        juce::String name;
+        juce::uint64 size;
+    };
+    std::vector<Case> cases;
+    for (int bit = 0; bit < 64; ++bit)
+        cases.push_back (
+            {"bit " + juce::String (bit) + " flipped", static_cast<juce::uint64> (treeSize) ^ (1ull << bit)});
+    cases.push_back ({"-1", ~0ull});
+    cases.push_back ({"larger than the state", static_cast<juce::uint64> (stateB.getSize()) + 1});
+    cases.push_back ({"9 bytes too large", static_cast<juce::uint64> (treeSize) + 9});
+
+    for (const auto& c : cases)
+    {
+        PluginHost::setComponentState (*instance, stateA);
+        ASSERT_TRUE (waitForSaved (*instance, [] (const Saved& s) { return s.config ("isDark") == "0"; })) << c.name;
+
+        auto damaged = stateB;
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (c.size);
+        std::memcpy (static_cast<char*> (damaged.getData()) + sizeAt, &littleEndian, sizeof (littleEndian));
+        PluginHost::setComponentState (*instance, damaged);
+        EXPECT_TRUE (waitForSaved (
+            *instance, [] (const Saved& s) { return s.config ("isDark") == "1" && s.value ("Width") == 2.0; }))
+            << c.name;
+    }
 }
 
 TEST_F (PluginStateHost, DamagedBlocksChangeNothing)

@@ -217,56 +217,6 @@ TEST (Vst3Client, ABlockLongerThanPreparedIsSilencedNotOverrun)
     instance->releaseResources();
 }
 
-TEST (Vst3Client, ADamagedPrivateDataSizeInTheStateTrailerChangesNothing)
-{
-    auto instance = PluginHost::createInstance();
-    ASSERT_NE (instance, nullptr);
-    auto* width = PluginHost::findParameter (*instance, "Width");
-    ASSERT_NE (width, nullptr);
-
-    // A real state with Width at its top, then Width moved away from it.
-    width->setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (PluginHost::waitUntil ([&] { return PluginHost::getComponentState (*instance).getSize() > 0; }));
-    const auto saved = PluginHost::getComponentState (*instance);
-    const auto trailerId = juce::String ("JUCEPrivateData");
-    const auto sizeOffset = saved.getSize() - static_cast<size_t> (trailerId.length()) - sizeof (juce::uint64);
-    ASSERT_EQ (juce::String (static_cast<const char*> (saved.getData()) + sizeOffset + 8,
-                             static_cast<size_t> (trailerId.length())),
-               trailerId);
-    width->setValueNotifyingHost (0.25f);
-
-    const juce::uint64 sizes[] = {
-        0x98f, 0x7fffffff, 0x80000000, 0xffffffff, 0xffffffffffffffffull, static_cast<juce::uint64> (saved.getSize())};
-    for (const auto size : sizes)
-    {
-        auto damaged = saved;
-        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (size);
-        std::memcpy (static_cast<char*> (damaged.getData()) + sizeOffset, &littleEndian, sizeof (littleEndian));
-        PluginHost::setComponentState (*instance, damaged);
-    }
-
-    // Restores are applied in order: once a later valid block has arrived, the damaged ones would
-    // have been applied too.
-    const auto dark = juce::String ("<ConfigState isAdvanced=\"0\" isDark=\"1\"/>");
-    auto marker = makeBlock ("1.10.0", &dark, nullptr);
-    PluginHost::setComponentState (*instance, marker);
-    ASSERT_TRUE (PluginHost::waitUntil (
-        [&]
-        {
-            const auto state = PluginHost::getComponentState (*instance);
-            const auto element =
-                juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
-            const auto config =
-                element != nullptr ? juce::parseXML (element->getStringAttribute ("ConfigState")) : nullptr;
-            return config != nullptr && config->getIntAttribute ("isDark") == 1;
-        }));
-    EXPECT_NEAR (width->getValue(), 0.25f, 1.0e-4f);
-
-    // The undamaged state still restores.
-    PluginHost::setComponentState (*instance, saved);
-    EXPECT_TRUE (PluginHost::waitUntil ([&] { return std::abs (width->getValue() - 1.0f) < 1.0e-4f; }));
-}
-
 namespace
 {
 /** The wrapper's private data, written as the framework's value-tree stream is, item by item, so
@@ -421,6 +371,36 @@ TEST (Vst3Client, CraftedPrivateDataInTheStateTrailerIsReadOrIgnoredWhole)
                  for (int i = 0; i < 100000; ++i)
                      d.bytes ({4, 0xff, 0xff, 0xff, 0x7f, 7, 1, 1}); // a size of 2^31-1, an array of one
                  d.bytes ({0}).count (0);
+             })},
+        {"a text of invalid UTF-8",
+         tree (
+             [] (PrivateData& d) {
+                 d.count (1).text ("Bypass").count (6).bytes ({5, 0x8c, 0x89, 0x8a, 0xfb, 0xf0}).count (0);
+             })},
+        {"a text cut short inside a character",
+         tree (
+             [] (PrivateData& d) {
+                 d.count (1).text ("Bypass").count (3).bytes ({5, 'a', 0xe2}).count (0);
+             })},
+        {"a text with a zero inside",
+         tree (
+             [] (PrivateData& d) {
+                 d.count (1).text ("Bypass").count (4).bytes ({5, '1', 0, 0xf0}).count (0);
+             })},
+        {"a property repeated with empty binary values",
+         tree (
+             [] (PrivateData& d) {
+                 d.count (2).text ("Bypass").bytes ({1, 8}).text ("Bypass").bytes ({1, 8}).count (0);
+             })},
+        {"an array of 2^20 empty elements",
+         tree (
+             [] (PrivateData& d)
+             {
+                 constexpr int elements = 1 << 20;
+                 d.count (1).text ("Bypass").count (1 + 4 + elements).bytes ({7}).count (elements);
+                 for (int i = 0; i < elements; ++i)
+                     d.bytes ({0});
+                 d.count (0);
              })},
         {"100,000 distinct property names",
          tree (
