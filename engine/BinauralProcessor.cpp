@@ -103,10 +103,14 @@ void BinauralProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     // Nothing is rendered until a usable rate and block size arrive.
     preparedBlockSize = 0;
-    convolver.prepare (nullptr);
     if (! (sampleRate > 0.0 && std::isfinite (sampleRate)) || maximumBlockSize <= 0)
+    {
+        convolver.prepare (nullptr);
         return;
+    }
 
+    // Asked for while the convolver still holds the old ones: at the same rate and partition they
+    // are the same, found in the cache, and preparing only resets.
     const int partition = PartitionedResponses::roundedPartitionSamples (
         juce::jlimit (minimumPartitionSamples, maximumPartitionSamples, maximumBlockSize));
     convolver.prepare (sharedResponses (sampleRate, partition));

@@ -35,8 +35,8 @@ public:
 
     /** Host or message thread, never while processing. Reads every response, adapts it to the
         rate and hands the set to the convolver, so the first block is already convolved with the
-        real responses. With the rate and size already prepared it only resets: no allocation,
-        no planning. */
+        real responses. With the rate and partition already prepared (the same rate, a block
+        size that rounds to the same partition) it only resets: no allocation, no planning. */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     /** Host thread. */
     void releaseResources() override;

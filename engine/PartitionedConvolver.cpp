@@ -1,10 +1,13 @@
 #include "engine/PartitionedConvolver.h"
 
+#include "engine/DirectFormEarPair.h"
+#include "engine/SplitSpectra.h"
+
 #include <algorithm>
 #include <atomic>
-#include <fftw3.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <limits>
+#include <numeric>
 
 namespace zozavodi
 {
@@ -29,12 +32,33 @@ namespace
         return numSlots - 1 - slot;
     }
 
-    // Consecutive instances start their buffers at different offsets within a page, so that the
-    // same array of many instances does not compete for the same cache sets.
-    int nextColour()
+    // Consecutive instances start their buffers at different cache lines within a page, so that
+    // the same array of many instances does not compete for the same cache sets. A 4 kB page
+    // holds 64 lines, 64 colours; stepping by 5, coprime with 64, gives 64 instances in a row 64
+    // different colours, and neighbours lines that are not adjacent.
+    constexpr int pageBytes = 4096;
+    constexpr int coloursPerPage = pageBytes / static_cast<int> (AlignedFloatBlock::alignmentBytes);
+    constexpr int colourStep = 5;
+    static_assert (std::gcd (colourStep, coloursPerPage) == 1);
+
+    int nextColourFloats()
     {
         static std::atomic<int> counter{0};
-        return (counter++ * 5) % 64;
+        return (counter++ * colourStep) % coloursPerPage * AlignedFloatBlock::floatsPerLine;
+    }
+
+    // A part of a level's block that a call does not cover whole: one transform of the part that
+    // has arrived costs about one transform set, while the levels below cost a set for each of
+    // their smaller blocks. So the transform pays once more than half of the block is there; for
+    // the part that ends the block, once more than a quarter is, since that transform also
+    // completes the window that the next blocks read.
+    constexpr int partShareDivisor = 2;       // more than half of the block
+    constexpr int endingPartShareDivisor = 4; // more than a quarter, for the part that ends it
+
+    bool transformingThePartPays (int partSamples, int partitionSamples, bool endsBlock) noexcept
+    {
+        return partSamples > partitionSamples / partShareDivisor ||
+               (endsBlock && partSamples > partitionSamples / endingPartShareDivisor);
     }
 } // namespace
 
@@ -47,8 +71,7 @@ PartitionedConvolver::~PartitionedConvolver()
 
 void PartitionedConvolver::release()
 {
-    fftwf_free (memory);
-    memory = nullptr;
+    memory = {};
     responses.reset();
     levelStates.clear();
     history.clear();
@@ -81,7 +104,7 @@ void PartitionedConvolver::prepare (std::shared_ptr<const PartitionedResponses> 
     // With few partitions in the largest level, the history reaches back over all of them, so the
     // grid can move: every window the new grid needs can then be transformed afresh.
     const int before = top.numSlots <= maximumSlotsForMovingGrid ? top.numSlots * p : p;
-    const int colour = nextColour() * SplitSpectra::alignmentFloats;
+    const int colour = nextColourFloats();
     size_t total = static_cast<size_t> (colour) + static_cast<size_t> (inputs) * static_cast<size_t> (before + p);
     for (int l = 0; l < levels; ++l)
     {
@@ -89,14 +112,14 @@ void PartitionedConvolver::prepare (std::shared_ptr<const PartitionedResponses> 
         total += static_cast<size_t> (inputs * level.numSlots) * static_cast<size_t> (level.spectrumStride) +
                  static_cast<size_t> (numEars * level.partitionSamples);
     }
-    const int complexStride = SplitSpectra::alignedSize (2 * p + 2);
+    const int complexStride = AlignedFloatBlock::wholeLines (2 * p + 2);
     total += static_cast<size_t> ((numEars + 1) * top.spectrumStride + numEars * p + 2 * p + complexStride);
 
-    memory = fftwf_alloc_real (total);
-    std::fill (memory, memory + total, 0.0f);
-    float* next = memory + colour;
+    memory = AlignedFloatBlock (total);
+    float* next = memory.get() + colour;
     auto take = [&next] (int numFloats)
     {
+        jassert (numFloats % AlignedFloatBlock::floatsPerLine == 0); // so that the next array starts on a line too
         auto* start = next;
         next += numFloats;
         return start;
@@ -157,12 +180,7 @@ void PartitionedConvolver::process (
     if (responses == nullptr || numSamples <= 0)
         return;
 
-    // A long block that starts inside a block of the largest level would split into pieces that
-    // each cost about a transform set, and so would every later one of that size; the grid moves
-    // to where it starts instead. That transforms the windows the largest level keeps afresh, so
-    // with more than one it waits for a block of the full size.
-    const int topSlots = responses->getLevel (numLevels - 1).numSlots;
-    if (position != 0 && historyBefore >= topSlots * largest && 2 * numSamples >= std::min (topSlots, 2) * largest)
+    if (movingTheGridPays (numSamples))
         moveGridHere();
 
     const juce::int64 callStart = blockStart + position;
@@ -231,9 +249,7 @@ void PartitionedConvolver::render (int level, int from, int to) noexcept
             continue;
         }
         addEarlierPartitions (level, block, start, a, b);
-        // Most of a block: one transform of the part that is there costs less than the levels
-        // below. The last part of a block completes its window, which the next blocks read too.
-        if (b - a > size / 2 || (b == start + size && b - a > size / 4))
+        if (transformingThePartPays (b - a, size, b == start + size))
             addPartialBlock (level, block, start, a, b);
         else if (level > 0)
             render (level - 1, a, b);
@@ -290,7 +306,6 @@ void PartitionedConvolver::accumulate (int level,
                                        std::array<bool, numEars>& earIsUsed) noexcept
 {
     const auto& partitions = responses->getLevel (level);
-    const auto& state = levelStates[static_cast<size_t> (level)];
     const int numBins = partitions.partitionSamples + 1;
     const int numSlots = partitions.numSlots;
     const auto stride = static_cast<size_t> (partitions.spectrumStride);
@@ -315,12 +330,7 @@ void PartitionedConvolver::accumulate (int level,
         for (int k = firstPartition; k < partitions.inputPartitions[input];
              ++k, slot = slot == numSlots - 1 ? 0 : slot + 1)
         {
-            const auto index = input * static_cast<size_t> (numSlots) + static_cast<size_t> (slot);
-            const float* spectrum = nullptr;
-            if (state.slotBlocks[index] == block - k)
-                spectrum = state.slotIsSilent[index] != 0 ? nullptr : state.slots + index * stride;
-            else
-                spectrum = windowSpectrum (level, i, block - k, slot);
+            const float* spectrum = windowSpectrum (level, i, block - k, slot);
             if (spectrum == nullptr)
                 continue;
 
@@ -386,13 +396,13 @@ void PartitionedConvolver::addDirectForm (int from, int to) noexcept
         const int reach = std::min (taps, responses->getLongestResponse (i));
         if (reach == 0 || lastSoundAt[static_cast<size_t> (i)] < fromSample - reach + 1)
             continue;
-        SplitSpectra::addDirectForm (earOutput[0] + from,
-                                     earOutput[1] + from,
-                                     responses->getReversedDirectTaps (i, 0),
-                                     responses->getReversedDirectTaps (i, 1),
-                                     history[static_cast<size_t> (i)] + historyBefore + from - taps + 1,
-                                     taps,
-                                     to - from);
+        DirectFormEarPair::add (earOutput[0] + from,
+                                earOutput[1] + from,
+                                responses->getReversedDirectTaps (i, 0),
+                                responses->getReversedDirectTaps (i, 1),
+                                history[static_cast<size_t> (i)] + historyBefore + from - taps + 1,
+                                taps,
+                                to - from);
     }
 }
 
@@ -412,6 +422,19 @@ void PartitionedConvolver::finishLargestBlock() noexcept
     ++blockIndex;
     blockStart += largest;
     position = 0;
+}
+
+// A long call that starts inside a block of the largest level would split into pieces that each
+// cost about a transform set, and so would every later call of that size; the grid moves to where
+// the call starts instead, when the history holds every window the largest level keeps. Those
+// windows are then transformed afresh, so the call must be long enough to pay for them: half a
+// block of the largest level when it keeps one window, a whole block when it keeps more. The bar
+// stops at a whole block because the largest partition is the prepared block size rounded down
+// to a power of two: calls hardly ever reach two blocks, and a higher bar would never be met.
+bool PartitionedConvolver::movingTheGridPays (int numSamples) const noexcept
+{
+    const int topSlots = responses->getLevel (numLevels - 1).numSlots;
+    return position != 0 && historyBefore >= topSlots * largest && 2 * numSamples >= std::min (topSlots, 2) * largest;
 }
 
 // Ends the current block of the largest level early: the samples so far become the history.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AlignedFloatBlock.h"
 #include "engine/PartitionedResponses.h"
 
 #include <array>
@@ -39,7 +40,8 @@ public:
 
     /** Message or host thread, never while processing. Convolves with `responses` (shared, never
         changed; null or invalid: nothing is rendered). Sizes every buffer; afterwards processing
-        neither allocates nor plans. Given the responses it already has, it only resets. */
+        neither allocates nor plans. Given the responses it already has, it only resets. Throws
+        std::bad_alloc when memory is short, prepared for nothing. */
     void prepare (std::shared_ptr<const PartitionedResponses> responses);
     /** Message or host thread: prepares with responses of its own (see PartitionedResponses). */
     void prepare (const ResponseSet& responses, int largestPartitionSamples);
@@ -57,9 +59,6 @@ public:
         longer than their responses, or without responses). */
     int getNumSkippedInputs() const noexcept { return numSkippedInputs; }
 
-    int getLargestPartitionSamples() const noexcept { return largest; }
-    const PartitionedResponses* getResponses() const noexcept { return responses.get(); }
-
 private:
     void release();
     void readInputs (const float* const* inputs, int numInputs, int offset, int count) noexcept;
@@ -71,6 +70,7 @@ private:
     const float* windowSpectrum (int level, int input, juce::int64 block, int slot) noexcept;
     void addPartialBlock (int level, juce::int64 block, int start, int from, int to) noexcept;
     void finishLargestBlock() noexcept;
+    bool movingTheGridPays (int numSamples) const noexcept;
     void moveGridHere() noexcept;
 
     std::shared_ptr<const PartitionedResponses> responses;
@@ -99,8 +99,8 @@ private:
     float* complexScratch = nullptr; // FFTW's interleaved spectrum
     float* partialSpectrum = nullptr;
 
-    // One aligned block holds every buffer, so that every array has the alignment the plans were made for.
-    float* memory = nullptr;
+    // One block holds every buffer; each array in it starts on a cache line, as the transforms need.
+    AlignedFloatBlock memory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PartitionedConvolver)
 };

@@ -1,15 +1,16 @@
 #include "engine/PartitionedResponses.h"
 
+#include "engine/DirectFormEarPair.h"
 #include "engine/SplitSpectra.h"
 
 #include <algorithm>
-#include <fftw3.h>
 
 namespace zozavodi
 {
 namespace
 {
     constexpr int levelRatio = 4;
+    static_assert (PartitionedResponses::smallestPartitionSamples % DirectFormEarPair::lanes == 0);
 
     int partitionsOf (int length, int partitionSamples)
     {
@@ -43,7 +44,7 @@ PartitionedResponses::PartitionedResponses (const ResponseSet& responses, int la
         const int size = sizes[l];
         auto& level = levels.emplace_back();
         level.partitionSamples = size;
-        level.halfStride = SplitSpectra::alignedSize (size); // the last bin is packed into the first
+        level.halfStride = AlignedFloatBlock::wholeLines (size); // the last bin is packed into the first
         level.spectrumStride = 2 * level.halfStride;
         level.plans = RealTransformPlans::forSize (2 * size);
         if (level.plans == nullptr)
@@ -69,11 +70,12 @@ PartitionedResponses::PartitionedResponses (const ResponseSet& responses, int la
         level.numSlots = std::max (level.numSlots, 1);
     }
 
-    memory = fftwf_alloc_real (total);
-    float* samples = fftwf_alloc_real (static_cast<size_t> (2 * largest));
-    float* spectrum = fftwf_alloc_real (static_cast<size_t> (2 * largest + 2));
-    std::fill (memory, memory + total, 0.0f);
-    float* next = memory;
+    memory = AlignedFloatBlock (total);
+    const AlignedFloatBlock samplesBlock (static_cast<size_t> (2 * largest));
+    const AlignedFloatBlock spectrumBlock (static_cast<size_t> (2 * largest + 2));
+    float* const samples = samplesBlock.get();
+    float* const spectrum = spectrumBlock.get();
+    float* next = memory.get();
 
     reversedDirectTaps = next;
     next += static_cast<size_t> (numEars * directTaps) * numInputs;
@@ -110,13 +112,6 @@ PartitionedResponses::PartitionedResponses (const ResponseSet& responses, int la
                 }
             }
     }
-    fftwf_free (samples);
-    fftwf_free (spectrum);
     valid = true;
-}
-
-PartitionedResponses::~PartitionedResponses()
-{
-    fftwf_free (memory);
 }
 } // namespace zozavodi

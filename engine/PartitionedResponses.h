@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/AlignedFloatBlock.h"
 #include "engine/RealTransformPlans.h"
-#include "engine/SplitSpectra.h"
 
 #include <array>
 #include <juce_core/juce_core.h>
@@ -21,16 +21,22 @@ class PartitionedResponses
 {
 public:
     static constexpr int numEars = 2;
+    /** The levels stop here: a level below would add a transform set every few samples for taps
+        that the direct form covers with as few multiply-adds per output; and the direct form takes
+        as many taps as the smallest level, in whole groups of its vector lanes. */
     static constexpr int smallestPartitionSamples = 16;
+    /** The largest level multiplies the whole response every block, which per sample costs in
+        inverse proportion to its partition: it is not made shorter than this, even for shorter
+        blocks, which the levels below and the direct form serve. */
     static constexpr int minimumLargestPartitionSamples = 32;
     using ResponseSet = std::vector<std::array<std::vector<float>, numEars>>;
 
     /** Message or host thread. `responses[input][ear]` (a response may be empty).
         `largestPartitionSamples` is rounded down to a power of two, no smaller than
         minimumLargestPartitionSamples.
-        Check isValid() afterwards: without inputs or transforms there is nothing to convolve. */
+        Check isValid() afterwards: without inputs or transforms there is nothing to convolve.
+        Throws std::bad_alloc when memory is short. */
     PartitionedResponses (const ResponseSet& responses, int largestPartitionSamples);
-    ~PartitionedResponses();
 
     bool isValid() const noexcept { return valid; }
 
@@ -58,7 +64,6 @@ public:
     int getNumInputs() const noexcept { return static_cast<int> (longestResponse.size()); }
     int getNumLevels() const noexcept { return static_cast<int> (levels.size()); }
     const Level& getLevel (int level) const noexcept { return levels[static_cast<size_t> (level)]; }
-    int getLargestPartitionSamples() const noexcept { return levels.empty() ? 0 : levels.back().partitionSamples; }
     int getLongestResponse (int input) const noexcept { return longestResponse[static_cast<size_t> (input)]; }
     /** How many taps the direct form takes: the smallest level's size. */
     int getDirectTaps() const noexcept { return directTaps; }
@@ -73,7 +78,7 @@ private:
     std::vector<int> longestResponse;
     float* reversedDirectTaps = nullptr;
     int directTaps = 0;
-    float* memory = nullptr;
+    AlignedFloatBlock memory; // the direct taps and every level's spectra
     bool valid = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PartitionedResponses)

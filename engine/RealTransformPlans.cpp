@@ -1,5 +1,8 @@
 #include "engine/RealTransformPlans.h"
 
+#include "engine/AlignedFloatBlock.h"
+
+#include <cstdint>
 #include <fftw3.h>
 #include <map>
 #include <memory>
@@ -9,25 +12,28 @@ namespace zozavodi
 {
 namespace
 {
-    // FFTW's planner keeps global state and is not thread-safe; executing a plan is.
-    std::mutex& plannerMutex()
+    struct Planner
     {
-        static std::mutex mutex;
-        return mutex;
+        std::mutex mutex; // FFTW's planner keeps global state and is not thread-safe; executing a plan is.
+        std::map<int, std::unique_ptr<RealTransformPlans>> plansBySize;
+    };
+
+    // Made once and never destroyed, on purpose: convolvers hold pointers to the plans, and a
+    // host may still run one on its audio thread while the process ends and destroys its statics.
+    Planner& planner()
+    {
+        static auto* const instance = new Planner();
+        return *instance;
     }
 
-    std::map<int, std::unique_ptr<RealTransformPlans>>& plansBySize()
+    [[maybe_unused]] bool isAligned (const void* array) noexcept
     {
-        static std::map<int, std::unique_ptr<RealTransformPlans>> plans;
-        return plans;
+        return reinterpret_cast<std::uintptr_t> (array) % AlignedFloatBlock::alignmentBytes == 0;
     }
-
-    constexpr double planningLimitSeconds = 0.05;
 } // namespace
 
-RealTransformPlans::RealTransformPlans (int transformSamples, void* forward, void* inverse)
-    : size (transformSamples)
-    , forwardPlan (forward)
+RealTransformPlans::RealTransformPlans (void* forward, void* inverse)
+    : forwardPlan (forward)
     , inversePlan (inverse)
 {
 }
@@ -43,21 +49,19 @@ const RealTransformPlans* RealTransformPlans::forSize (int transformSamples)
     if (transformSamples <= 0 || transformSamples % 2 != 0)
         return nullptr;
 
-    const std::lock_guard<std::mutex> lock (plannerMutex());
-    auto& plans = plansBySize();
+    auto& shared = planner();
+    const std::lock_guard<std::mutex> lock (shared.mutex);
+    auto& plans = shared.plansBySize;
     if (const auto found = plans.find (transformSamples); found != plans.end())
         return found->second.get();
 
-    // Measuring runs the transforms on the arrays it is given, so it gets arrays of its own. A
-    // full measurement can take most of a second on a busy machine; bounded, it still finds most
-    // of the gain.
-    float* samples = fftwf_alloc_real (static_cast<size_t> (transformSamples));
-    fftwf_complex* spectrum = fftwf_alloc_complex (static_cast<size_t> (transformSamples / 2 + 1));
-    fftwf_set_timelimit (planningLimitSeconds);
-    auto* forward = fftwf_plan_dft_r2c_1d (transformSamples, samples, spectrum, FFTW_MEASURE);
-    auto* inverse = fftwf_plan_dft_c2r_1d (transformSamples, spectrum, samples, FFTW_MEASURE | FFTW_DESTROY_INPUT);
-    fftwf_free (samples);
-    fftwf_free (spectrum);
+    // Estimating reads neither array, but the plans depend on their alignment.
+    const AlignedFloatBlock samples (static_cast<size_t> (transformSamples));
+    const AlignedFloatBlock spectrum (static_cast<size_t> (transformSamples + 2));
+    auto* complexSpectrum = reinterpret_cast<fftwf_complex*> (spectrum.get());
+    auto* forward = fftwf_plan_dft_r2c_1d (transformSamples, samples.get(), complexSpectrum, FFTW_ESTIMATE);
+    auto* inverse =
+        fftwf_plan_dft_c2r_1d (transformSamples, complexSpectrum, samples.get(), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
     if (forward == nullptr || inverse == nullptr)
     {
         if (forward != nullptr)
@@ -67,13 +71,13 @@ const RealTransformPlans* RealTransformPlans::forSize (int transformSamples)
         return nullptr;
     }
 
-    auto& entry = plans[transformSamples];
-    entry = std::make_unique<RealTransformPlans> (transformSamples, forward, inverse);
-    return entry.get();
+    auto made = std::make_unique<RealTransformPlans> (forward, inverse);
+    return plans.emplace (transformSamples, std::move (made)).first->second.get();
 }
 
 void RealTransformPlans::forward (const float* samples, float* spectrum) const noexcept
 {
+    jassert (isAligned (samples) && isAligned (spectrum));
     fftwf_execute_dft_r2c (static_cast<fftwf_plan> (forwardPlan),
                            const_cast<float*> (samples),
                            reinterpret_cast<fftwf_complex*> (spectrum));
@@ -81,6 +85,7 @@ void RealTransformPlans::forward (const float* samples, float* spectrum) const n
 
 void RealTransformPlans::inverse (float* spectrum, float* samples) const noexcept
 {
+    jassert (isAligned (samples) && isAligned (spectrum));
     fftwf_execute_dft_c2r (static_cast<fftwf_plan> (inversePlan), reinterpret_cast<fftwf_complex*> (spectrum), samples);
 }
 } // namespace zozavodi

@@ -1,16 +1,9 @@
 #include "engine/SplitSpectra.h"
 
+#include "engine/WidestVectors.h"
+
 namespace zozavodi
 {
-// The clones are picked by a resolver that runs while the program is being loaded, before
-// ThreadSanitizer's runtime is up; its instrumented resolver would crash there. Clang 14 (the fuzz
-// build) emits no symbol for cloned member functions called from other files.
-#if defined(__SANITIZE_THREAD__) || defined(__clang__)
-#define DODARIR_WIDEST_VECTORS
-#else
-#define DODARIR_WIDEST_VECTORS __attribute__ ((target_clones ("avx2", "default")))
-#endif
-
 DODARIR_WIDEST_VECTORS void SplitSpectra::multiplyAdd (
     float* __restrict sum, const float* __restrict a, const float* __restrict b, int numBins, int half) noexcept
 {
@@ -81,30 +74,5 @@ void SplitSpectra::toInterleaved (const float* split, float* interleaved, int nu
     interleaved[1] = 0.0f;
     interleaved[2 * last] = split[half];
     interleaved[2 * last + 1] = 0.0f;
-}
-
-DODARIR_WIDEST_VECTORS void SplitSpectra::addDirectForm (float* __restrict left,
-                                                         float* __restrict right,
-                                                         const float* __restrict leftTaps,
-                                                         const float* __restrict rightTaps,
-                                                         const float* __restrict x,
-                                                         int numTaps,
-                                                         int count) noexcept
-{
-    // Eight running sums per ear, one per vector lane, added up once per output.
-    constexpr int lanes = 8;
-    for (int t = 0; t < count; ++t)
-    {
-        const float* window = x + t;
-        float l[lanes] = {}, r[lanes] = {};
-        for (int k = 0; k < numTaps; k += lanes)
-            for (int j = 0; j < lanes; ++j)
-            {
-                l[j] += leftTaps[k + j] * window[k + j];
-                r[j] += rightTaps[k + j] * window[k + j];
-            }
-        left[t] += ((l[0] + l[4]) + (l[1] + l[5])) + ((l[2] + l[6]) + (l[3] + l[7]));
-        right[t] += ((r[0] + r[4]) + (r[1] + r[5])) + ((r[2] + r[6]) + (r[3] + r[7]));
-    }
 }
 } // namespace zozavodi

@@ -2,7 +2,7 @@
 
 namespace zozavodi
 {
-/** The vector arithmetic of the partitioned convolver. Spectra are split: the real parts of the
+/** The partitioned convolver's arithmetic on spectra. Spectra are split: the real parts of the
     bins, then, from `half` on, their imaginary parts, so that every loop runs at unit stride and
     vectorises; FFTW's interleaved spectra are converted on the way in and out. The spectra are
     of real signals, whose first and last bins are real: the last one's real part is kept where
@@ -10,13 +10,6 @@ namespace zozavodi
     take 2 * (numBins - 1) floats, `half` >= numBins - 1, and many stored spectra take less cache. */
 struct SplitSpectra
 {
-    // 16 floats: 64 bytes, so every array carved from an aligned block keeps the alignment of its start.
-    static constexpr int alignmentFloats = 16;
-    static int alignedSize (int numFloats) noexcept
-    {
-        return (numFloats + alignmentFloats - 1) / alignmentFloats * alignmentFloats;
-    }
-
     /** sum += a * b over `numBins` complex bins. */
     static void multiplyAdd (float* sum, const float* a, const float* b, int numBins, int half) noexcept;
     /** left += a * leftB and right += a * rightB: one pass over a for both ears. */
@@ -30,16 +23,5 @@ struct SplitSpectra
 
     static void toSplit (const float* interleaved, float* split, int numBins, int half) noexcept;
     static void toInterleaved (const float* split, float* interleaved, int numBins, int half) noexcept;
-
-    /** For `count` outputs t: left[t] += sum over k of leftTaps[k] * x[t + k], and the same for
-        the right: a direct-form FIR of `numTaps` taps (a multiple of 8) stored last tap first, so
-        that x + t is the oldest sample the output reads. */
-    static void addDirectForm (float* left,
-                               float* right,
-                               const float* leftTaps,
-                               const float* rightTaps,
-                               const float* x,
-                               int numTaps,
-                               int count) noexcept;
 };
 } // namespace zozavodi

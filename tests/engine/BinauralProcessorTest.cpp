@@ -233,30 +233,45 @@ TEST (BinauralProcessor, SilenceAfterTheTailsHaveDecayed)
     EXPECT_EQ (output.getMagnitude (1, quiet, 44100 - quiet), 0.0f);
 }
 
-// Some hosts deactivate and activate again with the same settings, from their audio thread.
-TEST (BinauralProcessor, PreparingAgainAtTheSameSettingsOnlyResets)
+// Some hosts deactivate and activate again with the same settings, from their audio thread; others
+// prepare again for another block size that gives the same partition. The renderer being the only
+// user of its responses, they are kept, not built again: nothing is allocated.
+TEST (BinauralProcessor, PreparingAgainForTheSamePartitionOnlyResets)
 {
+    struct Case
+    {
+        int firstBlockSize, blockSize;
+    };
+    const Case cases[] = {{256, 256}, {512, 600}, {1000, 700}};
+
     juce::Random random (8);
     juce::AudioBuffer<float> input (8, 4096);
     for (int c = 0; c < 8; ++c)
         for (int i = 0; i < input.getNumSamples(); ++i)
             input.setSample (c, i, random.nextFloat() - 0.5f);
 
-    BinauralProcessor fresh, reused;
-    fresh.prepareToPlay (48000.0, 256);
-    reused.prepareToPlay (48000.0, 256);
-    render (reused, input, 256);
-    reused.releaseResources();
+    for (const auto& testCase : cases)
     {
-        const ScopedAllocationCounter allocations;
-        reused.prepareToPlay (48000.0, 256);
-        EXPECT_EQ (allocations.getCount(), 0u);
+        SCOPED_TRACE (juce::String (testCase.firstBlockSize) + " -> " + juce::String (testCase.blockSize));
+        BinauralProcessor reused;
+        reused.prepareToPlay (48000.0, testCase.firstBlockSize);
+        render (reused, input, testCase.firstBlockSize);
+        reused.releaseResources();
+        {
+            const ScopedAllocationCounter allocations;
+            reused.prepareToPlay (48000.0, testCase.blockSize);
+            EXPECT_EQ (allocations.getCount(), 0u);
+        }
+
+        // Prepared only now, so that it did not keep the responses alive for the other.
+        BinauralProcessor fresh;
+        fresh.prepareToPlay (48000.0, testCase.blockSize);
+        const auto expected = render (fresh, input, testCase.blockSize);
+        const auto actual = render (reused, input, testCase.blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "ear " << c << ", sample " << i;
     }
-    const auto expected = render (fresh, input, 256);
-    const auto actual = render (reused, input, 256);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "ear " << c << ", sample " << i;
 }
 
 TEST (BinauralProcessor, ProcessingDoesNotAllocate)
