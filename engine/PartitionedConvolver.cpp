@@ -34,8 +34,8 @@ namespace
 
     // Consecutive instances start their buffers at different cache lines within a page, so that
     // the same array of many instances does not compete for the same cache sets. A 4 kB page
-    // holds 64 lines, 64 colours; stepping by 5, coprime with 64, gives 64 instances in a row 64
-    // different colours, and neighbours lines that are not adjacent.
+    // holds 64 lines, so 64 colours; stepping by 5 colours, coprime with 64, gives 64 instances in
+    // a row 64 different colours.
     constexpr int pageBytes = 4096;
     constexpr int coloursPerPage = pageBytes / static_cast<int> (AlignedFloatBlock::alignmentBytes);
     constexpr int colourStep = 5;

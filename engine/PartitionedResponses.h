@@ -21,9 +21,10 @@ class PartitionedResponses
 {
 public:
     static constexpr int numEars = 2;
-    /** The levels stop here: a level below would add a transform set every few samples for taps
-        that the direct form covers with as few multiply-adds per output; and the direct form takes
-        as many taps as the smallest level, in whole groups of its vector lanes. */
+    /** The levels stop here: a level of a quarter of this would cost a transform set every 4
+        samples for the 16 taps that the direct form covers with 16 multiply-adds per output and
+        ear. The direct form takes as many taps as the smallest level, in whole groups of its
+        vector lanes. */
     static constexpr int smallestPartitionSamples = 16;
     /** The largest level multiplies the whole response every block, which per sample costs in
         inverse proportion to its partition: it is not made shorter than this, even for shorter
