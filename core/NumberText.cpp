@@ -18,76 +18,113 @@ namespace
     {
         return c == '.' || c == ',';
     }
+
+    struct Scanned
+    {
+        double value;
+        juce::String::CharPointerType end; // the first character after the number
+    };
+
+    std::optional<Scanned> scanLeadingNumber (const juce::String& text)
+    {
+        // Copied as ASCII, with the separator as a point, for std::from_chars, which reads the C
+        // locale's form whatever the process's locale. Longer numbers than this are refused.
+        std::array<char, 128> ascii{};
+        size_t length = 0;
+        const auto append = [&] (juce::juce_wchar c)
+        {
+            if (length == ascii.size())
+                return false;
+            ascii[length++] = static_cast<char> (c);
+            return true;
+        };
+
+        auto p = text.getCharPointer();
+        while (juce::CharacterFunctions::isWhitespace (*p))
+            ++p;
+        if (*p == '-')
+            append (*p);
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        // A digit, or a separator before a digit, starts a number; "nan", "inf" and text do not.
+        if (! (isAsciiDigit (*p) || (isSeparator (*p) && isAsciiDigit (*(p + 1)))))
+            return std::nullopt;
+
+        auto separatorSeen = false;
+        for (;; ++p)
+        {
+            if (isAsciiDigit (*p))
+            {
+                if (! append (*p))
+                    return std::nullopt;
+            }
+            else if (isSeparator (*p) && ! separatorSeen)
+            {
+                separatorSeen = true;
+                if (! append ('.'))
+                    return std::nullopt;
+            }
+            else
+            {
+                break;
+            }
+        }
+        if (isSeparator (*p) && isAsciiDigit (*(p + 1)))
+            return std::nullopt;
+
+        // An exponent only with digits; "2e" and "2 e5" are 2 followed by other text.
+        if (*p == 'e' || *p == 'E')
+        {
+            auto q = p + 1;
+            const auto sign = *q == '+' || *q == '-' ? *q++ : juce::juce_wchar (0);
+            if (isAsciiDigit (*q))
+            {
+                if (! append ('e') || (sign != 0 && ! append (sign)))
+                    return std::nullopt;
+                for (; isAsciiDigit (*q); ++q)
+                    if (! append (*q))
+                        return std::nullopt;
+                p = q;
+            }
+        }
+
+        auto value = 0.0;
+        const auto [end, error] = std::from_chars (ascii.data(), ascii.data() + length, value);
+        if (error != std::errc() || end != ascii.data() + length || ! std::isfinite (value))
+            return std::nullopt;
+        return Scanned{value, p};
+    }
 } // namespace
 
 std::optional<double> NumberText::read (const juce::String& text)
 {
-    // Copied as ASCII, with the separator as a point, for std::from_chars, which reads the C
-    // locale's form whatever the process's locale. Longer numbers than this are refused.
-    std::array<char, 128> ascii{};
-    size_t length = 0;
-    const auto append = [&] (juce::juce_wchar c)
-    {
-        if (length == ascii.size())
-            return false;
-        ascii[length++] = static_cast<char> (c);
-        return true;
-    };
+    const auto scanned = scanLeadingNumber (text);
+    return scanned ? std::optional<double> (scanned->value) : std::nullopt;
+}
 
-    auto p = text.getCharPointer();
+std::optional<double> NumberText::readWhole (const juce::String& text)
+{
+    const auto scanned = scanLeadingNumber (text);
+    if (! scanned)
+        return std::nullopt;
+    auto p = scanned->end;
     while (juce::CharacterFunctions::isWhitespace (*p))
         ++p;
-    if (*p == '-')
-        append (*p);
-    if (*p == '-' || *p == '+')
-        ++p;
+    return p.isEmpty() ? std::optional<double> (scanned->value) : std::nullopt;
+}
 
-    // A digit, or a separator before a digit, starts a number; "nan", "inf" and text do not.
-    if (! (isAsciiDigit (*p) || (isSeparator (*p) && isAsciiDigit (*(p + 1)))))
-        return std::nullopt;
-
-    auto separatorSeen = false;
-    for (;; ++p)
-    {
-        if (isAsciiDigit (*p))
-        {
-            if (! append (*p))
-                return std::nullopt;
-        }
-        else if (isSeparator (*p) && ! separatorSeen)
-        {
-            separatorSeen = true;
-            if (! append ('.'))
-                return std::nullopt;
-        }
-        else
-        {
-            break;
-        }
-    }
-    if (isSeparator (*p) && isAsciiDigit (*(p + 1)))
-        return std::nullopt;
-
-    // An exponent only with digits; "2e" and "2 e5" are 2 followed by other text.
-    if (*p == 'e' || *p == 'E')
-    {
-        auto q = p + 1;
-        const auto sign = *q == '+' || *q == '-' ? *q++ : juce::juce_wchar (0);
-        if (isAsciiDigit (*q))
-        {
-            if (! append ('e') || (sign != 0 && ! append (sign)))
-                return std::nullopt;
-            for (; isAsciiDigit (*q); ++q)
-                if (! append (*q))
-                    return std::nullopt;
-        }
-    }
-
-    auto value = 0.0;
-    const auto [end, error] = std::from_chars (ascii.data(), ascii.data() + length, value);
-    if (error != std::errc() || end != ascii.data() + length || ! std::isfinite (value))
-        return std::nullopt;
-    return value;
+juce::String NumberText::significant (double value, int significantDigits)
+{
+    std::array<char, 64> digits{};
+    const auto [end, error] = std::to_chars (digits.data(),
+                                             digits.data() + digits.size(),
+                                             value,
+                                             std::chars_format::general,
+                                             juce::jlimit (1, 17, significantDigits));
+    if (error != std::errc())
+        return {};
+    return juce::String (digits.data(), static_cast<size_t> (end - digits.data()));
 }
 
 juce::String NumberText::fixed (double value, int decimalPlaces)

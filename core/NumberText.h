@@ -8,7 +8,7 @@ namespace zozavodi
 /** Numbers in the texts hosts and users see and type, the same in every locale. printf and strtod
     follow the process's LC_NUMERIC, which hosts may set to the user's locale; the framework's
     reader does not, but ends a number at a comma ("1,5" is 1) and reads any other text as 0.
-    Pure; any thread (fixed allocates, so not the audio thread). */
+    Pure; any thread (the writers allocate, so not the audio thread). */
 struct NumberText
 {
     /** The number a text starts with, after any blanks: an optional sign, ASCII digits with one
@@ -19,9 +19,19 @@ struct NumberText
         (too large, or too small to tell from zero) and for numbers of more than 128 characters. */
     static std::optional<double> read (const juce::String& text);
 
+    /** The number that is the whole text, blanks around it allowed, read as `read` reads it; nothing
+        when anything else follows ("3x", "1e", "0x10"). For values given alone, as on a command
+        line, where a trailing word is a typo rather than a unit. */
+    static std::optional<double> readWhole (const juce::String& text);
+
     /** value with exactly `decimalPlaces` digits after a point, rounded as printf's "%.Nf" in the C
         locale ("-2.68", "-0.00"); 0 gives a whole number without a point. */
     static juce::String fixed (double value, int decimalPlaces);
+
+    /** value with at most `significantDigits` (1 to 17) significant digits, trailing zeros dropped
+        and an exponent for very large or small values, as printf's "%.Ng" in the C locale ("3",
+        "-0.5", "3.14159", "1e+20"); 17 digits read back to the same double. */
+    static juce::String significant (double value, int significantDigits);
 
     /** A finite double limited to the float range before narrowing, which would be undefined
         beyond it. */

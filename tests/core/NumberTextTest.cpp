@@ -54,6 +54,41 @@ TEST (NumberText, ReadsTheLeadingNumberWithAPointOrACommaAndNothingCutShort)
         EXPECT_EQ (NumberText::read (juce::String::fromUTF8 (text)), expected) << '"' << text << '"';
 }
 
+// Values given alone, as on a command line: a trailing word is a typo, not a unit.
+TEST (NumberText, ReadsAWholeTextOrNothing)
+{
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"3", 3.0},
+        {"-0.25", -0.25},
+        {" 1e3 ", 1000.0},
+        {"1,5", 1.5},
+        {" -2,5e1\t", -25.0},
+        {"3x", std::nullopt},
+        {"-6.5 dB", std::nullopt},
+        {"x", std::nullopt},
+        {"", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"1e999", std::nullopt},
+        {"+2", 2.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1E-3", 0.001},
+        {"0x10", std::nullopt},
+        {"0x1p4", std::nullopt},
+        {"1,000.5", std::nullopt},
+        {"1.5, 2", std::nullopt},
+        {"-inf", std::nullopt},
+        {"infinity", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e+", std::nullopt},
+        {".", std::nullopt},
+        {"--1", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (NumberText::readWhole (text), expected) << '"' << text << '"';
+}
+
 TEST (NumberText, FixedMatchesPrintfInTheCLocale)
 {
     const auto c = newlocale (LC_ALL_MASK, "C", nullptr);
@@ -80,6 +115,35 @@ TEST (NumberText, FixedMatchesPrintfInTheCLocale)
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ (NumberText::fixed (cases[i].first, cases[i].second).toStdString(), expected[i])
             << cases[i].first << " to " << cases[i].second << " places";
+}
+
+TEST (NumberText, SignificantMatchesPrintfInTheCLocale)
+{
+    const auto c = newlocale (LC_ALL_MASK, "C", nullptr);
+    ASSERT_NE (c, locale_t{});
+    const auto previous = uselocale (c);
+    std::vector<std::pair<double, int>> cases;
+    for (const auto value : {0.0, -0.5, 3.0, 3.14159265358979, -2.68, 1.0e20, 1.0e-7, 123456789.0, 0.1, 48000.0})
+        for (const auto digits : {1, 6, 17})
+            cases.emplace_back (value, digits);
+
+    std::vector<std::string> expected;
+    for (const auto& [value, digits] : cases)
+    {
+        char text[64];
+        std::snprintf (text, sizeof (text), "%.*g", digits, value);
+        expected.emplace_back (text);
+    }
+    uselocale (previous);
+    freelocale (c);
+
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ (NumberText::significant (cases[i].first, cases[i].second).toStdString(), expected[i])
+            << cases[i].first << " to " << cases[i].second << " digits";
+
+    // Seventeen digits read back to the same double, whatever the locale.
+    for (const auto value : {0.1, -2.0 / 3.0, 1.0e-300, 6.02214076e23})
+        EXPECT_EQ (NumberText::read (NumberText::significant (value, 17)), value) << value;
 }
 
 TEST (NumberText, ToFloatLimitsToTheFloatRange)
