@@ -7,7 +7,7 @@
 #include "BenchScenario.h"
 #include "HostParameterView.h"
 #include "RenderHost.h"
-#include "RenderOptions.h"
+#include "core/NumberText.h"
 
 #include <cstdio>
 #include <iostream>
@@ -65,14 +65,14 @@ std::optional<Options> parse (const juce::StringArray& arguments, juce::String& 
             return fail ("unknown option or missing value: \"" + option + "\"");
         else if (option == "--seconds")
         {
-            const auto value = zozavodi::parseNumber (arguments[++i]);
+            const auto value = zozavodi::NumberText::readWhole (arguments[++i]);
             if (! value || *value < 0.1 || *value > 600.0)
                 return fail ("--seconds is a length from 0.1 to 600");
             options.seconds = *value;
         }
         else if (option == "--repeats")
         {
-            const auto value = zozavodi::parseNumber (arguments[++i]);
+            const auto value = zozavodi::NumberText::readWhole (arguments[++i]);
             if (! value || *value < 1.0 || *value > 100.0)
                 return fail ("--repeats is a count from 1 to 100");
             options.repeats = static_cast<int> (*value);

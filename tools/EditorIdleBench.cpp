@@ -4,8 +4,8 @@
 // software OpenGL, under a virtual display when there is none.
 #include "HostXErrorHandler.h"
 #include "RenderHost.h"
-#include "RenderOptions.h"
 #include "SwapCounter.h"
+#include "core/NumberText.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -42,7 +42,7 @@ std::optional<Options> parse (const juce::StringArray& arguments, juce::String& 
             return std::nullopt;
         }
         const auto& value = arguments[++i];
-        const auto number = zozavodi::parseNumber (value);
+        const auto number = zozavodi::NumberText::readWhole (value);
         if (option == "--seconds" && number && *number >= 1.0 && *number <= 600.0)
             options.seconds = *number;
         else if (option == "--settle" && number && *number >= 0.0 && *number <= 60.0)

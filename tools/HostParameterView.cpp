@@ -1,20 +1,16 @@
 #include "HostParameterView.h"
 
-#include "RenderOptions.h"
+#include "core/AngleUnits.h"
+#include "core/NumberText.h"
 #include "core/ParameterIds.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
 
 namespace zozavodi
 {
 juce::String formatNumber (double value)
 {
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.6g", value == 0.0 ? 0.0 : value);
-    return text;
+    return NumberText::significant (value == 0.0 ? 0.0 : value, 6);
 }
 
 juce::String parameterIdText (const juce::String& hostParameterId)
@@ -64,17 +60,6 @@ namespace
 {
     // More steps than this are a continuous range to a host (the framework's default is 0x7fffffff).
     constexpr int maxNamedSteps = 1024;
-
-    // A display text such as "-12.0dB" or "0.50": its leading number, unit ignored.
-    std::optional<double> leadingNumber (const juce::String& text)
-    {
-        const auto utf8 = text.trim().toStdString();
-        char* end = nullptr;
-        const auto value = std::strtod (utf8.c_str(), &end);
-        if (end == utf8.c_str() || ! std::isfinite (value))
-            return std::nullopt;
-        return value;
-    }
 } // namespace
 
 HostParameterView::HostParameterView (
@@ -97,8 +82,9 @@ HostParameterView HostParameterView::of (const juce::String& id, const juce::Aud
     if (id == ParameterIds::yaw || id == ParameterIds::pitch || id == ParameterIds::roll)
         valueForText = [hosted] (const juce::String& text)
         {
-            const auto radians = parseNumber (text);
-            return hosted->getValueForText (radians ? juce::String (juce::radiansToDegrees (*radians), 12) : text);
+            const auto radians = NumberText::readWhole (text);
+            return hosted->getValueForText (
+                radians ? NumberText::significant (AngleUnits::radiansToDegrees (*radians), 17) : text);
         };
 
     return {id,
@@ -110,9 +96,7 @@ HostParameterView HostParameterView::of (const juce::String& id, const juce::Aud
 
 float HostParameterView::normalisedFor (double ownValue) const
 {
-    char text[40];
-    std::snprintf (text, sizeof (text), "%.17g", ownValue);
-    return valueForText (text);
+    return valueForText (NumberText::significant (ownValue, 17));
 }
 
 juce::StringArray HostParameterView::stepNames() const
@@ -130,8 +114,8 @@ std::optional<juce::Range<double>> HostParameterView::rangeInOwnUnits() const
     // Most parameters display their own units ("-3.00", "-20.0dB", "7"): their range is what
     // the host shows at the ends, provided values placed inside it land where expected.
     // A parameter that displays other units (radians shown as degrees) fails that check.
-    const auto low = leadingNumber (textForValue (0.0f));
-    const auto high = leadingNumber (textForValue (1.0f));
+    const auto low = NumberText::read (textForValue (0.0f));
+    const auto high = NumberText::read (textForValue (1.0f));
     if (low && high && *low < *high)
     {
         const auto span = *high - *low;
@@ -198,12 +182,12 @@ HostParameterView::Resolution HostParameterView::resolve (const juce::String& ra
     {
         if (names[step].equalsIgnoreCase (text))
             return {static_cast<float> (step) / static_cast<float> (names.size() - 1), {}};
-        namesAreNumbers = namesAreNumbers && parseNumber (names[step]).has_value();
+        namesAreNumbers = namesAreNumbers && NumberText::readWhole (names[step]).has_value();
     }
     if (! names.isEmpty() && ! namesAreNumbers)
         return failure ("\"" + text + "\" is not one of " + names.joinIntoString (", "));
 
-    const auto value = parseNumber (text);
+    const auto value = NumberText::readWhole (text);
     if (! value)
         return failure ("\"" + text + "\" is not a number");
 

@@ -1,59 +1,12 @@
 #include "RenderOptions.h"
 
-#include <charconv>
+#include "core/NumberText.h"
+
 #include <cmath>
 #include <set>
 
 namespace zozavodi
 {
-std::optional<double> parseNumber (const juce::String& text)
-{
-    // Decimal only, whatever the locale: strtod would also take "0x10" as 16 and "infinity",
-    // and would read the decimal point of LC_NUMERIC.
-    auto trimmed = text.trim().toStdString();
-    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
-    size_t at = 0;
-    const auto skipDigits = [&]
-    {
-        const auto start = at;
-        while (at < trimmed.size() && isDigit (trimmed[at]))
-            ++at;
-        return at - start;
-    };
-    const auto skipSign = [&]
-    {
-        if (at < trimmed.size() && (trimmed[at] == '+' || trimmed[at] == '-'))
-            ++at;
-    };
-
-    skipSign();
-    auto mantissaDigits = skipDigits();
-    if (at < trimmed.size() && trimmed[at] == '.')
-    {
-        ++at;
-        mantissaDigits += skipDigits();
-    }
-    if (mantissaDigits == 0)
-        return std::nullopt;
-    if (at < trimmed.size() && (trimmed[at] == 'e' || trimmed[at] == 'E'))
-    {
-        ++at;
-        skipSign();
-        if (skipDigits() == 0)
-            return std::nullopt;
-    }
-    if (at != trimmed.size())
-        return std::nullopt;
-
-    // from_chars takes no leading '+'.
-    const auto* first = trimmed.data() + (trimmed[0] == '+' ? 1 : 0);
-    double value = 0.0;
-    const auto [end, code] = std::from_chars (first, trimmed.data() + trimmed.size(), value);
-    if (code != std::errc() || end != trimmed.data() + trimmed.size() || ! std::isfinite (value))
-        return std::nullopt;
-    return value;
-}
-
 namespace
 {
     // Splits "ID<separator>REST" at the first separator; both sides must be non-empty.
@@ -109,21 +62,21 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         {
             // The WAV header holds whole hertz: a fraction would be rendered at one rate and
             // played at another.
-            const auto rate = parseNumber (value);
+            const auto rate = NumberText::readWhole (value);
             if (! rate || *rate < minSampleRate || *rate > maxSampleRate || std::floor (*rate) != *rate)
                 return fail ("--sample-rate \"" + value + "\" is not a whole number of hertz from 8000 to 768000");
             options.sampleRate = *rate;
         }
         else if (option == "--block-size")
         {
-            const auto size = parseNumber (value);
+            const auto size = NumberText::readWhole (value);
             if (! size || *size < 1.0 || *size > 65536.0 || std::floor (*size) != *size)
                 return fail ("--block-size \"" + value + "\" is not a whole number of samples from 1 to 65536");
             options.blockSize = static_cast<int> (*size);
         }
         else if (option == "--seconds")
         {
-            const auto seconds = parseNumber (value);
+            const auto seconds = NumberText::readWhole (value);
             if (! seconds || *seconds <= 0.0 || *seconds > maxSeconds)
                 return fail ("--seconds \"" + value + "\" is not a length from 0 to 3600 seconds");
             options.seconds = *seconds;
@@ -182,6 +135,8 @@ juce::String RenderOptions::usage()
            "  --sample-rate HZ   whole hertz; default: the input's rate, or 48000\n"
            "  --block-size N     default: 512\n"
            "  --plugin BUNDLE    default: the bundle in build/, else ~/.vst3/Dodarir Zuza.vst3\n"
+           "Numbers are decimal, with a point or a comma before the fraction (1.5 or 1,5), as the\n"
+           "plug-in reads typed values.\n"
            "The plug-in's input has the input's channels; the output file has 1 channel for output\n"
            "\"Mono\", else 2.\n";
 }

@@ -41,15 +41,11 @@ struct RenderOptions
     // The longest render, made or read; the render streams, so this bounds time, not memory.
     static constexpr double maxSeconds = 3600.0;
 
-    /** Parses the arguments that follow the program name. On failure returns nothing and sets
-        `error` to one line naming the faulty argument. */
+    /** Parses the arguments that follow the program name. Numbers are read whole by NumberText
+        ("3x", "0x10", "nan" are refused; "1,5" is 1.5, as the plug-in reads a typed value). On failure
+        returns nothing and sets `error` to one line naming the faulty argument. */
     static std::optional<RenderOptions> parse (const juce::StringArray& arguments, juce::String& error);
 
     static juce::String usage();
 };
-
-/** Reads a whole string as a finite decimal number (surrounding spaces allowed; "1.5", "-2",
-    "1e3"), unlike the framework's lenient conversions, which take "3x" for 3 and "x" for 0.
-    Hexadecimal, "inf" and "nan" are not numbers here. */
-std::optional<double> parseNumber (const juce::String& text);
 } // namespace zozavodi

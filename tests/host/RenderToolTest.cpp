@@ -15,7 +15,6 @@
 #include "tools/StopSignals.h"
 #include "tools/TestSignals.h"
 
-#include <clocale>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
@@ -36,21 +35,6 @@ using namespace zozavodi;
 
 namespace
 {
-// The tools are programs of their own that never take the user's locale; the host view still reads
-// and writes numbers with the C library, so it is tried in the C locale, as the tool runs it, not
-// in the comma locale the tests' main sets for the plug-in's sake.
-struct ToolLocale
-{
-    ToolLocale()
-        : previous (std::setlocale (LC_ALL, nullptr))
-    {
-        std::setlocale (LC_ALL, "C");
-    }
-    ~ToolLocale() { std::setlocale (LC_ALL, previous.c_str()); }
-
-    const std::string previous;
-};
-
 // Splits a command line as a shell would, with double quotes around paths that hold spaces.
 juce::StringArray split (const juce::String& commandLine)
 {
@@ -283,40 +267,24 @@ TEST (RenderOptions, RejectsFaultyCommandLinesWithOneLine)
     EXPECT_TRUE (help->showHelp);
 }
 
-TEST (RenderOptions, NumbersAreReadWhole)
+// Numbers are read whole, as NumberText reads them: a decimal comma, as a user of a comma locale
+// types it, is the point there as in the plug-in's typed values.
+TEST (RenderOptions, ReadsADecimalCommaAsThePoint)
 {
-    const std::pair<const char*, std::optional<double>> cases[] = {
-        {"3", 3.0},
-        {"-0.25", -0.25},
-        {" 1e3 ", 1000.0},
-        {"3x", std::nullopt},
-        {"x", std::nullopt},
-        {"", std::nullopt},
-        {"nan", std::nullopt},
-        {"inf", std::nullopt},
-        {"1e999", std::nullopt},
-        {"+2", 2.0},
-        {".5", 0.5},
-        {"5.", 5.0},
-        {"1E-3", 0.001},
-        {"0x10", std::nullopt},
-        {"0x1p4", std::nullopt},
-        {"1,5", std::nullopt},
-        {"-inf", std::nullopt},
-        {"infinity", std::nullopt},
-        {"1e", std::nullopt},
-        {".", std::nullopt},
-        {"--1", std::nullopt},
-    };
-    for (const auto& [text, expected] : cases)
-        EXPECT_EQ (parseNumber (text), expected) << '"' << text << '"';
+    juce::String error;
+    const auto options = RenderOptions::parse (split ("--out x.wav --seconds 1,5 --sample-rate 44100,0"), error);
+    ASSERT_TRUE (options.has_value()) << error;
+    EXPECT_EQ (options->seconds, 1.5);
+    EXPECT_EQ (options->sampleRate, 44100.0);
+
+    EXPECT_FALSE (RenderOptions::parse (split ("--out x.wav --seconds 1,000.5"), error).has_value());
+    EXPECT_TRUE (error.contains ("--seconds \"1,000.5\"")) << error;
 }
 
 // The plug-in's kinds of parameter, as the framework's classes convert them: the same calls the
 // VST3 wrapper makes for a host.
 TEST (HostParameterView, ResolvesOwnUnitsAndChoiceNamesAndRejectsTheRest)
 {
-    const ToolLocale toolLocale;
     juce::AudioParameterFloat position ({"X", 1}, "X", -3.0f, 3.0f, 0.0f);
     juce::AudioParameterFloat gain ({"Gain", 1},
                                     "Gain",
@@ -349,6 +317,7 @@ TEST (HostParameterView, ResolvesOwnUnitsAndChoiceNamesAndRejectsTheRest)
         {position, "-3", 0.0f, ""},
         {position, "3", 1.0f, ""},
         {position, "-1.5", 0.25f, ""},
+        {position, "-1,5", 0.25f, ""},
         {position, "3.5", std::nullopt, "X: 3.5 is out of range (-3 to 3)"},
         {position, "-4", std::nullopt, "out of range (-3 to 3)"},
         {position, "left", std::nullopt, "X: \"left\" is not a number"},
@@ -393,7 +362,6 @@ TEST (HostParameterView, ResolvesOwnUnitsAndChoiceNamesAndRejectsTheRest)
 // Through the VST3 wrapper a host sees less: no ranges, only the steps of the discrete parameters.
 TEST (HostParameterView, ResolvesTheBundlesParametersAsAHostSeesThem)
 {
-    const ToolLocale toolLocale;
     juce::String error;
     auto host = RenderHost::load (PluginHost::bundlePath(), 48000.0, 512, error);
     ASSERT_NE (host, nullptr) << error;
@@ -417,6 +385,8 @@ TEST (HostParameterView, ResolvesTheBundlesParametersAsAHostSeesThem)
         {ParameterIds::transcodingOrder, "1", 0.0f, ""},
         {ParameterIds::transcodingOrder, "0", std::nullopt, "out of range (1 to 7)"},
         {ParameterIds::width, "1.5", 0.5f, ""},
+        {ParameterIds::width, "1,5", 0.5f, ""},
+        {ParameterIds::yaw, "-0,5", 0.5f - 0.25f / juce::MathConstants<float>::pi, ""},
         {ParameterIds::outputChannelConfig, "stereo", 0.5f, ""},
         {ParameterIds::outputChannelConfig, "5.1", std::nullopt, "is not one of Mono, Stereo, Binaural(ZUD)"},
         {ParameterIds::widthHeightLink, "On", 1.0f, ""},
