@@ -92,14 +92,10 @@ juce::String column (const juce::String& text, int width, bool right = true)
     return right ? text.paddedLeft (' ', width) : text.paddedRight (' ', width);
 }
 
-juce::String fixed (double value, int decimals)
-{
-    return juce::String (value, decimals);
-}
-
+// "-" for a figure that could not be measured.
 juce::String fixed (const std::optional<double>& value, int decimals)
 {
-    return value ? juce::String (*value, decimals) : juce::String ("-");
+    return value ? zozavodi::NumberText::fixed (*value, decimals) : juce::String ("-");
 }
 
 /** Runs this program again with `arguments` and returns the line of its output that starts with
