@@ -10,7 +10,6 @@ WatchedFileInputStream::WatchedFileInputStream (const juce::File& file)
 
 void WatchedFileInputStream::watch()
 {
-    watching = true;
     shortRead.reset();
 }
 
@@ -18,7 +17,7 @@ int WatchedFileInputStream::read (void* destination, int maxBytes)
 {
     const auto from = stream.getPosition();
     const auto got = stream.read (destination, maxBytes);
-    if (watching && ! shortRead && got < maxBytes)
+    if (! shortRead && got < maxBytes)
     {
         const auto endedAt = from + juce::jmax (0, got);
         shortRead = ShortRead{seekedTo, endedAt, endedAt < sizeWhenOpened};

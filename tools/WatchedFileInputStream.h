@@ -27,7 +27,7 @@ public:
     /** Forgets what was read so far: from now on the first short read is kept. */
     void watch();
 
-    /** The first short read since watch(), if any. */
+    /** The first short read since the last watch() (since opening before any), if any. */
     const std::optional<ShortRead>& firstShortRead() const { return shortRead; }
 
     juce::int64 getTotalLength() override { return stream.getTotalLength(); }
@@ -40,7 +40,6 @@ private:
     juce::FileInputStream stream;
     juce::int64 sizeWhenOpened = 0;
     juce::int64 seekedTo = 0;
-    bool watching = false;
     std::optional<ShortRead> shortRead;
 };
 } // namespace zozavodi
