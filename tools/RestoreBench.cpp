@@ -58,14 +58,22 @@ std::string withTrailer (const std::string& block, const std::string& privateDat
     return state + "JUCEPrivateData";
 }
 
+/** A count or size as the framework's binary trees hold it: its byte count (here always 4), then
+    its bytes, lowest first. */
+std::string compressedInt (juce::uint32 number)
+{
+    std::string bytes (1, '\x04');
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char> ((number >> shift) & 0xff);
+    return bytes;
+}
+
 /** A private tree that claims `count` properties and holds none. */
 std::string privateTreeClaiming (juce::uint32 count)
 {
     std::string tree ("JUCEPrivateData");
     tree += '\0';
-    tree += '\x04';
-    for (int shift = 0; shift < 32; shift += 8)
-        tree += static_cast<char> ((count >> shift) & 0xff);
+    tree += compressedInt (count);
     return tree + std::string (29 - tree.size() - 1, 'x') + '\0';
 }
 
@@ -100,25 +108,6 @@ pluginState (const std::string& config, const std::string& parameters, const std
                      "\" ProcessorState=\"" + escaped (parameters) + "\"" + moreAttributes + "/>");
 }
 
-/** A private tree whose one property is an array of `count` empty elements, a byte each. */
-std::string privateTreeWithArray (juce::uint32 count)
-{
-    std::string tree ("JUCEPrivateData");
-    tree += '\0';
-    tree += "\x01\x01";
-    tree += "Bypass";
-    tree += '\0';
-    const auto compressed = [] (juce::uint32 number)
-    {
-        std::string bytes (1, '\x04');
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes += static_cast<char> ((number >> shift) & 0xff);
-        return bytes;
-    };
-    tree += compressed (1 + 5 + count) + '\x07' + compressed (count);
-    return tree + std::string (count, '\0') + '\0';
-}
-
 /** A private tree holding the given properties (each a name, then a value as the framework
     streams one) and no children. */
 std::string privateTreeWith (int count, const std::string& properties)
@@ -128,6 +117,14 @@ std::string privateTreeWith (int count, const std::string& properties)
     tree += '\x01';
     tree += static_cast<char> (count);
     return tree + properties + '\0';
+}
+
+/** A private tree whose one property is an array of `count` empty elements, a byte each. */
+std::string privateTreeWithArray (juce::uint32 count)
+{
+    return privateTreeWith (1,
+                            std::string ("Bypass", 7) + compressedInt (1 + 5 + count) + '\x07' + compressedInt (count) +
+                                std::string (count, '\0'));
 }
 
 struct Case
