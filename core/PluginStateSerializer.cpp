@@ -100,12 +100,10 @@ namespace
             }
 
             // Enough unknown ones to fill every place; those that find none are dropped in `tree`.
+            const auto numUnknown = static_cast<int> (properties.size()) - numKnown;
             if (text && numUnknown < PluginStateSerializer::maxConfigStateProperties)
-            {
                 properties.push_back (
                     {juce::String::fromUTF8 (name.data(), static_cast<int> (name.size())), false, *text});
-                ++numUnknown;
-            }
         }
 
         juce::ValueTree tree() const
@@ -133,7 +131,7 @@ namespace
         const juce::ValueTree& defaults;
         bool isInRoot = false, isExpectedType = false;
         std::vector<Property> properties;
-        int numKnown = 0, numUnknown = 0;
+        int numKnown = 0;
     };
 
     /** The parameter entries, each with its id and its value as a number; an entry whose value is
