@@ -16,6 +16,12 @@ namespace vst = Steinberg::Vst;
 
 namespace
 {
+/** The number a VST3 host knows the parameter of this string id by. */
+vst::ParamID paramId (const char* name)
+{
+    return static_cast<vst::ParamID> (PluginHost::vst3ParameterId (name).getLargeIntValue());
+}
+
 /** A second edit controller of the bundle, connected to a hosted instance's component as a host
     connects its own: the raw IEditController calls a host makes (text to value, NaN), whose
     results the framework's hosting hides. */
@@ -167,7 +173,7 @@ TEST (EditControllerHost, EveryParameterReadsBackTheTextItShows)
         }
 
     // The angles show whole degrees and read degrees: a typed 90 is a quarter turn.
-    const auto yaw = static_cast<vst::ParamID> (PluginHost::vst3ParameterId ("Panner3D_YAW").getLargeIntValue());
+    const auto yaw = paramId ("Panner3D_YAW");
     const struct
     {
         const char16_t* typed;
@@ -196,8 +202,6 @@ TEST (EditControllerHost, ADecimalCommaReadsAsThePointAndTheTextsKeepThePoint)
     const ConnectedController controller (*instance);
     ASSERT_TRUE (controller.isReady());
 
-    const auto id = [] (const char* name)
-    { return static_cast<vst::ParamID> (PluginHost::vst3ParameterId (name).getLargeIntValue()); };
     const struct
     {
         const char* parameter;
@@ -212,12 +216,12 @@ TEST (EditControllerHost, ADecimalCommaReadsAsThePointAndTheTextsKeepThePoint)
     };
     for (const auto& c : cases)
     {
-        const auto [code, read] = controller.value (id (c.parameter), c.typed);
+        const auto [code, read] = controller.value (paramId (c.parameter), c.typed);
         ASSERT_EQ (code, Steinberg::kResultOk) << c.parameter << " '" << narrow (c.typed) << "'";
         EXPECT_NEAR (read, c.normalised, 1.0e-6) << c.parameter << " '" << narrow (c.typed) << "'";
-        EXPECT_EQ (controller.text (id (c.parameter), read), c.shown) << c.parameter;
+        EXPECT_EQ (controller.text (paramId (c.parameter), read), c.shown) << c.parameter;
     }
-    EXPECT_NE (controller.value (id ("Panner3D_X"), u"1,000.5").first, Steinberg::kResultOk);
+    EXPECT_NE (controller.value (paramId ("Panner3D_X"), u"1,000.5").first, Steinberg::kResultOk);
 }
 
 // Hosts draw automation lanes and generic controls from the step count: the integer, bool and
@@ -229,18 +233,16 @@ TEST (EditControllerHost, DiscreteParametersHaveStepsAndTheControllerHoldsTheirV
     const ConnectedController controller (*instance);
     ASSERT_TRUE (controller.isReady());
 
-    const auto id = [] (const char* name)
-    { return static_cast<vst::ParamID> (PluginHost::vst3ParameterId (name).getLargeIntValue()); };
     const std::map<vst::ParamID, int> steps = {
-        {id ("TranscodingOrder"), 6},
-        {id ("WidthHeightLink"), 1},
-        {id ("HeightDepthLink"), 1},
-        {id ("DepthWidthLink"), 1},
-        {id ("DistanceAttLink"), 1},
-        {id ("DistanceGainAttCurve"), 2},
-        {id ("DistanceEqGainAttCurve"), 2},
-        {id ("InputChannelConfig"), 1},
-        {id ("OutputChannelConfig"), 2},
+        {paramId ("TranscodingOrder"), 6},
+        {paramId ("WidthHeightLink"), 1},
+        {paramId ("HeightDepthLink"), 1},
+        {paramId ("DepthWidthLink"), 1},
+        {paramId ("DistanceAttLink"), 1},
+        {paramId ("DistanceGainAttCurve"), 2},
+        {paramId ("DistanceEqGainAttCurve"), 2},
+        {paramId ("InputChannelConfig"), 1},
+        {paramId ("OutputChannelConfig"), 2},
     };
     for (const auto& info : ourParameters (controller))
     {
@@ -248,7 +250,7 @@ TEST (EditControllerHost, DiscreteParametersHaveStepsAndTheControllerHoldsTheirV
         EXPECT_EQ (info.stepCount, expected != steps.end() ? expected->second : 0) << info.id;
     }
 
-    const auto order = id ("TranscodingOrder");
+    const auto order = paramId ("TranscodingOrder");
     const struct
     {
         double fromHost;
