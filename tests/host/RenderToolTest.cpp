@@ -69,27 +69,6 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
 }
 
-/** A 16-bit PCM WAV file written byte by byte, its header free to claim what it likes. */
-void writeRawWav (const juce::File& file, juce::uint32 sampleRate, juce::uint32 claimedDataBytes, int actualDataBytes)
-{
-    juce::MemoryOutputStream out;
-    const auto channels = 1, bits = 16;
-    out.write ("RIFF", 4);
-    out.writeInt (static_cast<int> (36 + static_cast<juce::uint32> (actualDataBytes)));
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort (channels);
-    out.writeInt (static_cast<int> (sampleRate));
-    out.writeInt (static_cast<int> (sampleRate * channels * bits / 8));
-    out.writeShort (channels * bits / 8);
-    out.writeShort (bits);
-    out.write ("data", 4);
-    out.writeInt (static_cast<int> (claimedDataBytes));
-    out.writeRepeatedByte (0, static_cast<size_t> (actualDataBytes));
-    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
-}
-
 // Chunked files built byte by byte, so that a header can say anything.
 struct Chunk
 {
@@ -139,6 +118,15 @@ void writeRiffWav (const juce::File& file, const std::vector<Chunk>& chunks)
     out.writeInt (static_cast<int> (body.getDataSize()));
     out << body.getMemoryBlock();
     ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
+/** A mono 16-bit PCM WAV file whose data chunk claims what it likes, with `actualDataBytes` of
+    silence and no pad byte. */
+void writeRawWav (const juce::File& file, juce::uint32 sampleRate, juce::uint32 claimedDataBytes, int actualDataBytes)
+{
+    writeRiffWav (file,
+                  {{"fmt ", 16, littleEndianFormat (1, 1, sampleRate, 16)},
+                   {"data", claimedDataBytes, zeros (static_cast<size_t> (actualDataBytes)), false}});
 }
 
 /** An AIFF file of big-endian 16-bit PCM at 48 kHz whose COMM chunk says what it is given, with
