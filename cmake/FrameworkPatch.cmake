@@ -13,7 +13,9 @@ set(patchedFiles
     juce_audio_processors/processors/juce_AudioProcessorGraph.cpp
     juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp)
 
-# The copies are made again whenever a patch or a source they are copied from changes.
+# The copies are made again whenever a patch or a source they are copied from changes. Editing a
+# patch re-runs the configure step that compares the stamp.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DODARIR_FRAMEWORK_PATCHES})
 set(stampText "${JUCE_MODULES_DIR} ${JUCE_VERSION}")
 foreach(patchFile IN LISTS DODARIR_FRAMEWORK_PATCHES)
     file(SHA256 "${patchFile}" hash)

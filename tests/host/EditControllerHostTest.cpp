@@ -2,13 +2,17 @@
 
 #include <cmath>
 #include <dlfcn.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+#include <pluginterfaces/vst/ivstunits.h>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,27 @@ vst::ParamID paramId (const char* name)
     return static_cast<vst::ParamID> (PluginHost::vst3ParameterId (name).getLargeIntValue());
 }
 
+vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
+{
+    struct Finder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        vst::IComponent* component = nullptr;
+    } finder;
+    instance.getExtensions (finder);
+    return finder.component;
+}
+
+/** Another interface of an object that the instance keeps alive (the reference taken is given back). */
+template <typename Interface> Interface* interfaceOf (Steinberg::FUnknown* object)
+{
+    void* result = nullptr;
+    if (object == nullptr || object->queryInterface (Interface::iid, &result) != Steinberg::kResultOk)
+        return nullptr;
+    static_cast<Interface*> (result)->release();
+    return static_cast<Interface*> (result);
+}
+
 /** A second edit controller of the bundle, connected to a hosted instance's component as a host
     connects its own: the raw IEditController calls a host makes (text to value, NaN), whose
     results the framework's hosting hides. */
@@ -30,13 +55,8 @@ class ConnectedController
 public:
     explicit ConnectedController (juce::AudioPluginInstance& instance)
     {
-        struct Finder : juce::ExtensionsVisitor
-        {
-            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-            vst::IComponent* component = nullptr;
-        } finder;
-        instance.getExtensions (finder);
-        if (finder.component == nullptr)
+        auto* component = componentOf (instance);
+        if (component == nullptr)
             return;
 
         const auto library =
@@ -52,7 +72,7 @@ public:
         factory = getFactory != nullptr ? getFactory() : nullptr;
 
         Steinberg::TUID controllerClass{};
-        if (factory == nullptr || finder.component->getControllerClassId (controllerClass) != Steinberg::kResultOk ||
+        if (factory == nullptr || component->getControllerClassId (controllerClass) != Steinberg::kResultOk ||
             factory->createInstance (controllerClass,
                                      vst::IEditController::iid,
                                      reinterpret_cast<void**> (&controller)) != Steinberg::kResultOk)
@@ -60,7 +80,7 @@ public:
 
         controller->initialize (nullptr);
         controller->queryInterface (vst::IConnectionPoint::iid, reinterpret_cast<void**> (&ownConnection));
-        finder.component->queryInterface (vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentConnection));
+        component->queryInterface (vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentConnection));
         if (ownConnection != nullptr && componentConnection != nullptr)
             connected = ownConnection->connect (componentConnection) == Steinberg::kResultOk;
     }
@@ -319,4 +339,187 @@ TEST (EditControllerHost, NonFiniteValuesFromTheHostChangeNothing)
     EXPECT_EQ (after, before);
     for (const auto& [id, value] : after)
         EXPECT_FALSE (value.containsIgnoreCase ("nan") || value.containsIgnoreCase ("inf")) << id;
+}
+
+namespace
+{
+/** The first value below the valid ones, the count, and the extremes. */
+std::vector<Steinberg::int32> outside (Steinberg::int32 count, Steinberg::int32 lowestValid = 0)
+{
+    return {lowestValid - 1,
+            count,
+            std::numeric_limits<Steinberg::int32>::max(),
+            std::numeric_limits<Steinberg::int32>::min()};
+}
+
+/** What a host can see of an instance: its saved state, the controller's values, the bus layout. */
+std::string
+observable (juce::AudioPluginInstance& instance, const ConnectedController& controller, vst::IAudioProcessor& processor)
+{
+    std::string text = PluginHost::getComponentState (instance).toBase64Encoding().toStdString();
+    for (const auto& info : ourParameters (controller))
+        text += " " + std::to_string (controller->getParamNormalized (info.id));
+    for (const auto direction : {vst::kInput, vst::kOutput})
+    {
+        vst::SpeakerArrangement arrangement = 0;
+        processor.getBusArrangement (direction, 0, arrangement);
+        text += " " + std::to_string (arrangement);
+    }
+    return text;
+}
+} // namespace
+
+TEST (EditControllerHost, IndicesIdsAndBusesThePluginDoesNotHaveAreRefusedAndChangeNothing)
+{
+    auto instance = PluginHost::createInstance();
+    ASSERT_NE (instance, nullptr);
+    const ConnectedController controller (*instance);
+    ASSERT_TRUE (controller.isReady());
+    auto* component = componentOf (*instance);
+    auto* processor = interfaceOf<vst::IAudioProcessor> (component);
+    auto* units = interfaceOf<vst::IUnitInfo> (&*controller);
+    auto* midiMapping = interfaceOf<vst::IMidiMapping> (&*controller);
+    ASSERT_NE (processor, nullptr);
+    ASSERT_NE (units, nullptr);
+    ASSERT_NE (midiMapping, nullptr);
+
+    using Result = Steinberg::tresult;
+    using Value = Steinberg::int32;
+    const auto parameterCount = controller->getParameterCount();
+    const auto busCount = [&] (vst::BusDirection direction) { return component->getBusCount (vst::kAudio, direction); };
+    vst::BusInfo mainInput{};
+    ASSERT_EQ (component->getBusInfo (vst::kAudio, vst::kInput, 0, mainInput), Steinberg::kResultOk);
+    vst::ProgramListInfo programList{};
+    ASSERT_GT (units->getProgramListCount(), 0);
+    ASSERT_EQ (units->getProgramListInfo (0, programList), Steinberg::kResultOk);
+
+    // Ids are not indices: the same four values, taken as ids, name no parameter and no list.
+    const auto asId = [] (Value value) { return static_cast<vst::ParamID> (value); };
+    for (const auto value : outside (parameterCount))
+    {
+        for (const auto& info : ourParameters (controller))
+            ASSERT_NE (info.id, asId (value));
+        ASSERT_NE (programList.id, static_cast<vst::ProgramListID> (value));
+    }
+
+    struct Entry
+    {
+        const char* name;
+        std::vector<Value> invalid;
+        std::function<Result (Value)> call;
+    };
+    vst::ParameterInfo parameterInfo{};
+    vst::String128 text{};
+    vst::UnitInfo unitInfo{};
+    vst::UnitID unit = 0;
+    vst::BusInfo busInfo{};
+    vst::SpeakerArrangement arrangement = 0;
+    std::vector<vst::SpeakerArrangement> stereo (4, vst::SpeakerArr::kStereo);
+    const Entry entries[] = {
+        {"getParameterInfo",
+         outside (parameterCount),
+         [&] (Value v) { return controller->getParameterInfo (v, parameterInfo); }},
+        {"getParamStringByValue",
+         outside (parameterCount),
+         [&] (Value v) { return controller->getParamStringByValue (asId (v), 0.5, text); }},
+        {"getParamValueByString",
+         outside (parameterCount),
+         [&] (Value v)
+         {
+             vst::ParamValue read = 0.0;
+             return controller->getParamValueByString (asId (v), const_cast<vst::TChar*> (u"0.5"), read);
+         }},
+        {"setParamNormalized",
+         outside (parameterCount),
+         [&] (Value v) { return controller->setParamNormalized (asId (v), 0.5); }},
+        {"getUnitInfo", outside (units->getUnitCount()), [&] (Value v) { return units->getUnitInfo (v, unitInfo); }},
+        {"getProgramListInfo",
+         outside (units->getProgramListCount()),
+         [&] (Value v)
+         {
+             vst::ProgramListInfo info{};
+             return units->getProgramListInfo (v, info);
+         }},
+        {"getProgramName (index)",
+         outside (programList.programCount),
+         [&] (Value v) { return units->getProgramName (programList.id, v, text); }},
+        {"getProgramName (list id)",
+         outside (parameterCount),
+         [&] (Value v) { return units->getProgramName (v, 0, text); }},
+        {"getUnitByBus (input bus)",
+         outside (busCount (vst::kInput)),
+         [&] (Value v) { return units->getUnitByBus (vst::kAudio, vst::kInput, v, 0, unit); }},
+        {"getUnitByBus (output bus)",
+         outside (busCount (vst::kOutput)),
+         [&] (Value v) { return units->getUnitByBus (vst::kAudio, vst::kOutput, v, 0, unit); }},
+        {"getUnitByBus (channel)",
+         outside (mainInput.channelCount, -1),
+         [&] (Value v) { return units->getUnitByBus (vst::kAudio, vst::kInput, 0, v, unit); }},
+        {"getMidiControllerAssignment (bus)",
+         outside (component->getBusCount (vst::kEvent, vst::kInput)),
+         [&] (Value v)
+         {
+             vst::ParamID id = 0;
+             return midiMapping->getMidiControllerAssignment (v, 0, 7, id);
+         }},
+        {"getBusInfo (input)",
+         outside (busCount (vst::kInput)),
+         [&] (Value v) { return component->getBusInfo (vst::kAudio, vst::kInput, v, busInfo); }},
+        {"getBusInfo (output)",
+         outside (busCount (vst::kOutput)),
+         [&] (Value v) { return component->getBusInfo (vst::kAudio, vst::kOutput, v, busInfo); }},
+        {"activateBus (input)",
+         outside (busCount (vst::kInput)),
+         [&] (Value v) { return component->activateBus (vst::kAudio, vst::kInput, v, false); }},
+        {"activateBus (output)",
+         outside (busCount (vst::kOutput)),
+         [&] (Value v) { return component->activateBus (vst::kAudio, vst::kOutput, v, false); }},
+        {"getRoutingInfo (bus)",
+         outside (busCount (vst::kInput)),
+         [&] (Value v)
+         {
+             vst::RoutingInfo in{vst::kAudio, v, 0}, out{};
+             return component->getRoutingInfo (in, out);
+         }},
+        {"getRoutingInfo (channel)",
+         outside (mainInput.channelCount, -1),
+         [&] (Value v)
+         {
+             vst::RoutingInfo in{vst::kAudio, 0, v}, out{};
+             return component->getRoutingInfo (in, out);
+         }},
+        {"getBusArrangement (input)",
+         outside (busCount (vst::kInput)),
+         [&] (Value v) { return processor->getBusArrangement (vst::kInput, v, arrangement); }},
+        {"getBusArrangement (output)",
+         outside (busCount (vst::kOutput)),
+         [&] (Value v) { return processor->getBusArrangement (vst::kOutput, v, arrangement); }},
+        // As many arrangements as buses are valid, so the first invalid count is one more.
+        {"setBusArrangements (input count)",
+         outside (busCount (vst::kInput) + 1),
+         [&] (Value v) { return processor->setBusArrangements (stereo.data(), v, stereo.data(), 1); }},
+        {"setBusArrangements (output count)",
+         outside (busCount (vst::kOutput) + 1),
+         [&] (Value v) { return processor->setBusArrangements (stereo.data(), 1, stereo.data(), v); }},
+    };
+
+    for (const auto& entry : entries)
+        for (const auto value : entry.invalid)
+        {
+            const auto before = observable (*instance, controller, *processor);
+            const auto result = entry.call (value);
+            EXPECT_TRUE (result == Steinberg::kResultFalse || result == Steinberg::kInvalidArgument)
+                << entry.name << " (" << value << ") answered " << result;
+            EXPECT_EQ (observable (*instance, controller, *processor), before) << entry.name << " (" << value << ")";
+        }
+
+    // These answer a value, not a result: a finite one, and nothing changes.
+    const auto before = observable (*instance, controller, *processor);
+    for (const auto value : outside (parameterCount))
+    {
+        EXPECT_TRUE (std::isfinite (controller->getParamNormalized (asId (value)))) << value;
+        EXPECT_TRUE (std::isfinite (controller->normalizedParamToPlain (asId (value), 0.5))) << value;
+        EXPECT_TRUE (std::isfinite (controller->plainParamToNormalized (asId (value), 0.5))) << value;
+    }
+    EXPECT_EQ (observable (*instance, controller, *processor), before);
 }

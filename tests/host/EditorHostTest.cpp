@@ -31,18 +31,20 @@ constexpr juce::uint32 hostFill = 0xffff00ff;
 constexpr juce::uint32 hostColours[] = {hostFill, 0xff000000};
 const juce::String bundleFileSuffix (".com.Zozavodi.DodarirZuzaPlugin.main.js");
 
-/** The plug-in's editor in a window of the host, placed at the screen's top left corner. */
+/** The plug-in's editor in a window of the host, placed at the screen's top left corner unless
+    told otherwise. Every such window of the process gets the one run loop that the framework's
+    hosting shares between all plug-in views, as Ardour does. */
 class EditorWindow
 {
 public:
-    explicit EditorWindow (juce::AudioPluginInstance& instance)
+    explicit EditorWindow (juce::AudioPluginInstance& instance, juce::Point<int> topLeft = {})
         : editor (instance.createEditorIfNeeded())
         , window ("Dodarir Zuza", juce::Colour (hostFill), juce::DocumentWindow::closeButton)
     {
         if (editor == nullptr)
             return;
         window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (0, 0);
+        window.setTopLeftPosition (topLeft);
         window.setVisible (true);
     }
 
@@ -851,4 +853,154 @@ TEST_F (EditorOnScreen, TheClosedOutputSelectorShowsTheBinauralNameWhole)
     EXPECT_GT (last - first + 1, pixels.getWidth() * 2 / 3)
         << "the text spans " << first << " to " << last << " of " << pixels.getWidth() << " pixels; see "
         << file.getFullPathName();
+}
+
+namespace
+{
+/** A host's audio thread at real-time pace: blocks of a sine, the peak of each block's output kept
+    for the test to read once the thread has stopped. */
+class PacedAudioThread
+{
+public:
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512;
+
+    explicit PacedAudioThread (juce::AudioPluginInstance& instanceToRun)
+        : instance (instanceToRun)
+        , thread ([this] { run(); })
+    {
+    }
+
+    ~PacedAudioThread() { stop(); }
+
+    void stop()
+    {
+        keepRunning = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int blocks() const noexcept { return numBlocks.load(); }
+
+    /** Read after stop(). */
+    const std::vector<float>& peaks() const noexcept { return blockPeaks; }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (
+            juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        const auto start = std::chrono::steady_clock::now();
+        while (keepRunning && blockPeaks.size() < blockPeaks.capacity())
+        {
+            for (int i = 0; i < blockSize; ++i, phase += 0.05)
+                for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                    buffer.setSample (channel, i, 0.25f * static_cast<float> (std::sin (phase)));
+            instance.processBlock (buffer, midi);
+            blockPeaks.push_back (buffer.getMagnitude (0, blockSize));
+            ++numBlocks;
+            std::this_thread::sleep_until (
+                start + std::chrono::microseconds (static_cast<long long> (1.0e6 * numBlocks * blockSize / rate)));
+        }
+    }
+
+    juce::AudioPluginInstance& instance;
+    std::atomic<bool> keepRunning{true};
+    std::atomic<int> numBlocks{0};
+    std::vector<float> blockPeaks = []
+    {
+        std::vector<float> reserved;
+        reserved.reserve (6000);
+        return reserved;
+    }();
+    std::thread thread;
+};
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (first.getPixelColour (x, y) != second.getPixelColour (x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST_F (EditorOnScreen, ClosingEitherOfTwoEditorsLeavesTheOtherDrawingAndRunning)
+{
+    ScreenMouse mouse;
+    ASSERT_TRUE (mouse.isConnected()) << "the display has no test extension";
+
+    for (const auto closeFirst : {false, true})
+    {
+        SCOPED_TRACE (closeFirst ? "the first editor closed" : "the second editor closed");
+        std::unique_ptr<juce::AudioPluginInstance> instances[2];
+        for (auto& each : instances)
+        {
+            each = PluginHost::createInstance (PacedAudioThread::rate, PacedAudioThread::blockSize);
+            ASSERT_NE (each, nullptr);
+            each->prepareToPlay (PacedAudioThread::rate, PacedAudioThread::blockSize);
+        }
+
+        // The second overlaps the first, in the screen's bottom right corner, so that each shows
+        // whole once the other has gone.
+        std::unique_ptr<EditorWindow> windows[2];
+        windows[0] = std::make_unique<EditorWindow> (*instances[0]);
+        ASSERT_TRUE (waitUntilPainted (*windows[0], grabber));
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        windows[1] =
+            std::make_unique<EditorWindow> (*instances[1],
+                                            juce::Point<int> (screen.getRight() - windows[0]->window.getWidth(),
+                                                              screen.getBottom() - windows[0]->window.getHeight()));
+        ASSERT_TRUE (waitUntilPainted (*windows[1], grabber));
+
+        const auto closed = closeFirst ? 0 : 1, kept = 1 - closed;
+        windows[closed].reset();
+        auto& open = *windows[kept];
+        auto& instance = *instances[kept];
+        ASSERT_TRUE (waitUntilPainted (open, grabber));
+
+        // Draws what the host automates.
+        const auto still = open.editorPixels (grabber);
+        auto* x = PluginHost::findParameter (instance, "Panner3D_X");
+        ASSERT_NE (x, nullptr);
+        x->setValueNotifyingHost (0.9f);
+        EXPECT_TRUE (PluginHost::waitUntil ([&] { return ! samePixels (open.editorPixels (grabber), still); }, 5000))
+            << "the editor did not repaint after X changed";
+
+        // Answers a click.
+        clickAt (mouse, screenAreaOfView (open, false, "AdvancedModeSwitch").getCentre());
+        EXPECT_TRUE (PluginHost::waitUntil ([&] { return open.editor->getLocalBounds() == advancedSize; }, 5000))
+            << "the advanced switch did nothing: the editor is " << open.editor->getLocalBounds().toString();
+
+        // A new output configuration sounds within the updater's tick and the fades.
+        PacedAudioThread audio (instance);
+        ASSERT_TRUE (PluginHost::waitUntil ([&] { return audio.blocks() > 20; }, 5000));
+        const auto changedAt = audio.blocks();
+        PluginHost::findParameter (instance, "OutputChannelConfig")->setValueNotifyingHost (0.5f); // "Stereo"
+        ASSERT_EQ (PluginHost::findParameter (instance, "OutputChannelConfig")->getCurrentValueAsText(), "Stereo");
+        PluginHost::waitUntil ([] { return false; }, 1000);
+        audio.stop();
+
+        const auto& peaks = audio.peaks();
+        ASSERT_GT (peaks.size(), static_cast<size_t> (changedAt));
+        EXPECT_GT (peaks[static_cast<size_t> (changedAt) - 1], 1.0e-3f) << "silent before the change";
+        const auto silence = std::find (peaks.begin() + changedAt, peaks.end(), 0.0f);
+        ASSERT_NE (silence, peaks.end()) << "the configuration change made no gap";
+        const auto sounding = std::find_if (silence, peaks.end(), [] (float peak) { return peak > 0.0f; });
+        ASSERT_NE (sounding, peaks.end()) << "still silent " << (peaks.end() - silence) << " blocks after the change";
+        const auto seconds = static_cast<double> (sounding - (peaks.begin() + changedAt)) *
+                             PacedAudioThread::blockSize / PacedAudioThread::rate;
+        EXPECT_LE (seconds, 0.2) << "sounding again only after " << seconds << " s";
+
+        windows[kept].reset();
+        for (auto& each : instances)
+            each->releaseResources();
+    }
 }
