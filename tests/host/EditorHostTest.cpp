@@ -979,25 +979,24 @@ TEST_F (EditorOnScreen, ClosingEitherOfTwoEditorsLeavesTheOtherDrawingAndRunning
         EXPECT_TRUE (PluginHost::waitUntil ([&] { return open.editor->getLocalBounds() == advancedSize; }, 5000))
             << "the advanced switch did nothing: the editor is " << open.editor->getLocalBounds().toString();
 
-        // A new output configuration sounds within the updater's tick and the fades.
+        // A new output configuration sounds within the updater's tick and the fades: every block from
+        // 200 ms after the change on.
         PacedAudioThread audio (instance);
         ASSERT_TRUE (PluginHost::waitUntil ([&] { return audio.blocks() > 20; }, 5000));
-        const auto changedAt = audio.blocks();
+        const auto changedAt = static_cast<size_t> (audio.blocks());
         PluginHost::findParameter (instance, "OutputChannelConfig")->setValueNotifyingHost (0.5f); // "Stereo"
         ASSERT_EQ (PluginHost::findParameter (instance, "OutputChannelConfig")->getCurrentValueAsText(), "Stereo");
         PluginHost::waitUntil ([] { return false; }, 1000);
         audio.stop();
 
         const auto& peaks = audio.peaks();
-        ASSERT_GT (peaks.size(), static_cast<size_t> (changedAt));
-        EXPECT_GT (peaks[static_cast<size_t> (changedAt) - 1], 1.0e-3f) << "silent before the change";
-        const auto silence = std::find (peaks.begin() + changedAt, peaks.end(), 0.0f);
-        ASSERT_NE (silence, peaks.end()) << "the configuration change made no gap";
-        const auto sounding = std::find_if (silence, peaks.end(), [] (float peak) { return peak > 0.0f; });
-        ASSERT_NE (sounding, peaks.end()) << "still silent " << (peaks.end() - silence) << " blocks after the change";
-        const auto seconds = static_cast<double> (sounding - (peaks.begin() + changedAt)) *
-                             PacedAudioThread::blockSize / PacedAudioThread::rate;
-        EXPECT_LE (seconds, 0.2) << "sounding again only after " << seconds << " s";
+        const auto soundingFrom =
+            changedAt + static_cast<size_t> (std::ceil (0.2 * PacedAudioThread::rate / PacedAudioThread::blockSize));
+        ASSERT_GT (peaks.size(), soundingFrom + 20);
+        EXPECT_GT (peaks[changedAt - 1], 1.0e-3f) << "silent before the change";
+        const auto silentBlocks =
+            std::count (peaks.begin() + static_cast<std::ptrdiff_t> (soundingFrom), peaks.end(), 0.0f);
+        EXPECT_EQ (silentBlocks, 0) << "of " << peaks.size() - soundingFrom << " blocks from 200 ms after the change";
 
         windows[kept].reset();
         for (auto& each : instances)
