@@ -1,6 +1,8 @@
 #include "EcmascriptEngine.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <duktape.h>
 #include <exception>
@@ -20,6 +22,49 @@ namespace
     void fatalHandler (void*, const char* message)
     {
         throw FatalError (message != nullptr ? message : "fatal engine error");
+    }
+
+    // What the heaps of every engine in the process hold now. Each block carries its size in a
+    // header of its own, so that a heap that is not given back in full shows here.
+    std::atomic<juce::int64> heapBytesInUse{0};
+    constexpr size_t blockHeader = alignof (std::max_align_t);
+
+    void* allocateBlock (void*, duk_size_t size)
+    {
+        auto* block = static_cast<char*> (std::malloc (size + blockHeader));
+        if (block == nullptr)
+            return nullptr;
+        *reinterpret_cast<size_t*> (block) = size;
+        heapBytesInUse += static_cast<juce::int64> (size);
+        return block + blockHeader;
+    }
+
+    void freeBlock (void*, void* pointer)
+    {
+        if (pointer == nullptr)
+            return;
+        auto* block = static_cast<char*> (pointer) - blockHeader;
+        heapBytesInUse -= static_cast<juce::int64> (*reinterpret_cast<size_t*> (block));
+        std::free (block);
+    }
+
+    void* reallocateBlock (void* userData, void* pointer, duk_size_t size)
+    {
+        if (pointer == nullptr)
+            return allocateBlock (userData, size);
+        if (size == 0)
+        {
+            freeBlock (userData, pointer);
+            return nullptr;
+        }
+        auto* block = static_cast<char*> (pointer) - blockHeader;
+        const auto oldSize = *reinterpret_cast<size_t*> (block);
+        auto* moved = static_cast<char*> (std::realloc (block, size + blockHeader));
+        if (moved == nullptr)
+            return nullptr; // the old block stays as it was
+        *reinterpret_cast<size_t*> (moved) = size;
+        heapBytesInUse += static_cast<juce::int64> (size) - static_cast<juce::int64> (oldSize);
+        return moved + blockHeader;
     }
 
     constexpr int maxConversionDepth = 64;
@@ -104,7 +149,7 @@ struct EcmascriptEngine::Impl : std::enable_shared_from_this<Impl>
 
     Impl()
     {
-        ctx = duk_create_heap (nullptr, nullptr, nullptr, this, fatalHandler);
+        ctx = duk_create_heap (allocateBlock, reallocateBlock, freeBlock, this, fatalHandler);
         if (ctx == nullptr)
             throw std::runtime_error ("could not create the script engine heap");
     }
@@ -628,6 +673,11 @@ void EcmascriptEngine::setErrorHandler (std::function<void (const Error&)> handl
 void EcmascriptEngine::setConsoleHandler (std::function<void (const juce::String&, const juce::String&)> handler)
 {
     impl->consoleHandler = std::move (handler);
+}
+
+juce::int64 EcmascriptEngine::getHeapBytesInUse()
+{
+    return heapBytesInUse.load();
 }
 
 int EcmascriptEngine::getNumRetainedFunctions() const

@@ -66,6 +66,10 @@ public:
     static constexpr const char* consoleSwitch = "DODARIR_SCRIPT_CONSOLE";
     void setConsoleHandler (std::function<void (const juce::String& level, const juce::String& text)> handler);
 
+    // Bytes that the heaps of every engine of the process hold now; any thread. Each engine gives
+    // back all of its own when it is destroyed.
+    static juce::int64 getHeapBytesInUse();
+
     // How many script functions native vars keep alive now.
     int getNumRetainedFunctions() const;
 

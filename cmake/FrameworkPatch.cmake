@@ -1,5 +1,5 @@
-# Builds against our own copy of the framework modules that hold its VST3 client and its processor
-# graph, with the patches in cmake/patches/ applied in the order of their names at configure time.
+# Builds against our own copy of the framework modules that hold its VST3 client, its processor
+# graph, its OpenGL context and its X11 windows, with the patches in cmake/patches/ applied in the order of their names at configure time.
 # Each patch is one concern and says at its top why it is there, and whether a later framework
 # version makes it unnecessary. Only the copies in the build tree are changed; the framework
 # installed on the system is not.
@@ -7,11 +7,13 @@
 file(GLOB DODARIR_FRAMEWORK_PATCHES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/patches/*.patch")
 list(SORT DODARIR_FRAMEWORK_PATCHES)
 set(DODARIR_PATCHED_MODULES_DIR "${CMAKE_BINARY_DIR}/juce-patched")
-set(patchedModules juce_audio_processors juce_audio_plugin_client)
+set(patchedModules juce_audio_processors juce_audio_plugin_client juce_opengl juce_gui_basics)
 set(patchedFiles
     juce_audio_processors/format_types/juce_VST3Common.h
     juce_audio_processors/processors/juce_AudioProcessorGraph.cpp
-    juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp)
+    juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    juce_opengl/native/juce_OpenGL_linux_X11.h
+    juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp)
 
 # The copies are made again whenever a patch or a source they are copied from changes. Editing a
 # patch re-runs the configure step that compares the stamp.
@@ -79,6 +81,8 @@ function(dodarir_retarget_module target module)
 endfunction()
 
 dodarir_retarget_module(juce_audio_processors juce_audio_processors)
+dodarir_retarget_module(juce_opengl juce_opengl)
+dodarir_retarget_module(juce_gui_basics juce_gui_basics)
 foreach(format VST3 Standalone LV2 VST Unity)
     if(TARGET juce_audio_plugin_client_${format})
         dodarir_retarget_module(juce_audio_plugin_client_${format} juce_audio_plugin_client)
@@ -89,5 +93,7 @@ if(TARGET juce_audio_plugin_client_utils)
 endif()
 set_target_properties(juce_audio_processors PROPERTIES INTERFACE_JUCE_MODULE_PATH "${DODARIR_PATCHED_MODULES_DIR}")
 set_target_properties(juce_audio_plugin_client PROPERTIES INTERFACE_JUCE_MODULE_PATH "${DODARIR_PATCHED_MODULES_DIR}")
+set_target_properties(juce_opengl PROPERTIES INTERFACE_JUCE_MODULE_PATH "${DODARIR_PATCHED_MODULES_DIR}")
+set_target_properties(juce_gui_basics PROPERTIES INTERFACE_JUCE_MODULE_PATH "${DODARIR_PATCHED_MODULES_DIR}")
 
 include_directories(BEFORE "${DODARIR_PATCHED_MODULES_DIR}")

@@ -1,5 +1,6 @@
 // dodarir-editor-cycles: opens and closes the hosted plug-in's editor in a loop, as a host does
-// when a session loads or the user switches between tracks, and prints the process's heap and
+// when a session loads or the user switches between tracks, and prints the process's heap (in use
+// over every arena of the allocator, and by arena), what the heap holds from the system, and the
 // resident size before and after, so that what every opening leaves behind shows apart from the
 // caches that the first openings fill. Run it on a display (Xvfb will do) and under a heap
 // profiler if something stays:
@@ -12,10 +13,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <malloc.h>
+#include <numeric>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -24,7 +28,7 @@ struct Options
     int cycles = 300;
     int openMs = 120;
     int warmUpCycles = 10;
-    double settleSeconds = 40.0;
+    double settleSeconds = 20.0;
     juce::Point<int> size; // the editor's own when empty
     juce::String pluginPath;
 };
@@ -57,26 +61,97 @@ bool parse (const juce::StringArray& arguments, Options& options)
 
 struct Memory
 {
-    double heapMb = 0.0;     // in use, as the allocator counts it (small blocks and mapped ones)
-    double residentMb = 0.0; // the process's resident set
+    // In use, as the allocator counts it: arena by arena (the main one first, then one per group
+    // of threads that allocated, in the order they were made), and the blocks it maps on their own.
+    std::vector<double> arenaKb;
+    double mappedKb = 0.0;
+    double heldKb = 0.0;     // what the arenas and the mapped blocks hold from the system
+    double residentKb = 0.0; // the process's resident set
+
+    double inUseKb() const { return std::accumulate (arenaKb.begin(), arenaKb.end(), mappedKb); }
 };
 
+/** The value of `attribute` in the element starting at `from`, or 0. */
+double attributeOf (const juce::String& xml, int from, const char* attribute)
+{
+    const auto end = xml.indexOf (from, "/>");
+    const auto at = xml.indexOf (from, juce::String (attribute) + "=\"");
+    if (at < 0 || (end >= 0 && at > end))
+        return 0.0;
+    return xml.substring (at + static_cast<int> (std::strlen (attribute)) + 2).getDoubleValue();
+}
+
+/** Every arena's figures from malloc_info(), which reads them all, as mallinfo2() sums them: a
+    thread's allocations go to an arena of its own kind, not to the main heap. */
 Memory measure()
 {
     Memory memory;
-    const auto info = mallinfo2();
-    memory.heapMb = static_cast<double> (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    char* text = nullptr;
+    size_t size = 0;
+    if (auto* stream = open_memstream (&text, &size))
+    {
+        malloc_info (0, stream);
+        std::fclose (stream);
+    }
+    const auto xml = juce::String::fromUTF8 (text, static_cast<int> (size));
+    std::free (text);
+
+    // Per arena: what it holds from the system less its free chunks (fast bins, and the rest,
+    // which counts the top chunk too) is what is in use there.
+    auto element = [&xml] (int from, const char* opening) { return xml.indexOf (from, opening); };
+    int heap = element (0, "<heap nr=");
+    while (heap >= 0)
+    {
+        const auto next = element (heap + 1, "<heap nr=");
+        const auto system = attributeOf (xml, element (heap, "<system type=\"current\""), "size");
+        const auto fastFree = attributeOf (xml, element (heap, "<total type=\"fast\""), "size");
+        const auto otherFree = attributeOf (xml, element (heap, "<total type=\"rest\""), "size");
+        memory.arenaKb.push_back ((system - fastFree - otherFree) / 1024.0);
+        memory.heldKb += system / 1024.0;
+        heap = next;
+    }
+    const auto totals = xml.lastIndexOf ("</heap>");
+    if (totals >= 0)
+    {
+        memory.mappedKb = attributeOf (xml, element (totals, "<total type=\"mmap\""), "size") / 1024.0;
+        memory.heldKb += memory.mappedKb;
+    }
+
     const auto statm = juce::File ("/proc/self/statm").loadFileAsString();
     const auto pages = juce::StringArray::fromTokens (statm, " ", {});
     if (pages.size() > 1)
-        memory.residentMb = static_cast<double> (pages[1].getLargeIntValue()) *
-                            static_cast<double> (sysconf (_SC_PAGESIZE)) / (1024.0 * 1024.0);
+        memory.residentKb =
+            static_cast<double> (pages[1].getLargeIntValue()) * static_cast<double> (sysconf (_SC_PAGESIZE)) / 1024.0;
     return memory;
 }
 
 void print (const char* when, const Memory& memory)
 {
-    std::printf ("%-36s heap %9.2f MB   resident %9.2f MB\n", when, memory.heapMb, memory.residentMb);
+    std::printf ("%-36s heap %9.2f MB (%zu arenas)   held %9.2f MB   resident %9.2f MB\n",
+                 when,
+                 memory.inUseKb() / 1024.0,
+                 memory.arenaKb.size(),
+                 memory.heldKb / 1024.0,
+                 memory.residentKb / 1024.0);
+    std::fflush (stdout);
+}
+
+/** What the cycles left, per cycle: in use over every arena, then arena by arena (arenas made
+    during the cycles count from nothing) and the mapped blocks. */
+void printPerCycle (const Memory& before, const Memory& after, int cycles)
+{
+    const auto perCycle = [cycles] (double kb) { return kb / std::max (cycles, 1); };
+    std::printf ("per cycle: heap %+.1f kB, held %+.1f kB, resident %+.1f kB\n",
+                 perCycle (after.inUseKb() - before.inUseKb()),
+                 perCycle (after.heldKb - before.heldKb),
+                 perCycle (after.residentKb - before.residentKb));
+    std::printf ("  heap by arena:");
+    for (size_t i = 0; i < after.arenaKb.size(); ++i)
+    {
+        const auto was = i < before.arenaKb.size() ? before.arenaKb[i] : 0.0;
+        std::printf (" %+.2f", perCycle (after.arenaKb[i] - was));
+    }
+    std::printf (", mapped %+.2f kB\n", perCycle (after.mappedKb - before.mappedKb));
     std::fflush (stdout);
 }
 
@@ -125,7 +200,7 @@ int main (int argc, char* argv[])
     if (! parse (arguments, options))
     {
         std::cerr << "usage: dodarir-editor-cycles [--cycles N (300)] [--open-ms MS (120)] [--warm-up N (10)]\n"
-                     "                             [--settle-s S (40)] [--size WIDTHxHEIGHT] [--plugin BUNDLE]\n";
+                     "                             [--settle-s S (20)] [--size WIDTHxHEIGHT] [--plugin BUNDLE]\n";
         return 2;
     }
 
@@ -159,13 +234,9 @@ int main (int argc, char* argv[])
     const auto after = measure();
     print ("settled", after);
 
-    const auto cycles = std::max (options.cycles, 1);
-    std::printf ("per cycle: heap %+.1f kB, resident %+.1f kB (%d cycles open %d ms each, %.0f s to settle)\n",
-                 (after.heapMb - before.heapMb) * 1024.0 / cycles,
-                 (after.residentMb - before.residentMb) * 1024.0 / cycles,
-                 options.cycles,
-                 options.openMs,
-                 options.settleSeconds);
+    printPerCycle (before, after, options.cycles);
+    std::printf (
+        "(%d cycles open %d ms each, %.0f s to settle)\n", options.cycles, options.openMs, options.settleSeconds);
 
     host->release();
     host.reset();

@@ -210,13 +210,18 @@ TEST (DodarirAudioProcessorEditor, ForwardsConfigStateChangesAndReplacements)
 TEST (DodarirAudioProcessorEditor, OpensAndClosesRepeatedly)
 {
     DodarirAudioProcessor processor;
+    const auto scriptHeapBefore = blueprint::EcmascriptEngine::getHeapBytesInUse();
     for (int i = 0; i < 5; ++i)
     {
-        auto editor = openEditor (processor);
-        ASSERT_NE (editor, nullptr);
-        EXPECT_TRUE (editor->isScriptLoaded()) << "opening " << i;
-        EXPECT_EQ (editor->getBounds().getWidth(), 1030);
-        processor.getConfigState().setProperty (ConfigStateIds::isDark, i % 2 == 0, nullptr);
+        {
+            auto editor = openEditor (processor);
+            ASSERT_NE (editor, nullptr);
+            EXPECT_TRUE (editor->isScriptLoaded()) << "opening " << i;
+            EXPECT_EQ (editor->getBounds().getWidth(), 1030);
+            processor.getConfigState().setProperty (ConfigStateIds::isDark, i % 2 == 0, nullptr);
+        }
+        // The script engine of each editor goes with it, its whole heap with it.
+        EXPECT_EQ (blueprint::EcmascriptEngine::getHeapBytesInUse(), scriptHeapBefore) << "closing " << i;
     }
     // The last editor stopped listening when it closed.
     processor.getConfigState().setProperty (ConfigStateIds::isDark, true, nullptr);

@@ -131,6 +131,35 @@ TEST (EcmascriptEngine, FunctionVarOutlivingEngineIsHarmless)
     function = juce::var();
 }
 
+// An editor makes an engine each time it opens: whatever the script built (objects, strings,
+// closures, growing buffers, compiled functions), and whatever native code still holds, the
+// engine's heap is given back whole when it goes.
+TEST (EcmascriptEngine, GivesItsWholeHeapBackWhenDestroyed)
+{
+    const auto before = EcmascriptEngine::getHeapBytesInUse();
+    juce::var keptPastTheEngine;
+    {
+        EcmascriptEngine engine;
+        engine.registerNativeMethod ("keep",
+                                     [&keptPastTheEngine] (const juce::var::NativeFunctionArgs& args)
+                                     {
+                                         keptPastTheEngine = args.arguments[0];
+                                         return juce::var();
+                                     });
+        engine.registerNativeProperty ("settings", juce::JSON::parse ("{\"a\": [1, 2, {\"b\": \"c\"}]}"));
+        engine.evaluate ("var list = []; for (var i = 0; i < 2000; ++i) list.push({ n: i, s: 'item ' + i });"
+                         "var text = ''; for (var j = 0; j < 500; ++j) text += String.fromCharCode(65 + j % 26);"
+                         "var cycle = {}; cycle.self = cycle;"
+                         "keep(function (x) { return list.length + x; });");
+        const auto used = EcmascriptEngine::getHeapBytesInUse() - before;
+        EXPECT_GT (used, 100 * 1024) << "the counter sees the engine's heap";
+        engine.collectGarbage();
+    }
+    EXPECT_EQ (EcmascriptEngine::getHeapBytesInUse(), before);
+    keptPastTheEngine = juce::var();
+    EXPECT_EQ (EcmascriptEngine::getHeapBytesInUse(), before);
+}
+
 TEST (EcmascriptEngine, ConsoleWritesToHandler)
 {
     EcmascriptEngine engine;
