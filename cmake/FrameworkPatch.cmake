@@ -1,5 +1,6 @@
 # Builds against our own copy of the framework modules that hold its VST3 client, its processor
-# graph, its OpenGL context and its X11 windows, with the patches in cmake/patches/ applied in the order of their names at configure time.
+# graph, its OpenGL context and its X11 windows, with the patches in cmake/patches/ applied in the
+# order of their names at configure time.
 # Each patch is one concern and says at its top why it is there, and whether a later framework
 # version makes it unnecessary. Only the copies in the build tree are changed; the framework
 # installed on the system is not.
