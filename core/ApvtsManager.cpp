@@ -41,6 +41,14 @@ namespace
     {
         return juce::String (juce::roundToInt (AngleUnits::radiansToDegrees (static_cast<double> (angleRadians))));
     }
+
+    // Fixed decimals without the sign of a value that shows as zero: "-0.00" would read back as 0,
+    // whose text is "0.00", so a host's text would not survive a round trip.
+    juce::String decimalsText (float value, int places)
+    {
+        const auto text = NumberText::fixed (static_cast<double> (value), places);
+        return text.startsWithChar ('-') && text.containsOnly ("-0.") ? text.substring (1) : text;
+    }
 } // namespace
 
 ApvtsManager::ApvtsManager (juce::AudioProcessor& processor,
@@ -82,7 +90,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout ApvtsManager::createParamete
     {
         return FloatAttributes()
             .withStringFromValueFunction ([places, unit] (float value, int)
-                                          { return NumberText::fixed (static_cast<double> (value), places) + unit; })
+                                          { return decimalsText (value, places) + unit; })
             .withValueFromStringFunction (ParameterText::ownValueFor);
     };
     // Shown in whole degrees and read back in degrees, so that a typed "90" is a quarter turn.

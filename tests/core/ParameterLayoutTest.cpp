@@ -141,6 +141,11 @@ TEST_F (Fixture, ValueTexts)
     EXPECT_EQ (textAt ("WChannelGain", -1.5f), "-1.5");
     EXPECT_EQ (textAt ("Panner3D_X", -1.25f), "-1.25");
     EXPECT_EQ (textAt ("TranscodingOrder", 3.0f), "3");
+    // A value that shows as zero shows no sign, as the text reads back as zero.
+    EXPECT_EQ (textAt ("WChannelGain", -0.03f), "0.0");
+    EXPECT_EQ (textAt ("MasterGain", -0.04f), "0.0dB");
+    EXPECT_EQ (textAt ("Panner3D_X", -0.004f), "0.00");
+    EXPECT_EQ (textAt ("Panner3D_X", -0.006f), "-0.01");
 }
 
 TEST_F (Fixture, NormalisedValuesMapLinearly)
@@ -161,7 +166,8 @@ TEST_F (Fixture, EveryTextIsTheSameInEveryLocaleAndReadsBackToItself)
     if (*std::localeconv()->decimal_point != ',')
         GTEST_SKIP() << "needs a locale with a decimal comma: ./scripts/setup generates de_DE.UTF-8";
 
-    constexpr int steps = 40;
+    // Fine enough to reach values just below zero that show as zero ("-0.0" once).
+    constexpr int steps = 1000;
     const auto allTexts = [this]
     {
         std::vector<juce::String> texts;
