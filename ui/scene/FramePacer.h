@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <juce_opengl/juce_opengl.h>
 #include <optional>
 
@@ -27,6 +28,9 @@ public:
     static constexpr double fallbackRefreshHz = 60.0;
 
     explicit FramePacer (juce::OpenGLContext& context);
+    /** Asks for frames through askForFrame and reads the time from readClock (any thread); for
+        tests, which set the clock where they need it. */
+    FramePacer (std::function<void()> askForFrame, Clock::time_point (*readClock)() noexcept);
     ~FramePacer() override;
 
     /** Message thread: something drawn changed. A frame that begins after this call shows it:
@@ -44,6 +48,12 @@ public:
         that is missing or not plausible counts as fallbackRefreshHz. */
     static Clock::duration minimumIntervalFor (std::optional<double> refreshHz) noexcept;
 
+    /** What is left at now of a period (not negative) that began at since: nothing when it has
+        not begun or has passed, the whole period when the clock reads earlier than since.
+        Defined for any two clock values, however far apart. */
+    static Clock::duration
+    timeLeft (std::optional<Clock::time_point> since, Clock::duration period, Clock::time_point now) noexcept;
+
     /** Frames begun so far, whoever asked for them; any thread. */
     std::uint32_t getNumFramesStarted() const noexcept { return framesStarted.load(); }
 
@@ -52,14 +62,17 @@ public:
 private:
     void timerCallback() override;
     void updateIntervalFromDisplay();
+    std::optional<Clock::time_point> lastFrameStart() const noexcept;
 
-    juce::OpenGLContext& context;
+    const std::function<void()> askForFrame;
+    Clock::time_point (*const readClock)() noexcept;
     const juce::Component* shownBy = nullptr;
     Clock::duration minimumInterval = minimumIntervalFor (std::nullopt);
-    Clock::time_point intervalReadAt;
+    std::optional<Clock::time_point> intervalReadAt;
 
-    // Written by the render thread.
-    std::atomic<Clock::rep> lastFrameStart{Clock::time_point::min().time_since_epoch().count()};
+    // Written by the render thread; the time is meaningful once a frame has started.
+    std::atomic<Clock::rep> lastFrameStartTicks{0};
+    std::atomic<bool> anyFrameStarted{false};
     std::atomic<std::uint32_t> framesStarted{0};
 
     // Message thread.
