@@ -19,6 +19,17 @@ namespace
         return c == '.' || c == ',';
     }
 
+    // Room for the longest fixed text of a double (309 integer digits, 17 decimals, sign, point).
+    juce::String charsText (double value, std::chars_format format, int precision)
+    {
+        std::array<char, 400> digits{};
+        const auto [end, error] =
+            std::to_chars (digits.data(), digits.data() + digits.size(), value, format, precision);
+        if (error != std::errc())
+            return {};
+        return juce::String (digits.data(), static_cast<size_t> (end - digits.data()));
+    }
+
     struct Scanned
     {
         double value;
@@ -116,28 +127,12 @@ std::optional<double> NumberText::readWhole (const juce::String& text)
 
 juce::String NumberText::significant (double value, int significantDigits)
 {
-    std::array<char, 64> digits{};
-    const auto [end, error] = std::to_chars (digits.data(),
-                                             digits.data() + digits.size(),
-                                             value,
-                                             std::chars_format::general,
-                                             juce::jlimit (1, 17, significantDigits));
-    if (error != std::errc())
-        return {};
-    return juce::String (digits.data(), static_cast<size_t> (end - digits.data()));
+    return charsText (value, std::chars_format::general, juce::jlimit (1, 17, significantDigits));
 }
 
 juce::String NumberText::fixed (double value, int decimalPlaces)
 {
-    std::array<char, 400> digits{};
-    const auto [end, error] = std::to_chars (digits.data(),
-                                             digits.data() + digits.size(),
-                                             value,
-                                             std::chars_format::fixed,
-                                             juce::jlimit (0, 17, decimalPlaces));
-    if (error != std::errc())
-        return {};
-    return juce::String (digits.data(), static_cast<size_t> (end - digits.data()));
+    return charsText (value, std::chars_format::fixed, juce::jlimit (0, 17, decimalPlaces));
 }
 
 float NumberText::toFloat (double value) noexcept
