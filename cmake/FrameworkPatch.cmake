@@ -9,17 +9,23 @@ file(GLOB DODARIR_FRAMEWORK_PATCHES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}
 list(SORT DODARIR_FRAMEWORK_PATCHES)
 set(DODARIR_PATCHED_MODULES_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 set(patchedModules juce_audio_processors juce_audio_plugin_client juce_opengl juce_gui_basics)
-set(patchedFiles
-    juce_audio_processors/format_types/juce_VST3Common.h
-    juce_audio_processors/processors/juce_AudioProcessorGraph.cpp
-    juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
-    juce_opengl/native/juce_OpenGL_linux_X11.h
-    juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp)
 
-# The copies are made again whenever a patch or a source they are copied from changes. Editing a
-# patch re-runs the configure step that compares the stamp.
+# The files the patches change, from their "+++ b/<module>/<file>" lines.
+set(patchedFiles "")
+foreach(patchFile IN LISTS DODARIR_FRAMEWORK_PATCHES)
+    file(STRINGS "${patchFile}" targetLines REGEX "^\\+\\+\\+ b/")
+    foreach(line IN LISTS targetLines)
+        string(REGEX REPLACE "^\\+\\+\\+ b/([^\t]*).*$" "\\1" target "${line}")
+        list(APPEND patchedFiles "${target}")
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES patchedFiles)
+
+# The copies are made again whenever a patch, this file or a source they are copied from changes.
+# Editing a patch re-runs the configure step that compares the stamp.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DODARIR_FRAMEWORK_PATCHES})
-set(stampText "${JUCE_MODULES_DIR} ${JUCE_VERSION}")
+file(SHA256 "${CMAKE_CURRENT_LIST_FILE}" hash)
+set(stampText "${JUCE_MODULES_DIR} ${JUCE_VERSION}\nFrameworkPatch.cmake ${hash}")
 foreach(patchFile IN LISTS DODARIR_FRAMEWORK_PATCHES)
     file(SHA256 "${patchFile}" hash)
     get_filename_component(patchName "${patchFile}" NAME)
@@ -46,7 +52,8 @@ if(NOT previousStamp STREQUAL stampText)
         file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${DODARIR_PATCHED_MODULES_DIR}")
     endforeach()
 
-    # The framework's files end lines with CR LF; the patches are kept with plain line ends.
+    # Some of the framework's files end lines with CR LF; the patches are kept with plain line ends,
+    # so every file a patch changes is given plain ones first.
     foreach(file IN LISTS patchedFiles)
         file(READ "${DODARIR_PATCHED_MODULES_DIR}/${file}" content)
         string(REPLACE "\r\n" "\n" content "${content}")
