@@ -26,7 +26,8 @@
 
 // Every raw VST3 entry a host can call, given what the plug-in does not have: class indices and
 // null ids at the factory, broken counts and arrays in process(), bus directions and media types
-// that do not exist, and messages and connection points that are not the peer's. Each call must
+// that do not exist, messages and connection points that are not the peer's, and null pointers
+// for answers. Each call must
 // return an error (or, for a block whose counts merely do not match, silence) and leave state,
 // parameter values, buses and output as they were.
 
@@ -612,6 +613,10 @@ std::vector<Row> processRows()
          false,
          Outcome::refused,
          [] (auto&, auto& buffers) { buffers.outBuses[0].numChannels = intMin; }},
+        {"doubles in a block set up for floats",
+         false,
+         Outcome::refused,
+         [] (auto& d, auto&) { d.symbolicSampleSize = vst::kSample64; }},
         // Counts that merely do not match the setup: the declared outputs are silenced.
         {"two output buses for one", false, Outcome::silent, [] (auto& d, auto&) { d.numOutputs = 2; }},
         {"a block longer than prepared", false, Outcome::silent, [] (auto&, auto&) {}, blockSize * 2},
@@ -916,13 +921,70 @@ std::vector<Row> connectionRows()
                      }});
     return rows;
 }
+
+//==============================================================================
+std::vector<Row> nullAnswerRows()
+{
+    struct Case
+    {
+        const char* name;
+        std::function<tresult (RawPair&)> call;
+    };
+    const Case cases[] = {
+        {"factory: queryInterface (null result)",
+         [] (RawPair& pair) { return pair.factory->queryInterface (Steinberg::IPluginFactory::iid, nullptr); }},
+        {"component: queryInterface (null result)",
+         [] (RawPair& pair) { return pair.component->queryInterface (vst::IAudioProcessor::iid, nullptr); }},
+        {"controller: queryInterface (null result)",
+         [] (RawPair& pair) { return pair.controller->queryInterface (vst::IUnitInfo::iid, nullptr); }},
+        {"component: getControllerClassId (null)",
+         [] (RawPair& pair) { return pair.component->getControllerClassId (nullptr); }},
+        {"controller: getParamStringByValue (null text)",
+         [] (RawPair& pair)
+         {
+             vst::ParameterInfo info{};
+             pair.controller->getParameterInfo (0, info);
+             return pair.controller->getParamStringByValue (info.id, 0.5, nullptr);
+         }},
+        {"controller: getProgramName (null text)",
+         [] (RawPair& pair)
+         {
+             auto* units = interfaceOf<vst::IUnitInfo> (pair.controller);
+             vst::ProgramListInfo list{};
+             units->getProgramListInfo (0, list);
+             return units->getProgramName (list.id, 0, nullptr);
+         }},
+        {"component: getProgramName (null text)",
+         [] (RawPair& pair)
+         {
+             auto* units = interfaceOf<vst::IUnitInfo> (pair.component);
+             vst::ProgramListInfo list{};
+             units->getProgramListInfo (0, list);
+             return units->getProgramName (list.id, 0, nullptr);
+         }},
+    };
+
+    std::vector<Row> rows;
+    for (const auto& c : cases)
+        rows.push_back ({c.name,
+                         true,
+                         [c] (Findings& findings)
+                         {
+                             RawPair pair;
+                             findings.expect (pair.isReady() && pair.connectDirectly(), "the pair is linked");
+                             const auto before = pair.state();
+                             findings.expectRefused (c.call (pair), "the call");
+                             findings.expect (pair.state() == before, "the call changed the state");
+                         }});
+    return rows;
+}
 } // namespace
 
 TEST (HostileHostCalls, EveryCallOutsideWhatThePluginHasIsRefusedAndChangesNothing)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     std::vector<Row> rows;
-    for (auto&& group : {factoryRows(), processRows(), busRows(), connectionRows()})
+    for (auto&& group : {factoryRows(), processRows(), busRows(), connectionRows(), nullAnswerRows()})
         rows.insert (rows.end(), group.begin(), group.end());
 
     for (const auto& row : rows)
