@@ -919,6 +919,25 @@ std::vector<Row> connectionRows()
                          towardsComponent->release();
                          towardsController->release();
                      }});
+    // A host may connect the controller first: its address then reaches the component before the
+    // component is connected, and is still taken.
+    rows.push_back ({"component: through proxies, the controller connected first",
+                     false,
+                     [] (Findings& findings)
+                     {
+                         RawPair pair;
+                         findings.expect (pair.isReady(), "the pair is made");
+                         auto* towardsComponent = new ForwardingPoint (pair.componentPoint);
+                         auto* towardsController = new ForwardingPoint (pair.controllerPoint);
+                         findings.expect (pair.controllerPoint->connect (towardsComponent) == Steinberg::kResultOk &&
+                                              pair.componentPoint->connect (towardsController) == Steinberg::kResultOk,
+                                          "the pair takes the proxies");
+                         findings.expect (pair.linkHolds(), "the controller's own address was not taken");
+                         pair.controllerPoint->disconnect (towardsComponent);
+                         pair.componentPoint->disconnect (towardsController);
+                         towardsComponent->release();
+                         towardsController->release();
+                     }});
     return rows;
 }
 
