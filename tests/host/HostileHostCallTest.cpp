@@ -27,9 +27,8 @@
 // Every raw VST3 entry a host can call, given what the plug-in does not have: class indices and
 // null ids at the factory, broken counts and arrays in process(), bus directions and media types
 // that do not exist, messages and connection points that are not the peer's, and null pointers
-// for answers. Each call must
-// return an error (or, for a block whose counts merely do not match, silence) and leave state,
-// parameter values, buses and output as they were.
+// for answers. Each call must return an error (or, for a block whose counts merely do not match,
+// silence) and leave state, parameter values, buses and output as they were.
 
 namespace vst = Steinberg::Vst;
 using Steinberg::int32;
@@ -63,8 +62,7 @@ struct Findings
     std::string text;
 };
 
-/** Implements reference counting and queryInterface for a test-side VST3 object of one interface
-    (or of two, when the second derives from nothing else). */
+/** The reference count of a test-side VST3 object, which deletes it when the last reference goes. */
 template <typename Derived> struct RefCounted
 {
     Steinberg::uint32 add() { return ++count; }
@@ -78,6 +76,7 @@ template <typename Derived> struct RefCounted
     std::atomic<Steinberg::uint32> count{1};
 };
 
+// addRef, release and a queryInterface that answers FUnknown and the one interface named.
 #define HOSTILE_TEST_REFCOUNT(Interface)                                                                               \
     Steinberg::uint32 PLUGIN_API addRef() override                                                                     \
     {                                                                                                                  \
