@@ -693,27 +693,40 @@ std::vector<Row> processRows()
 std::vector<Row> busRows()
 {
     std::vector<Row> rows;
-    const auto call =
-        [&rows] (std::string name, bool endedTheHost, std::function<tresult (HostedInstance&, vst::IUnitInfo&)> entry)
+    const auto call = [&rows] (std::string name, std::function<tresult (HostedInstance&)> entry)
     {
-        rows.push_back (
-            {std::move (name),
-             endedTheHost,
-             [entry] (Findings& findings)
-             {
-                 HostedInstance host;
-                 RawPair controllerSide; // the framework's hosting keeps its own controller's units to itself
-                 auto* units = interfaceOf<vst::IUnitInfo> (controllerSide.controller);
-                 findings.expect (host.ready && controllerSide.isReady() && controllerSide.connectDirectly() &&
-                                      units != nullptr,
-                                  "the instance plays");
-                 if (! host.ready || units == nullptr)
-                     return;
-                 const auto before = host.observable();
-                 findings.expectRefused (entry (host, *units), "the call");
-                 findings.expect (host.observable() == before, "the call changed what a host sees");
-                 findings.expect (host.plays(), "the output no longer plays");
-             }});
+        rows.push_back ({std::move (name),
+                         false,
+                         [entry] (Findings& findings)
+                         {
+                             HostedInstance host;
+                             findings.expect (host.ready, "the instance plays");
+                             if (! host.ready)
+                                 return;
+                             const auto before = host.observable();
+                             findings.expectRefused (entry (host), "the call");
+                             findings.expect (host.observable() == before, "the call changed what a host sees");
+                             findings.expect (host.plays(), "the output no longer plays");
+                         }});
+    };
+    // The framework's hosting keeps its own controller's units to itself: these go to a pair of ours.
+    const auto unitCall = [&rows] (std::string name, Steinberg::int32 type, Steinberg::int32 direction)
+    {
+        rows.push_back ({std::move (name),
+                         false,
+                         [type, direction] (Findings& findings)
+                         {
+                             RawPair pair;
+                             auto* units = interfaceOf<vst::IUnitInfo> (pair.controller);
+                             findings.expect (pair.isReady() && pair.connectDirectly() && units != nullptr,
+                                              "the pair is linked");
+                             if (units == nullptr)
+                                 return;
+                             const auto before = pair.state();
+                             vst::UnitID unit = 0;
+                             findings.expectRefused (units->getUnitByBus (type, direction, 0, 0, unit), "getUnitByBus");
+                             findings.expect (pair.state() == before, "the call changed the state");
+                         }});
     };
 
     for (const auto direction : {2, -1, intMax, intMin})
@@ -728,30 +741,21 @@ std::vector<Row> busRows()
                                               "a direction the plug-in does not have has buses");
                          }});
         call ("getBusInfo (audio" + dir + ")",
-              false,
-              [direction] (HostedInstance& host, vst::IUnitInfo&)
+              [direction] (HostedInstance& host)
               {
                   vst::BusInfo info{};
                   return host.component->getBusInfo (vst::kAudio, direction, 0, info);
               });
         call ("getBusArrangement" + dir,
-              false,
-              [direction] (HostedInstance& host, vst::IUnitInfo&)
+              [direction] (HostedInstance& host)
               {
                   vst::SpeakerArrangement arrangement = 0;
                   return host.processor->getBusArrangement (direction, 0, arrangement);
               });
         call ("activateBus (audio" + dir + ", off)",
-              false,
-              [direction] (HostedInstance& host, vst::IUnitInfo&)
+              [direction] (HostedInstance& host)
               { return host.component->activateBus (vst::kAudio, direction, 0, false); });
-        call ("getUnitByBus (audio" + dir + ")",
-              false,
-              [direction] (HostedInstance&, vst::IUnitInfo& units)
-              {
-                  vst::UnitID unit = 0;
-                  return units.getUnitByBus (vst::kAudio, direction, 0, 0, unit);
-              });
+        unitCall ("getUnitByBus (audio" + dir + ")", vst::kAudio, direction);
     }
     for (const auto type : {2, -1, intMax, intMin})
     {
@@ -769,27 +773,18 @@ std::vector<Row> busRows()
         {
             const auto where = media + (direction == vst::kInput ? ", input" : ", output");
             call ("getBusInfo" + where,
-                  false,
-                  [type, direction] (HostedInstance& host, vst::IUnitInfo&)
+                  [type, direction] (HostedInstance& host)
                   {
                       vst::BusInfo info{};
                       return host.component->getBusInfo (type, direction, 0, info);
                   });
             call ("activateBus" + where + ", off",
-                  false,
-                  [type, direction] (HostedInstance& host, vst::IUnitInfo&)
+                  [type, direction] (HostedInstance& host)
                   { return host.component->activateBus (type, direction, 0, false); });
-            call ("getUnitByBus" + where,
-                  false,
-                  [type, direction] (HostedInstance&, vst::IUnitInfo& units)
-                  {
-                      vst::UnitID unit = 0;
-                      return units.getUnitByBus (type, direction, 0, 0, unit);
-                  });
+            unitCall ("getUnitByBus" + where, type, direction);
         }
         call ("getRoutingInfo" + media,
-              false,
-              [type] (HostedInstance& host, vst::IUnitInfo&)
+              [type] (HostedInstance& host)
               {
                   vst::RoutingInfo in{type, 0, 0}, out{};
                   return host.component->getRoutingInfo (in, out);
