@@ -25,7 +25,7 @@ struct OptionNumber
         if (value && *value >= minimum && *value <= maximum && (! whole || *value == std::floor (*value)))
             return value;
         error = option + " is " + (whole ? "a whole number" : "a number") + " from " +
-                NumberText::significant (minimum, 6) + " to " + NumberText::significant (maximum, 6) + ", not \"" +
+                NumberText::significant (minimum, 10) + " to " + NumberText::significant (maximum, 10) + ", not \"" +
                 text + "\"";
         return std::nullopt;
     }
