@@ -1,6 +1,6 @@
-# Builds against our own copy of the framework modules that hold its VST3 client, its processor
-# graph, its OpenGL context and its X11 windows, with the patches in cmake/patches/ applied in the
-# order of their names at configure time.
+# Builds against our own copy of the framework modules that hold its child processes, its VST3
+# client, its processor graph, its OpenGL context and its X11 windows, with the patches in
+# cmake/patches/ applied in the order of their names at configure time.
 # Each patch is one concern and says at its top why it is there, and whether a later framework
 # version makes it unnecessary. Only the copies in the build tree are changed; the framework
 # installed on the system is not.
@@ -8,7 +8,7 @@
 file(GLOB DODARIR_FRAMEWORK_PATCHES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/patches/*.patch")
 list(SORT DODARIR_FRAMEWORK_PATCHES)
 set(DODARIR_PATCHED_MODULES_DIR "${CMAKE_BINARY_DIR}/juce-patched")
-set(patchedModules juce_audio_processors juce_audio_plugin_client juce_opengl juce_gui_basics)
+set(patchedModules juce_core juce_audio_processors juce_audio_plugin_client juce_opengl juce_gui_basics)
 
 # The files the patches change, from their "+++ b/<module>/<file>" lines.
 set(patchedFiles "")
@@ -88,6 +88,7 @@ function(dodarir_retarget_module target module)
     endif()
 endfunction()
 
+dodarir_retarget_module(juce_core juce_core)
 dodarir_retarget_module(juce_audio_processors juce_audio_processors)
 dodarir_retarget_module(juce_opengl juce_opengl)
 dodarir_retarget_module(juce_gui_basics juce_gui_basics)
@@ -99,6 +100,7 @@ endforeach()
 if(TARGET juce_audio_plugin_client_utils)
     dodarir_retarget_module(juce_audio_plugin_client_utils juce_audio_plugin_client)
 endif()
+set_target_properties(juce_core PROPERTIES INTERFACE_JUCE_MODULE_PATH "${DODARIR_PATCHED_MODULES_DIR}")
 set_target_properties(juce_audio_processors PROPERTIES INTERFACE_JUCE_MODULE_PATH "${DODARIR_PATCHED_MODULES_DIR}")
 set_target_properties(juce_audio_plugin_client PROPERTIES INTERFACE_JUCE_MODULE_PATH "${DODARIR_PATCHED_MODULES_DIR}")
 set_target_properties(juce_opengl PROPERTIES INTERFACE_JUCE_MODULE_PATH "${DODARIR_PATCHED_MODULES_DIR}")

@@ -51,7 +51,7 @@ namespace
         };
 
         auto p = text.getCharPointer();
-        while (juce::CharacterFunctions::isWhitespace (*p))
+        while (NumberText::isBlank (*p))
             ++p;
         if (*p == '-')
             append (*p);
@@ -97,6 +97,9 @@ namespace
                     if (! append (*q))
                         return std::nullopt;
                 p = q;
+                // "1e3.5" is no number with an exponent, whatever was meant.
+                if (isSeparator (*p) && isAsciiDigit (*(p + 1)))
+                    return std::nullopt;
             }
         }
 
@@ -120,9 +123,25 @@ std::optional<double> NumberText::readWhole (const juce::String& text)
     if (! scanned)
         return std::nullopt;
     auto p = scanned->end;
-    while (juce::CharacterFunctions::isWhitespace (*p))
+    while (isBlank (*p))
         ++p;
     return p.isEmpty() ? std::optional<double> (scanned->value) : std::nullopt;
+}
+
+bool NumberText::isBlank (juce::juce_wchar c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+juce::String NumberText::trimBlanks (const juce::String& text)
+{
+    auto start = text.getCharPointer();
+    while (isBlank (*start))
+        ++start;
+    auto end = start.findTerminatingNull();
+    while (end > start && isBlank (*(end - 1)))
+        --end;
+    return juce::String (start, end);
 }
 
 juce::String NumberText::significant (double value, int significantDigits)

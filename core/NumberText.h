@@ -11,11 +11,11 @@ namespace zozavodi
     Pure; any thread (the writers allocate, so not the audio thread). */
 struct NumberText
 {
-    /** The number a text starts with, after any blanks: an optional sign, ASCII digits with one
+    /** The number a text starts with, after any blanks (see isBlank): an optional sign, ASCII digits with one
         optional decimal separator, an optional exponent; what follows (a unit such as "dB") is
         ignored. The separator may be a point or a comma, as users of comma locales type it; a
-        second separator before more digits ("1,000.5", "1.2.3") makes the text unreadable rather
-        than cut short. Nothing when the text starts otherwise, for numbers beyond a double's range
+        second separator before more digits ("1,000.5", "1.2.3", "1e3.5") makes the text unreadable
+        rather than cut short. Nothing when the text starts otherwise, for numbers beyond a double's range
         (too large, or too small to tell from zero) and for numbers of more than 128 characters. */
     static std::optional<double> read (const juce::String& text);
 
@@ -23,6 +23,13 @@ struct NumberText
         when anything else follows ("3x", "1e", "0x10"). For values given alone, as on a command
         line, where a trailing word is a typo rather than a unit. */
     static std::optional<double> readWhole (const juce::String& text);
+
+    /** Blanks around a number are ASCII space, tab, CR and LF only, as in the saved state: the
+        framework's test for white space follows the process's locale, so an em space would be
+        a blank under one host and text under another. */
+    static bool isBlank (juce::juce_wchar c) noexcept;
+    /** text without the blanks at its ends. */
+    static juce::String trimBlanks (const juce::String& text);
 
     /** value with exactly `decimalPlaces` digits after a point, rounded as printf's "%.Nf" in the C
         locale ("-2.68", "-0.00"); 0 gives a whole number without a point. */

@@ -15,7 +15,9 @@ struct ParameterText
     /** The same for the angles, which show whole degrees and hold radians. */
     static float radiansForDegreesText (const juce::String& text);
 
-    /** Normalised values for a text, as the framework reads them, but NaN when unreadable. */
+    /** Normalised values for a text, as the framework reads them, but NaN when unreadable. A
+        switch reads its own texts, the framework's other words for them (yes, no, true, false; any
+        case) and the numbers 0 and 1, as the Bypass parameter that the VST3 client adds does. */
     static float normalisedFor (const juce::AudioParameterInt& parameter, const juce::String& text);
     static float normalisedFor (const juce::AudioParameterBool& parameter, const juce::String& text);
     static float normalisedFor (const juce::AudioParameterChoice& parameter, const juce::String& text);

@@ -1,5 +1,7 @@
 #include "core/SavedStateXmlReader.h"
 
+#include "core/NumberText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -360,7 +362,8 @@ std::optional<double> SavedStateXmlReader::readNumber (const juce::String& text)
     // Far longer than the 17 significant digits that round-trip a double.
     constexpr std::size_t longestNumber = 64;
 
-    const auto trimmed = text.trim();
+    // ASCII blanks only: the framework's trim follows the locale.
+    const auto trimmed = NumberText::trimBlanks (text);
     const auto length = trimmed.getNumBytesAsUTF8();
     if (length == 0 || length > longestNumber)
         return std::nullopt;

@@ -53,7 +53,8 @@ public:
     static std::optional<juce::String> readText (std::string_view value);
 
     /** The whole text as a finite number, read locale-free with the range checked; nothing for
-        an empty text, trailing junk, an overflow, infinity or NaN. Spaces around it are allowed. */
+        an empty text, trailing junk, an overflow, infinity or NaN. ASCII blanks around it are
+        allowed. */
     static std::optional<double> readNumber (const juce::String& text);
 };
 } // namespace zozavodi

@@ -6,6 +6,7 @@
 #include "BenchPeer.h"
 #include "BenchScenario.h"
 #include "HostParameterView.h"
+#include "OptionNumber.h"
 #include "RenderHost.h"
 #include "core/NumberText.h"
 
@@ -54,28 +55,37 @@ std::optional<Options> parse (const juce::StringArray& arguments, juce::String& 
         {
             BenchCell::Setup setup;
             setup.outputConfiguration = arguments[i + 1];
-            setup.sampleRate = arguments[i + 2].getDoubleValue();
-            setup.blockSize = arguments[i + 3].getIntValue();
+            const auto sampleRate =
+                zozavodi::OptionNumber::read ("--cell rate", arguments[i + 2], 1.0, 768000.0, false, error);
+            const auto blockSize = zozavodi::OptionNumber::readInt ("--cell block", arguments[i + 3], 1, 65536, error);
+            if (! sampleRate || ! blockSize)
+                return std::nullopt;
+            setup.sampleRate = *sampleRate;
+            setup.blockSize = *blockSize;
             options.cell = setup;
             i += 3;
         }
         else if (option == "--scenario" && remaining >= 1)
-            options.scenario = arguments[++i].getIntValue();
+        {
+            options.scenario = zozavodi::OptionNumber::readInt (option, arguments[++i], 0, 1000, error);
+            if (! options.scenario)
+                return std::nullopt;
+        }
         else if (remaining < 1)
             return fail ("unknown option or missing value: \"" + option + "\"");
         else if (option == "--seconds")
         {
-            const auto value = zozavodi::NumberText::readWhole (arguments[++i]);
-            if (! value || *value < 0.1 || *value > 600.0)
-                return fail ("--seconds is a length from 0.1 to 600");
+            const auto value = zozavodi::OptionNumber::read (option, arguments[++i], 0.1, 600.0, false, error);
+            if (! value)
+                return std::nullopt;
             options.seconds = *value;
         }
         else if (option == "--repeats")
         {
-            const auto value = zozavodi::NumberText::readWhole (arguments[++i]);
-            if (! value || *value < 1.0 || *value > 100.0)
-                return fail ("--repeats is a count from 1 to 100");
-            options.repeats = static_cast<int> (*value);
+            const auto value = zozavodi::OptionNumber::readInt (option, arguments[++i], 1, 100, error);
+            if (! value)
+                return std::nullopt;
+            options.repeats = *value;
         }
         else if (option == "--csv")
             options.csvPath = arguments[++i];

@@ -9,6 +9,7 @@
 // same blocks, each to an instance prepared for exactly its size; "N instances" runs N renderers
 // one after the other on every block (as a host runs N tracks) and gives the cost per instance.
 // All eight cube channels carry noise.
+#include "OptionNumber.h"
 #include "engine/BinauralProcessor.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <juce_core/juce_core.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <time.h>
 
 namespace
@@ -131,17 +133,34 @@ int main (int argc, char** argv)
     double sampleRate = 48000.0, seconds = 1.0;
     int repeats = 7;
     juce::String only; // measure only the cases whose names contain this
-    for (int i = 1; i + 1 < argc; i += 2)
+    for (int i = 1; i < argc; i += 2)
     {
-        const juce::String option (argv[i]), value (argv[i + 1]);
-        if (option == "--rate")
-            sampleRate = value.getDoubleValue();
-        else if (option == "--seconds")
-            seconds = value.getDoubleValue();
-        else if (option == "--repeats")
-            repeats = value.getIntValue();
+        const juce::String option (argv[i]), value (i + 1 < argc ? argv[i + 1] : "");
+        juce::String error;
+        std::optional<double> number;
+        if (i + 1 >= argc)
+            error = option + " needs a value";
+        else if (option == "--rate" &&
+                 (number = zozavodi::OptionNumber::read (option, value, 8000.0, 768000.0, false, error)))
+            sampleRate = *number;
+        else if (option == "--seconds" &&
+                 (number = zozavodi::OptionNumber::read (option, value, 0.01, 600.0, false, error)))
+            seconds = *number;
+        else if (option == "--repeats" &&
+                 (number = zozavodi::OptionNumber::read (option, value, 1.0, 1000.0, true, error)))
+            repeats = static_cast<int> (*number);
         else if (option == "--only")
             only = value;
+        else if (error.isEmpty())
+            error = "unknown option \"" + option + "\"";
+        if (error.isNotEmpty())
+        {
+            std::fprintf (stderr,
+                          "dodarir-binaural-blocks: %s\n"
+                          "usage: dodarir-binaural-blocks [--rate HZ] [--seconds S] [--repeats N] [--only TEXT]\n",
+                          error.toRawUTF8());
+            return 2;
+        }
     }
 
     const std::vector<int> cycling{512, 17, 333, 1, 1024, 64};

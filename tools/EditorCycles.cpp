@@ -9,6 +9,7 @@
 // With one long opening at a given size it also shows the editor for a screenshot:
 //     build/tools/dodarir-editor-cycles --warm-up 0 --cycles 1 --open-ms 8000 --settle-s 0 --size 631x403
 #include "HostXErrorHandler.h"
+#include "OptionNumber.h"
 #include "RenderHost.h"
 
 #include <algorithm>
@@ -33,30 +34,59 @@ struct Options
     juce::String pluginPath;
 };
 
-bool parse (const juce::StringArray& arguments, Options& options)
+bool parse (const juce::StringArray& arguments, Options& options, juce::String& error)
 {
+    if (arguments.size() % 2 != 0)
+    {
+        error = "every option takes a value";
+        return false;
+    }
     for (int i = 0; i + 1 < arguments.size(); i += 2)
     {
         const auto& option = arguments[i];
         const auto& value = arguments[i + 1];
+        const auto count = [&] (int& target, int maximum)
+        {
+            const auto read = zozavodi::OptionNumber::readInt (option, value, 0, maximum, error);
+            target = read.value_or (target);
+            return read.has_value();
+        };
+        auto ok = true;
         if (option == "--cycles")
-            options.cycles = value.getIntValue();
+            ok = count (options.cycles, 1000000);
         else if (option == "--open-ms")
-            options.openMs = value.getIntValue();
+            ok = count (options.openMs, 3600000);
         else if (option == "--warm-up")
-            options.warmUpCycles = value.getIntValue();
+            ok = count (options.warmUpCycles, 1000000);
         else if (option == "--settle-s")
-            options.settleSeconds = value.getDoubleValue();
+        {
+            const auto seconds = zozavodi::OptionNumber::read (option, value, 0.0, 3600.0, false, error);
+            options.settleSeconds = seconds.value_or (options.settleSeconds);
+            ok = seconds.has_value();
+        }
         else if (option == "--size")
-            options.size = {value.upToFirstOccurrenceOf ("x", false, true).getIntValue(),
-                            value.fromFirstOccurrenceOf ("x", false, true).getIntValue()};
+        {
+            const auto width = zozavodi::OptionNumber::readInt (
+                option + " width", value.upToFirstOccurrenceOf ("x", false, false), 1, 32767, error);
+            const auto height =
+                width ? zozavodi::OptionNumber::readInt (
+                            option + " height", value.fromFirstOccurrenceOf ("x", false, false), 1, 32767, error)
+                      : std::nullopt;
+            if (height)
+                options.size = {*width, *height};
+            ok = height.has_value();
+        }
         else if (option == "--plugin")
             options.pluginPath = value;
         else
+        {
+            error = "unknown option \"" + option + "\"";
+            ok = false;
+        }
+        if (! ok)
             return false;
     }
-    return arguments.size() % 2 == 0 && options.cycles >= 0 && options.openMs >= 0 && options.warmUpCycles >= 0 &&
-           options.settleSeconds >= 0.0;
+    return true;
 }
 
 struct Memory
@@ -197,8 +227,10 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (argv[i]);
     Options options;
-    if (! parse (arguments, options))
+    juce::String optionError;
+    if (! parse (arguments, options, optionError))
     {
+        std::cerr << "dodarir-editor-cycles: " << optionError << "\n";
         std::cerr << "usage: dodarir-editor-cycles [--cycles N (300)] [--open-ms MS (120)] [--warm-up N (10)]\n"
                      "                             [--settle-s S (20)] [--size WIDTHxHEIGHT] [--plugin BUNDLE]\n";
         return 2;

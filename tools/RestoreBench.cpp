@@ -2,6 +2,7 @@
 // setState takes, and how much memory at its peak, for hostile saved states, handed over as raw
 // streams as a DAW hands a project's state back. Every state, whatever it holds, must be restored
 // or refused well within the target; the real state is the yardstick. Run it through ./scripts/bench.
+#include "OptionNumber.h"
 #include "RenderHost.h"
 
 #include <algorithm>
@@ -298,7 +299,16 @@ int main (int argc, char** argv)
         if (option == "--plugin" && i + 1 < argc)
             bundle = argv[++i];
         else if (option == "--repeats" && i + 1 < argc)
-            repeats = juce::jmax (1, juce::String (argv[++i]).getIntValue());
+        {
+            juce::String error;
+            const auto value = zozavodi::OptionNumber::readInt (option, argv[++i], 1, 1000, error);
+            if (! value)
+            {
+                std::cerr << "dodarir-restore-bench: " << error << "\n";
+                return 2;
+            }
+            repeats = *value;
+        }
         else
         {
             std::cerr << "usage: dodarir-restore-bench [--plugin BUNDLE] [--repeats N]\n";

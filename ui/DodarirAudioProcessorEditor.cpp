@@ -120,9 +120,14 @@ void DodarirAudioProcessorEditor::parentSizeChanged()
 
 void DodarirAudioProcessorEditor::setScaleFactor (float newScale)
 {
+    // 0, NaN or infinity would size the window to nothing, a huge scale to more than any display
+    // or the memory holds.
+    const auto scale = EditorSizeManager::usableScale (newScale);
+    if (! scale)
+        return;
     if (sizeManager != nullptr)
-        sizeManager->setScale (newScale);
-    juce::AudioProcessorEditor::setScaleFactor (newScale);
+        sizeManager->setScale (*scale);
+    juce::AudioProcessorEditor::setScaleFactor (*scale);
     resized();
 }
 

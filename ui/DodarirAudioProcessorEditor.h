@@ -29,7 +29,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void parentSizeChanged() override;
-    /** The host's display scale: it also divides the display area that the size rules allow. */
+    /** The host's display scale: it also divides the display area that the size rules allow. A
+        scale that is not a positive finite number is ignored, others are limited as
+        EditorSizeManager::usableScale says. */
     void setScaleFactor (float newScale) override;
 
     /** True when the bundle was evaluated without a script error. */

@@ -15,12 +15,14 @@ namespace
             return display->userArea;
         return std::nullopt;
     }
-
-    bool isUsableScale (float scale) noexcept
-    {
-        return std::isfinite (scale) && scale > 0.0f;
-    }
 } // namespace
+
+std::optional<float> EditorSizeManager::usableScale (float hostScale) noexcept
+{
+    if (! (std::isfinite (hostScale) && hostScale > 0.0f))
+        return std::nullopt;
+    return juce::jlimit (minimumScale, maximumScale, hostScale);
+}
 
 EditorSizeManager::EditorSizeManager (juce::AudioProcessorEditor* editorToSize,
                                       juce::ValueTree& configStateTree,
@@ -33,7 +35,7 @@ EditorSizeManager::EditorSizeManager (juce::AudioProcessorEditor* editorToSize,
     , userAreaLookup (lookup ? std::move (lookup) : UserAreaLookup (userAreaOfDisplayHolding))
 {
     jassert (editor != nullptr);
-    jassert (isUsableScale (wideningFactor));
+    jassert (std::isfinite (wideningFactor) && wideningFactor > 0.0f);
     setScale (initialScale);
 }
 
@@ -45,8 +47,8 @@ EditorSizeManager::~EditorSizeManager()
 void EditorSizeManager::setScale (float newScale) noexcept
 {
     // The scale divides the display area; a host that sends nonsense must not zero or flip it.
-    if (isUsableScale (newScale))
-        scale = newScale;
+    if (const auto usable = usableScale (newScale))
+        scale = *usable;
 }
 
 bool EditorSizeManager::isAdvancedInTree() const

@@ -40,8 +40,17 @@ public:
     /** Message thread. Removes itself as a listener of the tree. */
     ~EditorSizeManager() override;
 
-    /** Message thread; the editor's setScaleFactor stores the host's scale here. A scale that is not
-        a positive finite number is ignored. */
+    /** Host scales beyond these are limited to them. Hosts send 1 to 4; at 8 the window is already
+        8240 pixels wide, and larger ones only cost memory (16 took 1.8 GB) until a repaint fails,
+        smaller ones only shrink the window below use. */
+    static constexpr float minimumScale = 0.25f;
+    static constexpr float maximumScale = 8.0f;
+    /** The scale the editor uses for a host's scale: nothing for one that is not a positive finite
+        number (the editor keeps its scale), else limited to minimumScale to maximumScale. */
+    static std::optional<float> usableScale (float hostScale) noexcept;
+
+    /** Message thread; the editor's setScaleFactor stores the host's scale here, as usableScale
+        takes it. */
     void setScale (float newScale) noexcept;
     float getScale() const noexcept { return scale; }
 

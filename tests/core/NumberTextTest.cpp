@@ -89,6 +89,69 @@ TEST (NumberText, ReadsAWholeTextOrNothing)
         EXPECT_EQ (NumberText::readWhole (text), expected) << '"' << text << '"';
 }
 
+// Blanks and separators must not depend on the locale a host runs in: the C library's test for
+// white space takes an em space for one under de_DE.UTF-8 and for text under C.
+TEST (NumberText, ReadsTheSameInEveryLocaleWhateverTheBlanksAndSeparators)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<double> leading;
+        std::optional<double> whole;
+    } cases[] = {
+        {"\xe2\x80\x83"
+         "5",
+         std::nullopt,
+         std::nullopt}, // em space
+        {"\xe2\x80\x89"
+         "5",
+         std::nullopt,
+         std::nullopt}, // thin space
+        {"\xc2\xa0"
+         "5",
+         std::nullopt,
+         std::nullopt}, // no-break space
+        {"\xe3\x80\x80"
+         "5",
+         std::nullopt,
+         std::nullopt}, // ideographic space
+        {"5\xe2\x80\x83", 5.0, std::nullopt},
+        {"\x0b"
+         "5",
+         std::nullopt,
+         std::nullopt}, // vertical tab
+        {" \t\r\n5 \t\r\n", 5.0, 5.0},
+        {"1e3.5", std::nullopt, std::nullopt},
+        {"1e3,5", std::nullopt, std::nullopt},
+        {"1,5e1,5", std::nullopt, std::nullopt},
+        {"1.5E-1.5", std::nullopt, std::nullopt},
+        {"2e+3,0", std::nullopt, std::nullopt},
+        {"1e3.", 1000.0, std::nullopt},
+        {"1e3, 2", 1000.0, std::nullopt},
+    };
+
+    const std::string processLocale = std::setlocale (LC_ALL, nullptr);
+    for (const auto* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8"})
+    {
+        if (std::setlocale (LC_ALL, locale) == nullptr)
+        {
+            ADD_FAILURE() << locale << " is missing: ./scripts/setup generates it";
+            continue;
+        }
+        for (const auto& c : cases)
+        {
+            const auto text = juce::String::fromUTF8 (c.text);
+            EXPECT_EQ (NumberText::read (text), c.leading) << locale << " '" << c.text << "'";
+            EXPECT_EQ (NumberText::readWhole (text), c.whole) << locale << " '" << c.text << "'";
+        }
+        const auto emSpaced = juce::String::fromUTF8 ("\xe2\x80\x83On\xe2\x80\x83");
+        EXPECT_EQ (NumberText::trimBlanks (emSpaced), emSpaced) << locale;
+        EXPECT_EQ (NumberText::trimBlanks (" \tOn\r\n"), "On") << locale;
+        EXPECT_EQ (NumberText::trimBlanks (" \t "), "") << locale;
+    }
+    std::setlocale (LC_ALL, processLocale.c_str());
+}
+
 TEST (NumberText, FixedMatchesPrintfInTheCLocale)
 {
     const auto c = newlocale (LC_ALL_MASK, "C", nullptr);

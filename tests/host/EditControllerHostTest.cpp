@@ -1,5 +1,7 @@
 #include "support/PluginHost.h"
 
+#include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <dlfcn.h>
 #include <functional>
@@ -300,6 +302,112 @@ TEST (EditControllerHost, TextsThatNameNoValueAreRefusedByEveryParameter)
             const auto [code, read] = controller.value (info.id, typed);
             EXPECT_NE (code, Steinberg::kResultOk) << info.id << " '" << narrow (typed) << "' read as " << read;
         }
+}
+
+// Hosts may run in the user's locale; what a parameter reads must not follow it. The framework's
+// Bypass, which the VST3 client adds, reads like our own switches.
+TEST (EditControllerHost, HostileTextsAreRefusedByEveryParameterAndBypassInEveryLocale)
+{
+    auto instance = PluginHost::createInstance();
+    ASSERT_NE (instance, nullptr);
+    const ConnectedController controller (*instance);
+    ASSERT_TRUE (controller.isReady());
+
+    std::vector<vst::ParameterInfo> all;
+    for (int i = 0; i < controller->getParameterCount(); ++i)
+    {
+        vst::ParameterInfo info{};
+        controller->getParameterInfo (i, info);
+        all.push_back (info);
+    }
+    const auto bypass = std::find_if (all.begin(),
+                                      all.end(),
+                                      [] (const vst::ParameterInfo& info)
+                                      { return (info.flags & vst::ParameterInfo::kIsBypass) != 0; });
+    ASSERT_NE (bypass, all.end());
+    const auto bypassId = bypass->id;
+    // The switches: Bypass and our bool parameters, which have one step.
+    std::vector<vst::ParamID> switches{bypassId};
+    for (const auto* name : {"WidthHeightLink", "HeightDepthLink", "DepthWidthLink", "DistanceAttLink"})
+        switches.push_back (paramId (name));
+
+    const std::u16string megabyteOfNines (1 << 20, u'9');
+    // Texts that name no value of any parameter.
+    const std::u16string hostile[] = {
+        u"",
+        u" ",
+        u"-",
+        u"nan",
+        u"inf",
+        u"\u0661",                             // an Arabic-Indic one
+        u"\u0663\u0660",                       // Arabic-Indic thirty
+        u"\u06f1",                             // an extended Arabic-Indic one
+        std::u16string (1, char16_t (0xd800)), // a lone surrogate
+        std::u16string (1, char16_t (0xdc00)),
+        u"1e400",
+        u"1,000.5",
+        u"1e3.5",
+        u"\u2003"
+        u"1", // an em space, a blank to the C library under de_DE
+        u"\u2009"
+        u"1", // a thin space
+        u"\u00a0"
+        u"On",
+        megabyteOfNines,
+    };
+    // Texts that name no state of a switch. A number parameter takes them: limited to its range,
+    // with what follows the number taken for its unit.
+    const std::u16string notASwitchState[] = {
+        u"+5", u"2", u"-1", u"0.5", u"1.0000000000000000001", u"+1", u"1e0", std::u16string (u"1") + char16_t (0xdc00)};
+    // What a switch reads, Bypass and ours alike.
+    const std::pair<std::u16string, double> switchTexts[] = {
+        {u"On", 1.0},
+        {u"Off", 0.0},
+        {u"on", 1.0},
+        {u" OFF\t", 0.0},
+        {u"1", 1.0},
+        {u"0", 0.0},
+        {u"1,0", 1.0},
+        {u"0.000", 0.0},
+        {u"yes", 1.0},
+        {u"False", 0.0},
+    };
+
+    const std::string processLocale = std::setlocale (LC_ALL, nullptr);
+    for (const auto* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8"})
+    {
+        if (std::setlocale (LC_ALL, locale) == nullptr)
+        {
+            ADD_FAILURE() << locale << " is missing: ./scripts/setup generates it";
+            continue;
+        }
+        for (const auto& info : all)
+            for (const auto& typed : hostile)
+            {
+                const auto [code, read] = controller.value (info.id, typed);
+                EXPECT_EQ (code, Steinberg::kResultFalse) << locale << ": parameter " << info.id << " read '"
+                                                          << narrow (typed.substr (0, 16)) << "' as " << read;
+            }
+        for (const auto id : switches)
+        {
+            for (const auto& typed : notASwitchState)
+                EXPECT_EQ (controller.value (id, typed).first, Steinberg::kResultFalse)
+                    << locale << ": switch " << id << " '" << narrow (typed) << "'";
+            for (const auto& [typed, normalised] : switchTexts)
+            {
+                const auto [code, read] = controller.value (id, typed);
+                EXPECT_EQ (code, Steinberg::kResultOk) << locale << ": switch " << id << " '" << narrow (typed) << "'";
+                EXPECT_EQ (read, normalised) << locale << ": switch " << id << " '" << narrow (typed) << "'";
+            }
+            EXPECT_EQ (controller.text (id, 1.0), "On");
+            EXPECT_EQ (controller.text (id, 0.0), "Off");
+        }
+        // A number beyond a float parameter's range is still a number of its unit.
+        const auto [code, read] = controller.value (paramId ("Panner3D_X"), u"+5");
+        EXPECT_EQ (code, Steinberg::kResultOk) << locale;
+        EXPECT_EQ (read, 1.0) << locale;
+    }
+    std::setlocale (LC_ALL, processLocale.c_str());
 }
 
 TEST (EditControllerHost, NonFiniteValuesFromTheHostChangeNothing)

@@ -1,5 +1,7 @@
 #include "pictures/SkinLayout.h"
+#include "support/MessageLoop.h"
 #include "support/PluginHost.h"
+#include "support/RawViewHost.h"
 #include "support/ScreenGrabber.h"
 #include "support/ScreenMouse.h"
 #include "support/StandardErrorCapture.h"
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <sys/inotify.h>
 #include <thread>
@@ -1002,4 +1005,108 @@ TEST_F (EditorOnScreen, ClosingEitherOfTwoEditorsLeavesTheOtherDrawingAndRunning
         for (auto& each : instances)
             each->releaseResources();
     }
+}
+
+// A host that speaks the raw view interfaces may send any content scale. One that is not a
+// positive finite number is refused and changes nothing, in this view or in the views the
+// instance opens later (the client applies its last scale to each new view); one beyond what a
+// display can use is limited.
+TEST_F (EditorOnScreen, ARawHostsUnusableContentScalesLeaveTheEditorAndItsNextViewsUsable)
+{
+    RawViewHost host (*instance);
+    ASSERT_TRUE (host.isReady());
+    const auto window = host.createWindow (1030, 658);
+    ASSERT_NE (window, 0u);
+    const auto sizeIs = [] (Steinberg::IPlugView& view, int width, int height)
+    {
+        const auto size = RawViewHost::sizeOf (view);
+        return size.getWidth() == width && size.getHeight() == height;
+    };
+    const auto shownInTheHostsWindow = [&]
+    {
+        return PluginHost::waitUntil (
+            [&] {
+                return showsThePlugin (grabber.grabArea ({0, 0, 1030, 658}));
+            },
+            paintTimeoutMs);
+    };
+
+    auto* view = host.createView();
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (host.attach (*view, window), Steinberg::kResultTrue);
+    auto* scaling = RawViewHost::contentScaleOf (*view);
+    ASSERT_NE (scaling, nullptr);
+    ASSERT_TRUE (shownInTheHostsWindow());
+    EXPECT_TRUE (sizeIs (*view, 1030, 658));
+
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    for (const auto factor : {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), infinity, -infinity, -1.0f})
+    {
+        EXPECT_EQ (scaling->setContentScaleFactor (factor), Steinberg::kResultFalse) << factor;
+        pumpFor (20);
+        EXPECT_TRUE (sizeIs (*view, 1030, 658)) << "after " << factor;
+    }
+
+    // Hosts send 1 to 4: 30 is taken as the largest scale the editor uses, 8.
+    EXPECT_EQ (scaling->setContentScaleFactor (30.0f), Steinberg::kResultTrue);
+    EXPECT_TRUE (sizeIs (*view, 8 * 1030, 8 * 658));
+    EXPECT_EQ (scaling->setContentScaleFactor (1.0f), Steinberg::kResultTrue);
+    EXPECT_TRUE (sizeIs (*view, 1030, 658));
+    EXPECT_TRUE (shownInTheHostsWindow());
+
+    // The screen as the user would see it after the probe, to look at.
+    const auto target = PluginHost::buildFolder().getChildFile ("raw-view-after-content-scales.png");
+    target.deleteFile();
+    if (juce::FileOutputStream stream (target); stream.openedOk())
+        juce::PNGImageFormat().writeImageToStream (grabber.grabArea ({0, 0, 1030, 658}), stream);
+    host.close (view);
+
+    // The next view opens as the last usable scale left it, here and after a scale of 2 that an
+    // unusable one followed.
+    view = host.createView();
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (host.attach (*view, window), Steinberg::kResultTrue);
+    EXPECT_TRUE (sizeIs (*view, 1030, 658));
+    EXPECT_TRUE (shownInTheHostsWindow());
+    scaling = RawViewHost::contentScaleOf (*view);
+    ASSERT_NE (scaling, nullptr);
+    EXPECT_EQ (scaling->setContentScaleFactor (2.0f), Steinberg::kResultTrue);
+    EXPECT_EQ (scaling->setContentScaleFactor (0.0f), Steinberg::kResultFalse);
+    EXPECT_TRUE (sizeIs (*view, 2060, 1316));
+    host.close (view);
+
+    view = host.createView();
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (host.attach (*view, window), Steinberg::kResultTrue);
+    EXPECT_TRUE (sizeIs (*view, 2060, 1316));
+    host.close (view);
+}
+
+// A view is in one window at a time: attached again to another window, it answers an error and
+// stays, drawing, where it is.
+TEST_F (EditorOnScreen, ARawHostsSecondAttachToAnotherWindowIsRefusedAndTheViewStays)
+{
+    RawViewHost host (*instance);
+    ASSERT_TRUE (host.isReady());
+    const auto first = host.createWindow (1030, 658);
+    const auto second = host.createWindow (1030, 658);
+    ASSERT_NE (first, 0u);
+    ASSERT_NE (second, 0u);
+
+    auto* view = host.createView();
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (host.attach (*view, first), Steinberg::kResultTrue);
+    pumpFor (100);
+    const auto inFirst = host.childrenOf (first);
+    ASSERT_EQ (inFirst.size(), 1u);
+
+    EXPECT_EQ (host.attach (*view, second), Steinberg::kResultFalse);
+    EXPECT_EQ (host.attach (*view, first), Steinberg::kResultTrue);
+    pumpFor (100);
+    EXPECT_EQ (host.childrenOf (first), inFirst);
+    EXPECT_TRUE (host.childrenOf (second).empty());
+    const auto size = RawViewHost::sizeOf (*view);
+    EXPECT_EQ (size.getWidth(), 1030);
+    EXPECT_EQ (size.getHeight(), 658);
+    host.close (view);
 }

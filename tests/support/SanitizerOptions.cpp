@@ -3,9 +3,35 @@
 // code's; the files say why.
 #if defined(DODARIR_SANITIZER_SUPPRESSIONS)
 
+#include <cstdlib>
+#include <cstring>
+
+// In GCC's combined runtime the first check of the undefined-behaviour sanitizer in a process,
+// even a suppressed one, sets the report path anew from these options: without the log_path that
+// AddressSanitizer was given (ASAN_OPTIONS), its reports and LeakSanitizer's would go to standard
+// error from then on. UBSAN_OPTIONS, read after these, may still name its own. The runtime asks
+// while it starts, so nothing here allocates.
 extern "C" const char* __ubsan_default_options()
 {
-    return "print_stacktrace=1:halt_on_error=1:suppressions=" DODARIR_SANITIZER_SUPPRESSIONS "/ubsan.supp";
+    static char options[4096] =
+        "print_stacktrace=1:halt_on_error=1:suppressions=" DODARIR_SANITIZER_SUPPRESSIONS "/ubsan.supp";
+    const char* asanOptions = std::getenv ("ASAN_OPTIONS");
+    for (const char* at = asanOptions; at != nullptr && *at != '\0'; ++at)
+    {
+        if ((at == asanOptions || at[-1] == ':') && std::strncmp (at, "log_path=", 9) == 0)
+        {
+            const auto used = std::strlen (options);
+            const auto length = std::strcspn (at, ":");
+            if (used + 1 + length < sizeof (options) && std::strstr (options, ":log_path=") == nullptr)
+            {
+                options[used] = ':';
+                std::memcpy (options + used + 1, at, length);
+                options[used + 1 + length] = '\0';
+            }
+            break;
+        }
+    }
+    return options;
 }
 
 extern "C" const char* __lsan_default_options()

@@ -271,6 +271,36 @@ TEST (EditorSizeManager, IgnoresAScaleThatWouldDivideByNothing)
     EXPECT_EQ (startedBad.getScale(), 1.0f);
 }
 
+TEST (EditorSizeManager, TakesAHostScaleWithinWhatADisplayCanUse)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    const std::pair<float, std::optional<float>> cases[] = {
+        {1.0f, 1.0f},
+        {1.25f, 1.25f},
+        {4.0f, 4.0f},
+        {8.0f, 8.0f},
+        {16.0f, 8.0f},
+        {30.0f, 8.0f},
+        {std::numeric_limits<float>::max(), 8.0f},
+        {0.5f, 0.5f},
+        {1.0e-30f, 0.25f},
+        {std::numeric_limits<float>::denorm_min(), 0.25f},
+        {0.0f, std::nullopt},
+        {-0.0f, std::nullopt},
+        {-2.0f, std::nullopt},
+        {nan, std::nullopt},
+        {infinity, std::nullopt},
+        {-infinity, std::nullopt},
+    };
+    for (const auto& [hostScale, expected] : cases)
+        EXPECT_EQ (EditorSizeManager::usableScale (hostScale), expected) << hostScale;
+
+    SizedEditor sized{juce::Rectangle<int>{0, 0, 1920, 1080}};
+    sized.manager->setScale (30.0f);
+    EXPECT_EQ (sized.manager->getScale(), EditorSizeManager::maximumScale);
+}
+
 TEST (EditorSizeManager, OtherPropertiesAndOtherTreesDoNotResize)
 {
     SizedEditor sized{largeDisplay};
