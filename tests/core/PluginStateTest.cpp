@@ -606,6 +606,50 @@ TEST (PluginState, SavesDuringTheTreesHandOverKeepTheRestoredTree)
     EXPECT_EQ (counter.handOvers, restores);
 }
 
+TEST (PluginState, SavesWhileAnotherThreadRestoresHoldOneWholeState)
+{
+    // Restores alternate between two states that differ in every parameter and in the tree, while
+    // another thread saves and the message thread takes the trees over: each save is one of them.
+    DodarirAudioProcessor changed, fresh;
+    setEverything (changed);
+    const juce::MemoryBlock states[]{save (changed), save (fresh)};
+
+    DodarirAudioProcessor processor;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int restores = 500;
+#else
+    constexpr int restores = 2000;
+#endif
+    std::atomic<bool> restoring{true};
+    std::atomic<int> saves{0}, mixedSaves{0};
+    std::thread restorer (
+        [&]
+        {
+            for (int i = 0; i < restores; ++i)
+                processor.setStateInformation (states[i % 2].getData(), static_cast<int> (states[i % 2].getSize()));
+            restoring = false;
+        });
+    std::thread saver (
+        [&]
+        {
+            while (restoring)
+            {
+                const auto saved = save (processor);
+                ++saves;
+                mixedSaves += saved == states[0] || saved == states[1] ? 0 : 1;
+            }
+        });
+
+    pumpUntil ([&] { return ! restoring.load(); }, 60000);
+    restorer.join();
+    saver.join();
+    runPendingMessages();
+
+    EXPECT_GT (saves, 100);
+    EXPECT_EQ (mixedSaves, 0) << "of " << saves << " saves";
+    EXPECT_EQ (save (processor), states[1]);
+}
+
 TEST (PluginState, RestoreQueuedWhenTheProcessorGoesIsDropped)
 {
     DodarirAudioProcessor source;
