@@ -856,6 +856,27 @@ TEST (PluginState, UnknownEntriesAndNonNumbersAreDropped)
     EXPECT_TRUE (static_cast<bool> (target.getConfigState()[ConfigStateIds::isAdvanced]));
 }
 
+TEST (PluginState, ARepeatedEntryRestoresItsFirstUsableValueAndIsHeldOnce)
+{
+    juce::String entries ("<PARAM id=\"Width\" value=\"abc\"/><PARAM id=\"Width\" value=\"2.5\"/>");
+    for (int i = 0; i < 1000; ++i)
+        entries << "<PARAM id=\"Width\" value=\"3\"/><PARAM id=\"p" << i << "\" value=\"1\"/>";
+    const auto stored = parametersWith (entries);
+    const auto block = makeBlock ("1.10.0", nullptr, &stored);
+
+    // While a block is read, one entry is held per parameter of ours, whatever the document repeats.
+    const auto read = PluginStateSerializer::read (
+        block.getData(), static_cast<int> (block.getSize()), ConfigStateIds::type, "Parameters");
+    ASSERT_TRUE (read.has_value());
+    ASSERT_EQ (read->processorState.getNumChildren(), 1);
+    EXPECT_EQ (read->processorState.getChild (0)["id"].toString(), "Width");
+    EXPECT_EQ (static_cast<double> (read->processorState.getChild (0)["value"]), 2.5);
+
+    DodarirAudioProcessor target;
+    restore (target, block);
+    EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::width), 2.5f);
+}
+
 TEST (PluginState, UnknownConfigStatePropertiesSurviveARestoreAndASaveWithinBounds)
 {
     const auto longValue = juce::String::repeatedString ("v", PluginStateSerializer::maxConfigStateValueBytes + 1);
