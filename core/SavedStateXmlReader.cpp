@@ -223,8 +223,9 @@ namespace
 
         std::uint32_t nameRecord (std::string_view name) const
         {
-            return static_cast<std::uint32_t> (name.data() - textStart) | static_cast<std::uint32_t> (name.size())
-                                                                              << offsetBits;
+            const auto offset = static_cast<std::uint32_t> (name.data() - textStart);
+            const auto length = static_cast<std::uint32_t> (name.size());
+            return offset | (length << offsetBits);
         }
 
         std::string_view nameOf (std::uint32_t record) const
