@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 namespace zozavodi::ParameterIds
 {
 // The host identifies parameters by these strings in automation and saved sessions.
@@ -27,4 +29,30 @@ inline constexpr const char* outputChannelConfig = "OutputChannelConfig";
 inline constexpr const char* transcodingOrder = "TranscodingOrder";
 inline constexpr const char* wChannelGain = "WChannelGain";
 inline constexpr const char* masterGain = "MasterGain";
+
+// Every parameter, in the order the host lists them.
+inline constexpr std::array<const char*, 24> all{wChannelGain,
+                                                 masterGain,
+                                                 transcodingOrder,
+                                                 x,
+                                                 y,
+                                                 z,
+                                                 yaw,
+                                                 pitch,
+                                                 roll,
+                                                 width,
+                                                 height,
+                                                 depth,
+                                                 widthHeightLink,
+                                                 heightDepthLink,
+                                                 depthWidthLink,
+                                                 distanceGainAttStart,
+                                                 distanceGainAttEnd,
+                                                 distanceGainAttCurve,
+                                                 distanceEqGainAttStart,
+                                                 distanceEqGainAttEnd,
+                                                 distanceEqGainAttCurve,
+                                                 distanceAttLink,
+                                                 inputChannelConfig,
+                                                 outputChannelConfig};
 } // namespace zozavodi::ParameterIds

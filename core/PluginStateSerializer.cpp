@@ -1,8 +1,10 @@
 #include "core/PluginStateSerializer.h"
 
 #include "core/ConfigStateIds.h"
+#include "core/ParameterIds.h"
 #include "core/SavedStateXmlReader.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -31,13 +33,25 @@ namespace
         return name == std::string_view (identifier.getCharPointer().getAddress());
     }
 
-    // The document's own element: its three attributes, kept as the text of nested documents.
+    juce::ValueTree readConfigState (std::string_view text, const juce::Identifier& type);
+    juce::ValueTree readProcessorState (std::string_view text, const juce::Identifier& type);
+
+    /** The document's own element: its version, and its two nested documents, each read while
+        its text is at hand rather than copied first (a copy would cost the whole text again). */
     class PluginStateHandler : public SavedStateXmlReader::Handler
     {
     public:
+        PluginStateHandler (const juce::Identifier& configStateTypeToExpect,
+                            const juce::Identifier& processorStateTypeToExpect)
+            : configStateType (configStateTypeToExpect)
+            , processorStateType (processorStateTypeToExpect)
+        {
+        }
+
         void elementStarted (std::string_view name, int depth) override
         {
-            if (depth == 0)
+            isInRoot = depth == 0;
+            if (isInRoot)
                 isPluginState = isNamed (name, pluginStateTag);
             else
                 hasChildren = true;
@@ -45,16 +59,25 @@ namespace
 
         void attributeRead (std::string_view name, std::string_view value) override
         {
+            // A child refuses the whole document, so its attributes are not worth reading.
+            if (! isInRoot)
+                return;
             if (isNamed (name, versionAttribute))
-                version = value;
+                version = SavedStateXmlReader::readText (value).value_or (juce::String());
             else if (isNamed (name, configStateAttribute))
-                configState = value;
+                configState = readConfigState (value, configStateType);
             else if (isNamed (name, processorStateAttribute))
-                processorState = value;
+                processorState = readProcessorState (value, processorStateType);
         }
 
         bool isPluginState = false, hasChildren = false;
-        std::string version, configState, processorState;
+        juce::String version;
+        juce::ValueTree configState, processorState;
+
+    private:
+        const juce::Identifier& configStateType;
+        const juce::Identifier& processorStateType;
+        bool isInRoot = false;
     };
 
     /** The "ConfigState" tree's properties, in their order. Every property of the stored tree is
@@ -134,8 +157,10 @@ namespace
         int numKnown = 0;
     };
 
-    /** The parameter entries, each with its id and its value as a number; an entry whose value is
-        not a finite number is dropped, and so is everything that is not an entry. */
+    /** The parameter entries of our parameters, each with its id and its value as a number, the
+        first of each id only: a restore takes no other, and a document of a megabyte holds some
+        thirty thousand entries, which kept as trees would cost ten times the text. An entry whose
+        value is not a finite number is dropped, and so is everything that is not an entry. */
     class ProcessorStateHandler : public SavedStateXmlReader::Handler
     {
     public:
@@ -157,7 +182,7 @@ namespace
             if (! isInEntry)
                 return;
             if (isNamed (name, parameterIdProperty))
-                id = SavedStateXmlReader::readText (value);
+                parameter = indexOfParameter (value);
             else if (isNamed (name, parameterValueProperty))
                 if (const auto text = SavedStateXmlReader::readText (value))
                     number = SavedStateXmlReader::readNumber (*text);
@@ -170,35 +195,45 @@ namespace
         }
 
     private:
+        static std::optional<std::size_t> indexOfParameter (std::string_view id)
+        {
+            for (std::size_t i = 0; i < ParameterIds::all.size(); ++i)
+                if (id == ParameterIds::all[i])
+                    return i;
+            return std::nullopt;
+        }
+
         void keepEntry()
         {
-            if (isInEntry && id && number)
+            if (isInEntry && parameter && number && ! isKept[*parameter])
             {
                 juce::ValueTree kept (parameterEntryType);
-                kept.setProperty (parameterIdProperty, *id, nullptr);
+                kept.setProperty (parameterIdProperty, juce::String (ParameterIds::all[*parameter]), nullptr);
                 kept.setProperty (parameterValueProperty, *number, nullptr);
                 result.appendChild (kept, nullptr);
+                isKept[*parameter] = true;
             }
             isInEntry = false;
-            id.reset();
+            parameter.reset();
             number.reset();
         }
 
         const juce::Identifier& type;
         juce::ValueTree result{type};
         bool isExpectedType = false, isInEntry = false;
-        std::optional<juce::String> id;
+        std::optional<std::size_t> parameter;
         std::optional<double> number;
+        std::array<bool, ParameterIds::all.size()> isKept{};
     };
 
-    juce::ValueTree readConfigState (const std::string& text, const juce::Identifier& type)
+    juce::ValueTree readConfigState (std::string_view text, const juce::Identifier& type)
     {
         const auto defaults = ConfigStateIds::makeDefaultTree();
         ConfigStateHandler handler (type, defaults);
         return SavedStateXmlReader::read (text.data(), text.size(), handler) ? handler.tree() : juce::ValueTree();
     }
 
-    juce::ValueTree readProcessorState (const std::string& text, const juce::Identifier& type)
+    juce::ValueTree readProcessorState (std::string_view text, const juce::Identifier& type)
     {
         ProcessorStateHandler handler (type);
         return SavedStateXmlReader::read (text.data(), text.size(), handler) ? handler.tree() : juce::ValueTree();
@@ -251,15 +286,11 @@ PluginStateSerializer::read (const void* data,
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
     const auto textLength = zero != nullptr ? static_cast<std::size_t> (zero - text) : available;
 
-    PluginStateHandler element;
+    PluginStateHandler element (configStateType, processorStateType);
     if (! SavedStateXmlReader::read (text, textLength, element) || ! element.isPluginState || element.hasChildren)
         return std::nullopt;
 
-    StoredState stored;
-    stored.version = SavedStateXmlReader::readText (element.version).value_or (juce::String());
-    stored.configState = readConfigState (element.configState, configStateType);
-    stored.processorState = readProcessorState (element.processorState, processorStateType);
-    return stored;
+    return StoredState{element.version, element.configState, element.processorState};
 }
 
 juce::ValueTree PluginStateSerializer::completeParameterTree (const juce::ValueTree& stored,

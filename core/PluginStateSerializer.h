@@ -42,7 +42,10 @@ public:
         the narrow XML that `SavedStateXmlReader` reads). A nested tree whose root is not of the
         expected type counts as unreadable. Kept are the "ConfigState" properties within the
         bounds above, as texts (unknown ones too, so that they are saved again), without
-        children, and the parameter entries whose value is a finite number (held as a number).
+        children, and the parameter entries whose value is a finite number (held as a number),
+        of the parameters in `ParameterIds::all` and the first of each id, the only ones that a
+        restore takes (see `completeParameterTree`). The nested documents are read where they
+        stand, so that the read holds little beyond the block and one unescaped document.
         The known "ConfigState" properties are those of `ConfigStateIds::makeDefaultTree`,
         whose values stand in for stored ones that cannot be kept (too long, or not well-formed
         UTF-8; see `SavedStateXmlReader::readText`). */

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -70,7 +71,8 @@ namespace
     {
     public:
         Parser (const char* text, std::size_t size, SavedStateXmlReader::Handler& handlerToTell)
-            : position (text)
+            : textStart (text)
+            , position (text)
             , end (text + size)
             , handler (handlerToTell)
         {
@@ -198,17 +200,39 @@ namespace
                 if (! quotedValue())
                     return std::nullopt;
 
-                attributeNames.push_back (*attribute);
+                attributeNames.push_back (nameRecord (*attribute));
                 handler.attributeRead (*attribute, value);
             }
         }
 
         // Sorted once the element's attributes are all read, which costs less memory than a hash
         // set when an element holds a hundred thousand of them; the text bounds their number.
+        // Each name is kept as a record of 32 bits rather than a view of 128, so that the names
+        // of an element cost less than half its text.
         bool namesAreDistinct()
         {
-            std::sort (attributeNames.begin(), attributeNames.end());
-            return std::adjacent_find (attributeNames.begin(), attributeNames.end()) == attributeNames.end();
+            const auto before = [this] (std::uint32_t a, std::uint32_t b) { return nameOf (a) < nameOf (b); };
+            const auto same = [this] (std::uint32_t a, std::uint32_t b) { return nameOf (a) == nameOf (b); };
+            std::sort (attributeNames.begin(), attributeNames.end(), before);
+            return std::adjacent_find (attributeNames.begin(), attributeNames.end(), same) == attributeNames.end();
+        }
+
+        // A name's offset in the text (below `maxTextBytes`, 2^20) in the low 20 bits, its length
+        // (at most `maxNameLength`) above them.
+        static constexpr int offsetBits = 20;
+        static_assert (SavedStateXmlReader::maxTextBytes <= (std::size_t{1} << offsetBits));
+        static_assert (SavedStateXmlReader::maxNameLength < (1 << (32 - offsetBits)));
+
+        std::uint32_t nameRecord (std::string_view name) const
+        {
+            const auto offset = static_cast<std::uint32_t> (name.data() - textStart);
+            const auto length = static_cast<std::uint32_t> (name.size());
+            return offset | (length << offsetBits);
+        }
+
+        std::string_view nameOf (std::uint32_t record) const
+        {
+            return {textStart + (record & ((1u << offsetBits) - 1)), record >> offsetBits};
         }
 
         // At "</": the end tag of the element named `tag`.
@@ -230,6 +254,12 @@ namespace
             if (position >= end || (*position != '"' && *position != '\''))
                 return false;
             const auto quote = *position++;
+
+            // References only shorten the text, so the quoted run bounds the value: held in one
+            // allocation of that size rather than grown to twice as much by doubling.
+            if (const auto* closing =
+                    static_cast<const char*> (std::memchr (position, quote, static_cast<std::size_t> (end - position))))
+                value.reserve (static_cast<std::size_t> (closing - position));
 
             while (position < end && *position != quote)
             {
@@ -297,11 +327,12 @@ namespace
             return true;
         }
 
+        const char* const textStart;
         const char* position;
         const char* const end;
         SavedStateXmlReader::Handler& handler;
         std::string value;
-        std::vector<std::string_view> attributeNames;
+        std::vector<std::uint32_t> attributeNames;
     };
 
     // The length of the well-formed UTF-8 sequence at the start of `text`, or 0.

@@ -148,6 +148,8 @@ juce::AudioProcessorEditor* DodarirAudioProcessor::createEditor()
 
 void DodarirAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock wholeState (saveAndRestoreLock);
+
     // copyState holds the parameter state's own lock while it writes the current values into
     // the tree and copies it; the message thread takes that lock for the same work.
     auto processorState = apvtsManager->getParameterTree().copyState();
@@ -185,6 +187,10 @@ void DodarirAudioProcessor::setStateInformation (const void* data, int sizeInByt
     const auto stored = PluginStateSerializer::read (data, sizeInBytes, ConfigStateIds::type, processorStateType);
     if (! stored.has_value())
         return;
+
+    // Everything below publishes the restored state, parameters first and the tree (or its pending
+    // text) last; a save waits until both are there.
+    const juce::ScopedLock wholeState (saveAndRestoreLock);
 
     if (stored->version.isNotEmpty() && stored->version != PluginStateSerializer::currentVersion)
         juce::Logger::outputDebugString ("Plugin versions are diffrent between program and stored setting.\n");

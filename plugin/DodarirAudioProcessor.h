@@ -48,7 +48,9 @@ public:
     /** Conformance checkers reject a program without a name. */
     const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
-    /** Any host thread: never reads the user-interface tree itself, only its snapshot. */
+    /** Any host thread: never reads the user-interface tree itself, only its snapshot. A restore
+        running on another thread is waited for, so the state saved is the one before it or the
+        one after it, whole. */
     void getStateInformation (juce::MemoryBlock& destData) override;
     /** Any host thread. Every parameter holds its restored value when this returns. On the message
         thread the user-interface tree is restored at once too; from another thread it follows on
@@ -104,6 +106,11 @@ private:
     // The host may set the rate from its own thread while the managers read it on ours.
     std::atomic<double> preparedSampleRate{0.0};
     std::atomic<int> preparedBlockSize{0};
+
+    // Held by a whole save and a whole restore: a save must not see the parameters of one state
+    // with those or the user-interface tree of another. Host threads only, never the audio thread;
+    // re-entrant, in case a host saves from within a notification of the restore.
+    juce::CriticalSection saveAndRestoreLock;
 
     // A user-interface tree restored off the message thread and not yet applied, saved in its place.
     std::mutex pendingConfigStateLock;

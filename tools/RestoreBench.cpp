@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <juce_events/juce_events.h>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,25 @@ std::vector<Case> makeCases (const std::string& realState)
     // Our block with other values than the real state's, so that "changed" shows it restored.
     const auto otherBlock = pluginState (config, parametersWith (""));
 
+    // Parameter entries as short as they come, as many as fill a 1 MB state: every one is a
+    // well-formed entry that a reader keeps until it knows which of them count.
+    const auto fillingOneMegabyte = [&] (auto&& entry)
+    {
+        auto size = pluginState (config, parametersWith ("")).size();
+        std::string entries;
+        for (int i = 0;; ++i)
+        {
+            const std::string next = entry (i);
+            size += escaped (next).size();
+            if (size > (1u << 20))
+                return pluginState (config, parametersWith (entries));
+            entries += next;
+        }
+    };
+    const auto ourEntries = fillingOneMegabyte ([] (int) { return std::string ("<PARAM id='Width' value='2'/>"); });
+    const auto entriesOfTheirOwn = fillingOneMegabyte (
+        [] (int i) { return "<PARAM id='" + juce::String::toHexString (i).toStdString() + "' value='2'/>"; });
+
     return {
         {"real state", realState},
         {"100,000 attributes on PluginState", ourBlock ("<PluginState" + attributes (many, '"') + "/>")},
@@ -161,6 +181,8 @@ std::vector<Case> makeCases (const std::string& realState)
         {"100,000 attributes on one PARAM",
          pluginState (config, parametersWith ("<P" + attributes (many, '\'') + "/>"))},
         {"100,000 elements in Parameters", pluginState (config, parametersWith (manyElements))},
+        {"1 MB of short Width entries", ourEntries},
+        {"1 MB of short entries, ids their own", entriesOfTheirOwn},
         {"1,000 unknown properties before ours",
          pluginState ("<ConfigState" + attributes (1000, '\'') + " isAdvanced='1' isDark='1'/>", "")},
         {"trailer claiming 2^28 properties", withTrailer (ourBlock ("<PluginState/>"), privateTreeClaiming (1u << 28))},
@@ -209,6 +231,9 @@ Restore restore (Steinberg::Vst::IComponent& component, const std::string& state
 {
     std::vector<char> bytes (state.begin(), state.end());
     Steinberg::MemoryStream stream (bytes.data(), static_cast<Steinberg::TSize> (bytes.size()));
+    // Hands the heap's free pages back, so that what the restore allocates shows in the resident
+    // size instead of reusing pages that earlier restores left resident.
+    malloc_trim (0);
     // Resets the peak resident size to the current one.
     std::ofstream ("/proc/self/clear_refs") << "5";
     const auto before = statusKilobytes ("VmRSS");
@@ -337,7 +362,7 @@ int main (int argc, char** argv)
     const auto realState = stateOf (*component);
 
     std::printf ("setState of the built bundle, milliseconds over %d runs (target: under %.0f ms each, and a peak\n"
-                 "resident size at most twice the state's above what the process held before)\n\n",
+                 "resident size at most twice the state's plus 1 MB above what the process held before)\n\n",
                  repeats,
                  targetMs);
     std::printf (
@@ -359,8 +384,8 @@ int main (int argc, char** argv)
         }
         std::sort (times.begin(), times.end());
         const auto slowest = times.back();
-        // The stream's bytes are copied once by the framework's wrapper; twice the state's size is
-        // the most a restore may take on top.
+        // The stream's bytes are copied once by the framework's wrapper; twice the state's size
+        // and a megabyte for the rest is the most a restore may take on top.
         const auto peakWithin = peakMegabytes <= 2.0 * static_cast<double> (c.state.size()) / (1024.0 * 1024.0) + 1.0;
         allWithinTarget = allWithinTarget && slowest < targetMs && peakWithin;
         std::printf ("%-40s %10zu %10.3f %10.3f %10.1f  %s%s%s\n",
@@ -371,7 +396,7 @@ int main (int argc, char** argv)
                      peakMegabytes,
                      changed ? "changed" : "unchanged",
                      slowest < targetMs ? "" : "  (over the target)",
-                     peakWithin ? "" : "  (over twice its size in memory)");
+                     peakWithin ? "" : "  (over twice its size plus 1 MB in memory)");
     }
     const auto isFlat = restoresStayFlat (*component, realState);
     return allWithinTarget && isFlat ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "core/ApvtsManager.h"
 #include "core/AttenuationCurve.h"
+#include "core/ParameterIds.h"
 #include "plugin/DodarirAudioProcessor.h"
 
 #include <clocale>
@@ -62,7 +63,10 @@ TEST_F (Fixture, HostOrderNamesAndGroup)
     const auto& all = processor.getParameters();
     ASSERT_EQ (all.size(), 24);
     for (int i = 0; i < 24; ++i)
+    {
         EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (all[i])->getParameterID(), ids[i]) << i;
+        EXPECT_STREQ (ParameterIds::all[static_cast<std::size_t> (i)], ids[i]) << i;
+    }
 
     const auto& tree = processor.getParameterTree();
     ASSERT_EQ (tree.getSubgroups (false).size(), 1);

@@ -606,6 +606,50 @@ TEST (PluginState, SavesDuringTheTreesHandOverKeepTheRestoredTree)
     EXPECT_EQ (counter.handOvers, restores);
 }
 
+TEST (PluginState, SavesWhileAnotherThreadRestoresHoldOneWholeState)
+{
+    // Restores alternate between two states that differ in every parameter and in the tree, while
+    // another thread saves and the message thread takes the trees over: each save is one of them.
+    DodarirAudioProcessor changed, fresh;
+    setEverything (changed);
+    const juce::MemoryBlock states[]{save (changed), save (fresh)};
+
+    DodarirAudioProcessor processor;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int restores = 500;
+#else
+    constexpr int restores = 2000;
+#endif
+    std::atomic<bool> restoring{true};
+    std::atomic<int> saves{0}, mixedSaves{0};
+    std::thread restorer (
+        [&]
+        {
+            for (int i = 0; i < restores; ++i)
+                processor.setStateInformation (states[i % 2].getData(), static_cast<int> (states[i % 2].getSize()));
+            restoring = false;
+        });
+    std::thread saver (
+        [&]
+        {
+            while (restoring)
+            {
+                const auto saved = save (processor);
+                ++saves;
+                mixedSaves += saved == states[0] || saved == states[1] ? 0 : 1;
+            }
+        });
+
+    pumpUntil ([&] { return ! restoring.load(); }, 60000);
+    restorer.join();
+    saver.join();
+    runPendingMessages();
+
+    EXPECT_GT (saves, 100);
+    EXPECT_EQ (mixedSaves, 0) << "of " << saves << " saves";
+    EXPECT_EQ (save (processor), states[1]);
+}
+
 TEST (PluginState, RestoreQueuedWhenTheProcessorGoesIsDropped)
 {
     DodarirAudioProcessor source;
@@ -810,6 +854,27 @@ TEST (PluginState, UnknownEntriesAndNonNumbersAreDropped)
     EXPECT_EQ (saved.configState->getStringAttribute ("colour"), "red");
     EXPECT_EQ (saved.configState->getNumChildElements(), 0);
     EXPECT_TRUE (static_cast<bool> (target.getConfigState()[ConfigStateIds::isAdvanced]));
+}
+
+TEST (PluginState, ARepeatedEntryRestoresItsFirstUsableValueAndIsHeldOnce)
+{
+    juce::String entries ("<PARAM id=\"Width\" value=\"abc\"/><PARAM id=\"Width\" value=\"2.5\"/>");
+    for (int i = 0; i < 1000; ++i)
+        entries << "<PARAM id=\"Width\" value=\"3\"/><PARAM id=\"p" << i << "\" value=\"1\"/>";
+    const auto stored = parametersWith (entries);
+    const auto block = makeBlock ("1.10.0", nullptr, &stored);
+
+    // While a block is read, one entry is held per parameter of ours, whatever the document repeats.
+    const auto read = PluginStateSerializer::read (
+        block.getData(), static_cast<int> (block.getSize()), ConfigStateIds::type, "Parameters");
+    ASSERT_TRUE (read.has_value());
+    ASSERT_EQ (read->processorState.getNumChildren(), 1);
+    EXPECT_EQ (read->processorState.getChild (0)["id"].toString(), "Width");
+    EXPECT_EQ (static_cast<double> (read->processorState.getChild (0)["value"]), 2.5);
+
+    DodarirAudioProcessor target;
+    restore (target, block);
+    EXPECT_FLOAT_EQ (target.getApvtsManager()->getValue (ParameterIds::width), 2.5f);
 }
 
 TEST (PluginState, UnknownConfigStatePropertiesSurviveARestoreAndASaveWithinBounds)

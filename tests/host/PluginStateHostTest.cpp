@@ -5,10 +5,19 @@
 #include "support/SavedStateBlock.h"
 #include "support/StandardErrorCapture.h"
 
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <thread>
 #include <vector>
+
+// The SDK's memory stream, as the framework's hosting builds it, without our warnings.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#include <public.sdk/source/common/memorystream.h>
+#pragma GCC diagnostic pop
 
 namespace
 {
@@ -95,6 +104,64 @@ void setParameterText (juce::AudioPluginInstance& instance, const char* id, cons
 void deliverParameterEdits (juce::AudioPluginInstance& instance)
 {
     PluginHost::runFor (instance, 0.001, 64);
+}
+
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
+{
+    struct Finder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
+        }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+    instance.getExtensions (finder);
+    return finder.component;
+}
+
+/** The component's state straight from its interface, as a raw VST3 host calls it from any of its
+    threads (the framework's hosting would pass every call through the message thread). */
+juce::MemoryBlock componentState (Steinberg::Vst::IComponent& component)
+{
+    Steinberg::MemoryStream stream;
+    component.getState (&stream);
+    return {stream.getData(), static_cast<std::size_t> (stream.getSize())};
+}
+
+void setComponentState (Steinberg::Vst::IComponent& component, const juce::MemoryBlock& state)
+{
+    Steinberg::MemoryStream stream (const_cast<void*> (state.getData()),
+                                    static_cast<Steinberg::TSize> (state.getSize()));
+    component.setState (&stream);
+}
+
+/** The three parts of a component state that a restore sets: our parameters, our "ConfigState"
+    and the wrapper's trailer, which holds its bypass. */
+struct StateParts
+{
+    explicit StateParts (const juce::MemoryBlock& component)
+    {
+        const auto block = ourBlock (component);
+        const auto saved = parse (block);
+        parameters = saved.processorState != nullptr ? saved.processorState->toString() : "?";
+        config = saved.configState != nullptr ? saved.configState->toString() : "?";
+        trailer = {static_cast<const char*> (component.getData()) + block.getSize(),
+                   component.getSize() - block.getSize()};
+    }
+
+    juce::String parameters, config;
+    juce::MemoryBlock trailer;
+};
+
+/** Which state each part of `saved` comes from: "A", "B" or "neither". */
+juce::String originOfEachPart (const juce::MemoryBlock& saved, const StateParts& a, const StateParts& b)
+{
+    const StateParts parts (saved);
+    const auto origin = [] (bool isA, bool isB) { return isA ? "A" : isB ? "B" : "neither"; };
+    return juce::String ("parameters ") + origin (parts.parameters == a.parameters, parts.parameters == b.parameters) +
+           ", ConfigState " + origin (parts.config == a.config, parts.config == b.config) + ", trailer " +
+           origin (parts.trailer == a.trailer, parts.trailer == b.trailer);
 }
 
 constexpr auto versionMessage = "Plugin versions are diffrent between program and stored setting.";
@@ -599,4 +666,90 @@ TEST_F (PluginStateHost, WhateverARestoreKeepsIsSavedAndRestoredAlike)
         EXPECT_EQ (stored->processorState.getChildWithProperty ("id", "Width")["value"].toString(),
                    c.isRefusedWhole ? "1.0" : "2.5");
     }
+}
+
+// A host may save on one thread while it restores on another, with audio running on a third.
+// Every save must hold one whole state, the one before a restore or the one after it: never
+// parameters of both, parameters of one with the editor's settings of the other, or our block of
+// one with the wrapper's bypass of the other.
+TEST_F (PluginStateHost, SavesWhileAnotherThreadRestoresHoldOneWholeState)
+{
+    auto* component = componentOf (*instance);
+    ASSERT_NE (component, nullptr);
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    // Two states that differ in every part: every automatable parameter, both of the editor's
+    // settings and the bypass.
+    const auto makeState = [&] (bool isA)
+    {
+        int index = 0;
+        for (auto* parameter : instance->getParameters())
+        {
+            if (! parameter->isAutomatable() || parameter == bypass)
+                continue;
+            const auto steps = parameter->getNumSteps();
+            const auto step = static_cast<float> (1 + index++ % 2) / 6.0f;
+            parameter->setValueNotifyingHost (steps <= 3 ? (isA ? 0.0f : 1.0f) : (isA ? step : 1.0f - step));
+        }
+        bypass->setValueNotifyingHost (isA ? 1.0f : 0.0f);
+        deliverParameterEdits (*instance);
+        const auto config = configDocument (isA, isA);
+        setComponentState (*component, makeBlock ("1.10.0", &config, nullptr));
+        return componentState (*component);
+    };
+    const auto stateA = makeState (true);
+    const auto stateB = makeState (false);
+    const StateParts partsA (stateA), partsB (stateB);
+    ASSERT_NE (partsA.parameters, partsB.parameters);
+    ASSERT_NE (partsA.config, partsB.config);
+    ASSERT_NE (partsA.trailer, partsB.trailer);
+    // Each state saves again as it was restored, so a save can be compared with them byte for byte.
+    for (const auto* state : {&stateA, &stateB})
+    {
+        setComponentState (*component, *state);
+        ASSERT_EQ (componentState (*component), *state);
+    }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int restores = 2000;
+#else
+    constexpr int restores = 10000;
+#endif
+    std::atomic<bool> restoring{true};
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            while (restoring)
+            {
+                buffer.clear();
+                instance->processBlock (buffer, midi);
+            }
+        });
+    std::atomic<int> saves{0}, mixedSaves{0};
+    juce::String firstMixed;
+    std::thread saver (
+        [&]
+        {
+            while (restoring)
+            {
+                const auto saved = componentState (*component);
+                ++saves;
+                if (saved != stateA && saved != stateB && mixedSaves++ == 0)
+                    firstMixed = originOfEachPart (saved, partsA, partsB);
+            }
+        });
+
+    for (int i = 0; i < restores; ++i)
+        setComponentState (*component, i % 2 == 0 ? stateA : stateB);
+    restoring = false;
+    saver.join();
+    audio.join();
+
+    EXPECT_GT (saves, 100);
+    EXPECT_EQ (mixedSaves, 0) << "of " << saves << " saves; the first: " << firstMixed;
+    // The last restore wins, once the editor's settings have reached the message thread too.
+    EXPECT_TRUE (PluginHost::waitUntil ([&] { return componentState (*component) == stateB; }));
 }
