@@ -228,7 +228,7 @@ std::unique_ptr<RenderInput> RenderInput::open (const RenderOptions& options, ju
     if (isOggVorbis (reader))
     {
         const auto scan = OggStreamScan::of (file);
-        if (! scan.endsWithStreamEnd || scan.endsInsidePage)
+        if (scan.opened && (! scan.endsWithStreamEnd || scan.endsInsidePage))
         {
             error = "cannot read " + quoted + ": it ends after " + juce::String (length) +
                     " samples, before the end of its Ogg stream (it was cut short)";
