@@ -9,10 +9,10 @@ namespace zozavodi
 class DescriptorOutputStream;
 
 /** The WAV file a render writes, block by block. It goes to a temporary file beside the target
-    and is renamed into place only once complete, with the permission bits of the file it
-    replaces (until then only its owner may read and write it). The target must be new or a regular file that may be
-   written: a folder, a device, a pipe, a read-only file or a link to nothing at that path is never removed or written.
-    Main thread. */
+    that only its owner may read and write, and is renamed into place only once complete, with
+    the permission bits of the file it replaces. The target must be new or a regular file that
+    may be written: a folder, a device, a pipe, a read-only file or a link to nothing at that path
+    is never removed or written. Main thread. */
 class RenderOutput
 {
 public:
