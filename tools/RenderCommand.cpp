@@ -203,11 +203,8 @@ int RenderCommand::run (const RenderOptions& options,
         if (! input->read (view, length, error))
             return 1;
         host->process (view);
-        if (! writer->write (view, length))
-        {
-            error = "cannot write \"" + options.outputPath + "\": writing failed";
+        if (! writer->write (view, length, error))
             return 1;
-        }
         for (int channel = 0; channel < outputChannels; ++channel)
             peak = std::max (peak, view.getMagnitude (channel, 0, length));
     }

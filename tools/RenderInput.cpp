@@ -1,6 +1,9 @@
 #include "RenderInput.h"
 
+#include "FlacStreamScan.h"
 #include "HostParameterView.h"
+#include "OggStreamScan.h"
+#include "WavHeaderScan.h"
 
 #include <cmath>
 #include <cstring>
@@ -37,45 +40,39 @@ namespace
         return isWav (reader) || isAiff (reader);
     }
 
+    bool isFlac (const juce::AudioFormatReader& reader)
+    {
+        return reader.getFormatName() == "FLAC file";
+    }
+
+    bool isOggVorbis (const juce::AudioFormatReader& reader)
+    {
+        return reader.getFormatName() == "Ogg-Vorbis file";
+    }
+
     // The framework's WAV reader turns down 64-bit floating-point samples; such a file is named
-    // for what it is rather than called not audio. A RIFF or RF64 WAVE file's chunks are walked
-    // to its format chunk, each step at least 8 bytes on.
+    // for what it is rather than called not audio.
     bool isFloat64Wav (const juce::File& file)
     {
-        juce::FileInputStream in (file);
-        char form[4] = {}, type[4] = {};
-        if (in.failedToOpen() || in.read (form, 4) != 4)
-            return false;
-        in.skipNextBytes (4); // the form's size
-        if (in.read (type, 4) != 4 || (std::memcmp (form, "RIFF", 4) != 0 && std::memcmp (form, "RF64", 4) != 0) ||
-            std::memcmp (type, "WAVE", 4) != 0)
-            return false;
+        const auto header = WavHeaderScan::of (file);
+        return header.isWave && header.formatTag == WavHeaderScan::ieeeFloatFormat && header.bitsPerSample == 64;
+    }
 
-        constexpr juce::uint16 ieeeFloat = 3, extensible = 0xfffe;
-        char id[4] = {};
-        while (in.read (id, 4) == 4)
-        {
-            const auto size = static_cast<juce::uint32> (in.readInt());
-            if (std::memcmp (id, "fmt ", 4) == 0)
-            {
-                if (size < 16)
-                    return false;
-                auto format = static_cast<juce::uint16> (in.readShort());
-                in.skipNextBytes (12); // channels, rate, bytes per second, bytes per frame
-                const auto bits = static_cast<juce::uint16> (in.readShort());
-                // The extensible format's sub-format starts with the format tag it stands for,
-                // after the extension's size, the valid bits and the channel mask.
-                if (format == extensible && size >= 40)
-                {
-                    in.skipNextBytes (8);
-                    format = static_cast<juce::uint16> (in.readShort());
-                }
-                return format == ieeeFloat && bits == 64;
-            }
-            if (! in.setPosition (in.getPosition() + size + (size & 1u)))
-                return false;
-        }
-        return false;
+    // A FLAC or Ogg file cut before its readers know its rate is none they take; what it
+    // begins with says what it was. Empty for anything else.
+    juce::String formatCutInItsHeaders (const juce::File& file)
+    {
+        char magic[4] = {};
+        if (juce::FileInputStream in (file); in.failedToOpen() || in.read (magic, 4) != 4)
+            return {};
+        // "fLaC", the stream information's block header and its 34 bytes.
+        constexpr juce::int64 flacHeaderBytes = 4 + 4 + 34;
+        if (std::memcmp (magic, "fLaC", 4) == 0 && file.getSize() < flacHeaderBytes)
+            return "FLAC";
+        if (std::memcmp (magic, "OggS", 4) == 0)
+            if (const auto scan = OggStreamScan::of (file); ! scan.endsWithStreamEnd || scan.endsInsidePage)
+                return "Ogg";
+        return {};
     }
 
     juce::String formatNames (const juce::AudioFormatManager& formats)
@@ -156,6 +153,8 @@ std::unique_ptr<RenderInput> RenderInput::open (const RenderOptions& options, ju
             error = "cannot read " + quoted +
                     ": it is a WAV file of 64-bit floating-point samples, which this tool does not read (it reads "
                     "32-bit floating-point and 8- to 32-bit integer WAV)";
+        else if (const auto format = formatCutInItsHeaders (file); format.isNotEmpty())
+            error = "cannot read " + quoted + ": it ends inside its " + format + " headers (it was cut short)";
         else
             error = "cannot read " + quoted + ": not an audio file in a format this tool reads (" +
                     formatNames (formats) + ")";
@@ -184,13 +183,59 @@ std::unique_ptr<RenderInput> RenderInput::open (const RenderOptions& options, ju
     }
 
     // In 64 bits: a damaged header may claim anything.
-    const auto length = headerLength (reader);
+    auto length = headerLength (reader);
+    juce::String lengthNote; // how the length was found where the header does not give it
+    if (isWav (reader))
+    {
+        // Written to a pipe, the encoder could not go back to fill in the sizes: the samples run
+        // to the end of the file, as other audio tools read it. RF64 keeps its sizes elsewhere.
+        const auto header = WavHeaderScan::of (file);
+        const auto bytesPerFrame = channels * static_cast<juce::int64> (reader.bitsPerSample) / 8;
+        if (header.isWave && ! header.isRf64 && header.dataStart >= 0 &&
+            header.declaredDataBytes == WavHeaderScan::unsetSize && bytesPerFrame > 0)
+        {
+            length = juce::jmax<juce::int64> (0, file.getSize() - header.dataStart) / bytesPerFrame;
+            lengthNote = "its header leaves the length unset: read to its end";
+        }
+    }
     if (length < 0 || static_cast<double> (length) / reader.sampleRate > RenderOptions::maxSeconds)
     {
         error = "cannot use " + quoted + ": its header claims " + juce::String (length) + " samples, longer than the " +
                 formatNumber (RenderOptions::maxSeconds) + " s a render may be";
         return nullptr;
     }
+
+    // A compressed file cut short decodes to its last whole frame or page, and the framework's
+    // readers give zeros for the rest: what the file holds is found before a render begins.
+    if (isFlac (reader))
+    {
+        const auto scan = FlacStreamScan::of (file);
+        if (! scan.opened)
+        {
+            error = "cannot read " + quoted + ": it does not decode as FLAC";
+            return nullptr;
+        }
+        // With no total in the header, the framework's reader has counted the frames.
+        if (scan.headerSamples == 0)
+            lengthNote = "its header gives no length: read to its end";
+        else if (scan.frameSamples < scan.headerSamples)
+        {
+            error = "cannot read " + quoted + ": it ends after " + juce::String (scan.frameSamples) + " of the " +
+                    juce::String (scan.headerSamples) + " samples its header promised";
+            return nullptr;
+        }
+    }
+    if (isOggVorbis (reader))
+    {
+        const auto scan = OggStreamScan::of (file);
+        if (scan.opened && (! scan.endsWithStreamEnd || scan.endsInsidePage))
+        {
+            error = "cannot read " + quoted + ": it ends after " + juce::String (length) +
+                    " samples, before the end of its Ogg stream (it was cut short)";
+            return nullptr;
+        }
+    }
+
     // The reader finds no samples where its walk through the chunks did not reach the audio
     // (data before the format, a chunk that runs past the end or off the even bytes) or where
     // a frame takes no bytes: nothing to render, whatever else the header says.
@@ -213,7 +258,8 @@ std::unique_ptr<RenderInput> RenderInput::open (const RenderOptions& options, ju
     input->length = length;
     input->sampleRate = reader.sampleRate;
     input->description = quoted + " (" + juce::String (input->numChannels) + " ch, " +
-                         formatNumber (static_cast<double> (length) / reader.sampleRate) + " s)";
+                         formatNumber (static_cast<double> (length) / reader.sampleRate) + " s" +
+                         (lengthNote.isNotEmpty() ? "; " + lengthNote : juce::String()) + ")";
     return input;
 }
 

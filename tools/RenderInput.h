@@ -15,8 +15,8 @@ class RenderInput
 {
 public:
     /** Opens the input the options name; null with one line in `error` when the file cannot be
-        read or used (channels, rate and length are checked here, in 64 bits) or when it gives no
-        samples at all. */
+        read or used (channels, rate and length are checked here, in 64 bits, and a FLAC or Ogg
+        file is read through for being cut short) or when it gives no samples at all. */
     static std::unique_ptr<RenderInput> open (const RenderOptions& options, juce::String& error);
 
     int getNumChannels() const { return numChannels; }

@@ -109,6 +109,10 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         return options;
     if (options.outputPath.isEmpty())
         return fail ("--out FILE is required");
+    // Such a name can only be a folder; the file's own name would be taken for it.
+    const auto lastName = options.outputPath.fromLastOccurrenceOf ("/", false, false);
+    if (lastName.isEmpty() || lastName == "." || lastName == "..")
+        return fail ("--out \"" + options.outputPath + "\" names a folder; give the name of the file to write");
     if (options.inputPath.isNotEmpty() && options.seconds > 0.0)
         return fail ("--seconds sets the length of the built-in signal; the length of --in is the file's");
 

@@ -12,17 +12,24 @@
 #include "tools/RenderHost.h"
 #include "tools/RenderInput.h"
 #include "tools/RenderOptions.h"
+#include "tools/RenderOutput.h"
 #include "tools/StopSignals.h"
 #include "tools/TestSignals.h"
+#include "tools/WavHeaderScan.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -239,6 +246,10 @@ TEST (RenderOptions, RejectsFaultyCommandLinesWithOneLine)
         {"--out x.wav --seconds inf", "--seconds \"inf\""},
         {"--out x.wav --block-size 0x100", "--block-size \"0x100\""},
         {"--out x.wav --in a.wav --seconds 2", "--seconds sets the length of the built-in signal"},
+        // A name that can only be a folder's, whether or not the folder is there.
+        {"--out renders/", "--out \"renders/\" names a folder; give the name of the file to write"},
+        {"--out renders/.", "--out \"renders/.\" names a folder"},
+        {"--out ..", "--out \"..\" names a folder"},
     };
 
     for (const auto& c : cases)
@@ -1130,6 +1141,251 @@ TEST (RenderCommand, AnInputThatEndsEarlyFailsAndLeavesTheOutputAsItWas)
     folder.deleteRecursively();
 }
 
+namespace
+{
+// What the framework's writer for `format` makes of `audio`, as bytes.
+juce::MemoryBlock encoded (juce::AudioFormat& format,
+                           const juce::AudioBuffer<float>& audio,
+                           int bitsPerSample,
+                           int qualityIndex,
+                           const juce::File& scratch)
+{
+    {
+        auto stream = scratch.createOutputStream();
+        if (stream == nullptr)
+            return {};
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream.get(),
+                                    48000.0,
+                                    static_cast<unsigned int> (audio.getNumChannels()),
+                                    bitsPerSample,
+                                    {},
+                                    qualityIndex));
+        if (writer == nullptr)
+            return {};
+        stream.release();
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+    juce::MemoryBlock bytes;
+    scratch.loadFileAsData (bytes);
+    scratch.deleteFile();
+    return bytes;
+}
+
+// Noise over a tone: every frame of a compressed file holds something.
+juce::AudioBuffer<float> busySignal (int channels, int length)
+{
+    juce::AudioBuffer<float> audio (channels, length);
+    juce::Random random (11);
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < length; ++i)
+            audio.setSample (channel,
+                             i,
+                             0.2f * std::sin (0.02f * static_cast<float> (i * (channel + 1))) +
+                                 0.1f * (random.nextFloat() * 2.0f - 1.0f));
+    return audio;
+}
+
+// Where a FLAC file's first frame starts: after "fLaC" and its metadata blocks.
+size_t flacFirstFrame (const juce::MemoryBlock& bytes)
+{
+    size_t at = 4;
+    for (bool last = false; ! last && at + 4 <= bytes.getSize();)
+    {
+        const auto* block = static_cast<const juce::uint8*> (bytes.getData()) + at;
+        last = (block[0] & 0x80) != 0;
+        at += 4 + ((size_t)block[1] << 16 | (size_t)block[2] << 8 | block[3]);
+    }
+    return at;
+}
+
+// Where an Ogg file's last page starts.
+size_t oggLastPage (const juce::MemoryBlock& bytes)
+{
+    for (auto at = bytes.getSize() - 4; at > 0; --at)
+        if (std::memcmp (static_cast<const char*> (bytes.getData()) + at, "OggS", 4) == 0)
+            return at;
+    return 0;
+}
+
+struct RenderResult
+{
+    int exitCode;
+    juce::String error;
+    juce::String notes;
+};
+
+RenderResult renderWithNotes (const juce::String& arguments)
+{
+    juce::String error;
+    const auto options = RenderOptions::parse (split (arguments), error);
+    if (! options)
+        return {2, error, {}};
+    juce::StringArray notes;
+    const auto result = RenderCommand::run (*options, error, [&notes] (const juce::String& line) { notes.add (line); });
+    return {result, error, notes.joinIntoString ("\n")};
+}
+} // namespace
+
+// A compressed file cut short decodes up to its last whole frame or page, and the framework's
+// readers fill the rest with zeros: such an input is refused before the render, however it
+// was cut, and the line says how far it goes.
+TEST (RenderCommand, ACompressedInputCutShortIsRefused)
+{
+    const auto folder = scratchFolder();
+    const auto input = folder.getChildFile ("in");
+    const auto output = folder.getChildFile ("out.wav");
+    constexpr int length = 72000;
+
+    struct Source
+    {
+        const char* name;
+        std::function<std::unique_ptr<juce::AudioFormat>()> format;
+        int channels, bits;
+    };
+    const Source sources[] = {
+        {"FLAC, 16-bit mono", [] { return std::make_unique<juce::FlacAudioFormat>(); }, 1, 16},
+        {"FLAC, 24-bit stereo", [] { return std::make_unique<juce::FlacAudioFormat>(); }, 2, 24},
+        {"Ogg Vorbis, stereo", [] { return std::make_unique<juce::OggVorbisAudioFormat>(); }, 2, 16},
+    };
+
+    const auto renderFrom = [&] (const juce::MemoryBlock& bytes, size_t size)
+    {
+        EXPECT_TRUE (input.replaceWithData (bytes.getData(), size));
+        EXPECT_TRUE (output.replaceWithText ("an earlier render"));
+        return renderWithNotes ("--in \"" + input.getFullPathName() + "\" --out \"" + output.getFullPathName() +
+                                "\" --block-size 4096 --plugin \"" + PluginHost::bundlePath() + "\"");
+    };
+
+    for (const auto& source : sources)
+    {
+        const auto format = source.format();
+        const auto flac = dynamic_cast<juce::FlacAudioFormat*> (format.get()) != nullptr;
+        const auto bytes = encoded (
+            *format, busySignal (source.channels, length), source.bits, flac ? 0 : 4, folder.getChildFile ("x"));
+        ASSERT_GT (bytes.getSize(), 10000u) << source.name;
+
+        // Whole, it renders.
+        const auto whole = renderFrom (bytes, bytes.getSize());
+        ASSERT_EQ (whole.exitCode, 0) << source.name << " gave: " << whole.error;
+
+        struct Cut
+        {
+            size_t size;
+            juce::String errorPart;
+        };
+        const auto promised = "of the " + juce::String (length) + " samples its header promised";
+        std::vector<Cut> cuts;
+        if (flac)
+        {
+            cuts.push_back ({20, "it ends inside its FLAC headers (it was cut short)"});
+            cuts.push_back ({flacFirstFrame (bytes), "it ends after 0 " + promised});
+        }
+        else
+        {
+            cuts.push_back ({30, "it ends inside its Ogg headers (it was cut short)"});
+            cuts.push_back ({oggLastPage (bytes), "before the end of its Ogg stream (it was cut short)"});
+        }
+        for (const auto tenths : {1, 3, 5, 7, 9})
+            cuts.push_back ({bytes.getSize() * static_cast<size_t> (tenths) / 10,
+                             flac ? promised : juce::String ("(it was cut short)")});
+        cuts.push_back ({bytes.getSize() - 1, flac ? promised : juce::String ("(it was cut short)")});
+
+        for (const auto& cut : cuts)
+        {
+            const auto what = juce::String (source.name) + ", cut at " + juce::String (cut.size) + " of " +
+                              juce::String (bytes.getSize()) + " bytes";
+            const auto result = renderFrom (bytes, cut.size);
+            EXPECT_EQ (result.exitCode, 1) << what;
+            EXPECT_TRUE (result.error.startsWith ("cannot read \"" + input.getFullPathName() + "\": "))
+                << what << " gave: " << result.error;
+            EXPECT_TRUE (result.error.contains (cut.errorPart)) << what << " gave: " << result.error;
+            EXPECT_FALSE (result.error.containsChar ('\n')) << result.error;
+            EXPECT_FALSE (result.notes.contains ("Wrote:")) << what;
+            EXPECT_EQ (output.loadFileAsString(), "an earlier render") << what;
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << what;
+        }
+    }
+    folder.deleteRecursively();
+}
+
+// A length the header does not give is what the file holds: a WAV file written to a pipe, whose
+// sizes the encoder could not go back to fill in, and a FLAC file without a total.
+TEST (RenderCommand, InputsWithoutALengthInTheirHeaderAreReadToTheirEnd)
+{
+    const auto folder = scratchFolder();
+    const auto output = folder.getChildFile ("out.wav");
+    const auto audio = busySignal (2, 24000);
+
+    // 16-bit stereo, 0.5 s and three bytes of a frame that never came.
+    const auto pipedWav = folder.getChildFile ("piped.wav");
+    {
+        juce::MemoryOutputStream samples;
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                samples.writeShort (static_cast<short> (audio.getSample (channel, i) * 32767.0f));
+        samples.writeByte (1);
+        samples.writeShort (2);
+        writeRiffWav (pipedWav,
+                      {{"fmt ", 16, littleEndianFormat (1, 2, 48000, 16)},
+                       {"data", WavHeaderScan::unsetSize, samples.getMemoryBlock(), false}});
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (pipedWav.loadFileAsData (bytes));
+        std::memset (static_cast<char*> (bytes.getData()) + 4, 0xff, 4); // the RIFF size too
+        ASSERT_TRUE (pipedWav.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    // The total is the last 36 bits of the stream information's bytes 10 to 17 (from 0).
+    const auto withoutTotal = [] (juce::MemoryBlock bytes)
+    {
+        auto* info = static_cast<juce::uint8*> (bytes.getData()) + 8;
+        info[13] &= 0xf0;
+        std::memset (info + 14, 0, 4);
+        return bytes;
+    };
+    juce::FlacAudioFormat flac;
+    const auto flacBytes = encoded (flac, audio, 16, 0, folder.getChildFile ("x"));
+    const auto flacWithoutTotal = folder.getChildFile ("no-total.flac");
+    const auto noTotal = withoutTotal (flacBytes);
+    ASSERT_TRUE (flacWithoutTotal.replaceWithData (noTotal.getData(), noTotal.getSize()));
+    // Cut short, it ends where its last whole frame does: nothing says more was meant.
+    const auto flacCutWithoutTotal = folder.getChildFile ("cut-no-total.flac");
+    ASSERT_TRUE (flacCutWithoutTotal.replaceWithData (noTotal.getData(), noTotal.getSize() / 2));
+
+    struct Case
+    {
+        juce::File input;
+        juce::String note;
+        bool whole;
+    };
+    const Case cases[] = {
+        {pipedWav, "its header leaves the length unset: read to its end", true},
+        {flacWithoutTotal, "its header gives no length: read to its end", true},
+        {flacCutWithoutTotal, "its header gives no length: read to its end", false},
+    };
+    for (const auto& c : cases)
+    {
+        const auto result =
+            renderWithNotes ("--in \"" + c.input.getFullPathName() + "\" --out \"" + output.getFullPathName() +
+                             "\" --plugin \"" + PluginHost::bundlePath() + "\"");
+        ASSERT_EQ (result.exitCode, 0) << c.input.getFileName() << " gave: " << result.error;
+        EXPECT_TRUE (result.notes.contains (c.note)) << result.notes;
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> rendered (formats.createReaderFor (output));
+        ASSERT_NE (rendered, nullptr);
+        if (c.whole)
+            EXPECT_EQ (rendered->lengthInSamples, audio.getNumSamples()) << c.input.getFileName();
+        else
+        {
+            EXPECT_GT (rendered->lengthInSamples, 0) << c.input.getFileName();
+            EXPECT_LT (rendered->lengthInSamples, audio.getNumSamples()) << c.input.getFileName();
+        }
+    }
+    folder.deleteRecursively();
+}
+
 TEST (RenderCommand, ReplacedOutputKeepsItsPermissionsAndALinkToNothingIsRefused)
 {
     const auto folder = scratchFolder();
@@ -1151,16 +1407,35 @@ TEST (RenderCommand, ReplacedOutputKeepsItsPermissionsAndALinkToNothingIsRefused
     const auto existing = folder.getChildFile ("existing.wav");
     const auto link = folder.getChildFile ("link.wav");
     ASSERT_EQ (::symlink ("existing.wav", link.getFullPathName().toRawUTF8()), 0);
-    for (const mode_t permissions : {0600, 0640, 0666})
+    // A file that may be written and not read too: the temporary file is read and written by
+    // its owner alone until it is complete, and only then given those bits.
+    for (const mode_t permissions : {0600, 0640, 0666, 0200, 0220})
         for (const auto& output : {existing, link})
         {
             ASSERT_TRUE (existing.replaceWithText ("an earlier render"));
             ASSERT_EQ (::chmod (existing.getFullPathName().toRawUTF8(), permissions), 0);
-            const auto [result, error] = renderTo (output);
-            ASSERT_EQ (result, 0) << error;
+            juce::String error;
+            const auto options = RenderOptions::parse (split ("--seconds 0.05 --out \"" + output.getFullPathName() +
+                                                              "\" --plugin \"" + PluginHost::bundlePath() + "\""),
+                                                       error);
+            ASSERT_TRUE (options.has_value()) << error;
+            std::set<mode_t> temporaryPermissions;
+            const auto result = RenderCommand::run (
+                *options,
+                error,
+                [] (const juce::String&) {},
+                [&]
+                {
+                    for (const auto& temporary :
+                         folder.findChildFiles (juce::File::findFiles, false, ".existing.wav.*"))
+                        temporaryPermissions.insert (permissionsOf (temporary));
+                    return false;
+                });
+            ASSERT_EQ (result, 0) << permissions << " gave: " << error;
             EXPECT_EQ (permissionsOf (existing), permissions) << output.getFileName();
             EXPECT_GT (existing.getSize(), 2400 * 2 * 4) << output.getFileName();
             EXPECT_TRUE (link.isSymbolicLink());
+            EXPECT_EQ (temporaryPermissions, std::set<mode_t>{0600}) << permissions;
         }
 
     // A link to nothing is left as it is, and nothing is made where it points.
@@ -1181,6 +1456,110 @@ TEST (RenderCommand, ReplacedOutputKeepsItsPermissionsAndALinkToNothingIsRefused
         dangling.deleteFile();
     }
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    folder.deleteRecursively();
+}
+
+// The output's name may be as long as the folder allows, although the temporary file beside it
+// adds to it; a name or path longer than the system takes is refused for being too long.
+TEST (RenderCommand, OutputNamesAsLongAsTheSystemTakesAreWritten)
+{
+    const auto folder = scratchFolder();
+    const auto named = [&folder] (const juce::String& name) { return folder.getFullPathName() + "/" + name; };
+    const auto ofBytes = [] (int bytes) { return juce::String::repeatedString ("a", bytes - 4) + ".wav"; };
+    // 255 bytes of two-byte characters: the temporary name must not end inside one.
+    const auto accented = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 125) + "x.wav";
+    ASSERT_EQ (accented.getNumBytesAsUTF8(), 255u);
+    juce::String overPathMax = folder.getFullPathName();
+    while (overPathMax.getNumBytesAsUTF8() <= PATH_MAX)
+        overPathMax += "/" + juce::String::repeatedString ("d", 200);
+    overPathMax += "/x.wav";
+
+    struct Case
+    {
+        juce::String path;
+        bool written;
+    };
+    const Case cases[] = {
+        {named (ofBytes (248)), true},
+        {named (ofBytes (250)), true},
+        {named (ofBytes (255)), true},
+        {named (accented), true},
+        {named (ofBytes (256)), false},
+        {overPathMax, false},
+    };
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.path.getNumBytesAsUTF8()) + "-byte path";
+        const auto [result, error] =
+            render ("--seconds 0.05 --out \"" + c.path + "\" --plugin \"" + PluginHost::bundlePath() + "\"");
+        if (c.written)
+        {
+            ASSERT_EQ (result, 0) << what << " gave: " << error;
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (c.path)));
+            ASSERT_NE (reader, nullptr) << what;
+            EXPECT_EQ (reader->lengthInSamples, 2400) << what;
+            juce::File (c.path).deleteFile();
+        }
+        else
+        {
+            EXPECT_EQ (result, 1) << what;
+            EXPECT_TRUE (error.endsWith ("\": " + juce::String (std::strerror (ENAMETOOLONG))))
+                << what << " gave: " << error;
+            EXPECT_FALSE (error.containsChar ('\n')) << error;
+        }
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << what;
+    }
+    folder.deleteRecursively();
+}
+
+// The system's reason for a failed write is given, whether it comes while the render writes or
+// when the last samples go out: here a limit on the size of files, which fails writes as a full
+// disk does, in part first.
+TEST (RenderOutput, AFailedWriteGivesTheSystemsReasonAndLeavesNothing)
+{
+    const auto folder = scratchFolder();
+    const auto target = folder.getChildFile ("out.wav");
+    ASSERT_TRUE (target.replaceWithText ("an earlier render"));
+
+    struct Case
+    {
+        rlim_t limitBytes;
+        int frames;
+        bool failsWhileWriting;
+    };
+    const Case cases[] = {{100000, 48000, true}, {1000, 1000, false}};
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> block (2, 1000);
+        block.clear();
+        juce::String error;
+        auto output = RenderOutput::create (target, 48000.0, 2, error);
+        ASSERT_NE (output, nullptr) << error;
+
+        rlimit before{};
+        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &before), 0);
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = c.limitBytes;
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limited), 0);
+        auto written = true;
+        for (int start = 0; start < c.frames && written; start += block.getNumSamples())
+            written = output->write (block, block.getNumSamples(), error);
+        const auto finished = written && output->finish (error);
+        ::setrlimit (RLIMIT_FSIZE, &before);
+        std::signal (SIGXFSZ, previousHandler);
+
+        EXPECT_EQ (written, ! c.failsWhileWriting) << c.limitBytes;
+        EXPECT_FALSE (finished) << c.limitBytes;
+        EXPECT_EQ (error,
+                   "cannot write \"" + target.getFullPathName() + "\": writing failed (" +
+                       juce::String (std::strerror (EFBIG)) + ")");
+        output.reset();
+        EXPECT_EQ (target.loadFileAsString(), "an earlier render");
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    }
     folder.deleteRecursively();
 }
 
