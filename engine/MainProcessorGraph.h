@@ -53,7 +53,9 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     /** Host thread. Keeps the installed graph prepared, so that re-activation is cheap. */
     void releaseResources() override;
-    /** Audio thread. */
+    /** Audio thread. Offline (isNonRealtime), the block first installs the graph the current pair
+        needs if none is installed, building it on this thread, so no block waits for the message
+        thread; the fades stay as in real time. In real time it never waits or allocates. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using ProcessorBase::processBlock;
 
@@ -89,6 +91,8 @@ protected:
     bool applyBusLayouts (const BusesLayout& layouts) override;
 
 private:
+    /** Audio thread, offline only: may allocate and wait for the message thread's build. */
+    void installRequiredGraphNow();
     /** Called with lifecycleLock held. */
     void prepareInstalledGraph (GraphInstance& graph);
     void applyFadeRamp (juce::AudioBuffer<float>& buffer, double fromDb, double toDb) const noexcept;
