@@ -21,6 +21,5 @@ public:
         returned. */
     static int
     run (const RenderOptions& options, juce::String& error, const Report& note, const StopRequest& stopRequested = {});
-
 };
 } // namespace zozavodi
