@@ -19,8 +19,10 @@ struct GraphInstance;
 /** The engine's one top-level processor. It runs the installed processing graph inside 50 ms
     fades, hands it the master gain, and is silent while no graph is installed.
 
-    The graph is handed over without locks: the message thread installs one only while none is
-    installed, and only the audio thread takes it away again, at the end of a fade-out. */
+    The graph is handed over without locks on the audio thread's side: the graph updater installs
+    one only while none is installed, and only the audio thread takes it away again, at the end of
+    a fade-out (or, offline, before a graph for another pair has been heard). The updater runs on
+    the message thread, in a preparation, and offline in the processing thread's own blocks. */
 class MainProcessorGraph : public ProcessorBase, public juce::ChangeListener, public IGraphClient
 {
 public:
@@ -62,11 +64,11 @@ public:
     /** Message thread. The graph's own topology broadcasts need no action. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
-    /** Message thread. */
+    /** The graph updater's thread (see the class comment). */
     std::optional<ChannelConfigPair> getRequiredGraphConfig() override;
-    /** Message thread: prepares the graph if the host has prepared us, then publishes it. */
+    /** The graph updater's thread: prepares the graph if the host has prepared us, then publishes it. */
     void setGraph (GraphInstance* graph) override;
-    /** Message thread. */
+    /** The graph updater's thread. */
     void getSampleRateAndBlockSize (double& sampleRate, int& blockSize) override;
     ApvtsManager* getApvtsManager() override { return apvtsManager; }
 
