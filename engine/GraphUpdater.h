@@ -29,8 +29,9 @@ public:
     /** Message thread: deletes the graph the audio thread let go of and builds the next one. */
     void timerCallback() override;
 
-    /** Host thread, while no block is processed (during preparation): the same work as a tick,
-        done now, so that the first block after preparation already has its graph. */
+    /** The same work as a tick, done now: on the host's thread during preparation, so that the
+        first block after it already has its graph, or on the processing thread while it processes
+        offline, so that no block waits for a tick. */
     void buildNow();
 
     const GraphInstance* getGraphInstance() const noexcept { return graphInstance.get(); }

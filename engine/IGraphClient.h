@@ -9,7 +9,8 @@ namespace zozavodi
 class ApvtsManager;
 struct GraphInstance;
 
-/** What the graph updater needs from the top graph. Every operation is called on the message thread. */
+/** What the graph updater needs from the top graph. Every operation is called where the updater
+    runs: on the message thread, in a preparation, or offline in a processing block. */
 class IGraphClient
 {
 public:

@@ -214,13 +214,36 @@ void MainProcessorGraph::applyFadeRamp (juce::AudioBuffer<float>& buffer, double
         buffer.applyGainRamp (channel, 0, buffer.getNumSamples(), from, to);
 }
 
+void MainProcessorGraph::installRequiredGraphNow()
+{
+    // A graph for another pair that has not been heard since preparation has nothing to fade out:
+    // it is let go of at once. One that has been heard fades out first, as in real time.
+    if (auto* graph = installedGraph.load())
+        if (fadeState.load() == FadeState::closed && graph->channelConfigs != getChannelConfigsFromParameters())
+            installedGraph.exchange (nullptr);
+
+    // Offline the host waits for every block, and a tick of the message thread may come only after
+    // seconds of audio have been rendered silent: the graph is built here instead.
+    if (installedGraph.load() == nullptr)
+        graphUpdater.buildNow();
+}
+
 void MainProcessorGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
 
+    if (! canRender.load())
+    {
+        buffer.clear();
+        return;
+    }
+
+    if (isNonRealtime())
+        installRequiredGraphNow();
+
     // Loaded once: the message thread deletes a graph only after this thread has let go of it.
     auto* graph = installedGraph.load();
-    if (graph == nullptr || ! canRender.load())
+    if (graph == nullptr)
     {
         buffer.clear();
         return;

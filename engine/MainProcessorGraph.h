@@ -19,8 +19,10 @@ struct GraphInstance;
 /** The engine's one top-level processor. It runs the installed processing graph inside 50 ms
     fades, hands it the master gain, and is silent while no graph is installed.
 
-    The graph is handed over without locks: the message thread installs one only while none is
-    installed, and only the audio thread takes it away again, at the end of a fade-out. */
+    The graph is handed over without locks on the audio thread's side: the graph updater installs
+    one only while none is installed, and only the audio thread takes it away again, at the end of
+    a fade-out (or, offline, before a graph for another pair has been heard). The updater runs on
+    the message thread, in a preparation, and offline in the processing thread's own blocks. */
 class MainProcessorGraph : public ProcessorBase, public juce::ChangeListener, public IGraphClient
 {
 public:
@@ -53,18 +55,20 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     /** Host thread. Keeps the installed graph prepared, so that re-activation is cheap. */
     void releaseResources() override;
-    /** Audio thread. */
+    /** Audio thread. Offline (isNonRealtime), the block first installs the graph the current pair
+        needs if none is installed, building it on this thread, so no block waits for the message
+        thread; the fades stay as in real time. In real time it never waits or allocates. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using ProcessorBase::processBlock;
 
     /** Message thread. The graph's own topology broadcasts need no action. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
-    /** Message thread. */
+    /** The graph updater's thread (see the class comment). */
     std::optional<ChannelConfigPair> getRequiredGraphConfig() override;
-    /** Message thread: prepares the graph if the host has prepared us, then publishes it. */
+    /** The graph updater's thread: prepares the graph if the host has prepared us, then publishes it. */
     void setGraph (GraphInstance* graph) override;
-    /** Message thread. */
+    /** The graph updater's thread. */
     void getSampleRateAndBlockSize (double& sampleRate, int& blockSize) override;
     ApvtsManager* getApvtsManager() override { return apvtsManager; }
 
@@ -89,6 +93,8 @@ protected:
     bool applyBusLayouts (const BusesLayout& layouts) override;
 
 private:
+    /** Audio thread, offline only: may allocate and wait for the message thread's build. */
+    void installRequiredGraphNow();
     /** Called with lifecycleLock held. */
     void prepareInstalledGraph (GraphInstance& graph);
     void applyFadeRamp (juce::AudioBuffer<float>& buffer, double fromDb, double toDb) const noexcept;

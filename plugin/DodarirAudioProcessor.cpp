@@ -122,6 +122,12 @@ void DodarirAudioProcessor::releaseResources()
     mainProcessorGraph->releaseResources();
 }
 
+void DodarirAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    juce::AudioProcessor::setNonRealtime (isNonRealtime);
+    mainProcessorGraph->setNonRealtime (isNonRealtime);
+}
+
 void DodarirAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     auto mapped = channelOrderMapper.map (buffer);

@@ -34,6 +34,9 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    /** Host thread or audio thread (the VST3 wrapper sets it in setupProcessing and before every
+        block): the engine hands graphs over without waiting for the message thread offline. */
+    void setNonRealtime (bool isNonRealtime) noexcept override;
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;

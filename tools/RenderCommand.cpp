@@ -166,22 +166,16 @@ int RenderCommand::run (const RenderOptions& options,
     if (! described.isEmpty())
         note ("Settings: " + described.joinIntoString (", "));
 
-    host->prepare (input->getSampleRate(), options.blockSize);
+    host->prepare (input->getSampleRate(), options.blockSize, RenderHost::Mode::offline);
     for (const auto& setting : settings)
         setting.parameter->setValue (setting.value);
 
-    const auto readiness = host->waitUntilReady (readyTimeoutSeconds, stopRequested);
-    if (readiness.stopped)
+    // Offline, as a DAW exports: the plug-in builds what it needs within the blocks themselves, so
+    // the same blocks give the same bytes however loaded the machine is.
+    if (! host->preRoll (stopRequested))
         return stop();
-    if (readiness.settled)
-        note ("Ready:    the plug-in's output settled after " +
-              formatNumber (std::round (readiness.secondsWaited * 100.0) / 100.0) + " s");
-    else if (readiness.responded)
-        note ("Warning:  the plug-in's output answered but did not settle within " +
-              formatNumber (readyTimeoutSeconds) + " s; rendering what it gives");
-    else
-        note ("Warning:  the plug-in's output stayed silent for " + formatNumber (readyTimeoutSeconds) +
-              " s (no processing graph yet?); rendering what it gives");
+    note ("Ready:    the plug-in ran " + formatNumber (RenderHost::preRollSeconds) +
+          " s of silence offline, fading its processing graph in");
 
     // Streamed block by block: a long render holds neither its input nor its output.
     const auto total = input->getLengthInSamples();

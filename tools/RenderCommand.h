@@ -16,12 +16,10 @@ public:
 
     /** Main thread, which must be the message thread. Returns the exit code: 0, or 1 with one line
         in `error`. Progress goes to `note`, one line at a time. When `stopRequested` returns true
-        (it is asked between steps, while waiting for the plug-in and before every block), the
+        (it is asked between steps and before every block, the pre-roll's too), the
         render stops: the temporary file is removed, the output is left as it was and 1 is
         returned. */
     static int
     run (const RenderOptions& options, juce::String& error, const Report& note, const StopRequest& stopRequested = {});
-
-    static constexpr double readyTimeoutSeconds = 5.0;
 };
 } // namespace zozavodi

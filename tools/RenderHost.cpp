@@ -97,8 +97,10 @@ bool RenderHost::setLayout (int inputChannels, int outputChannels)
            getNumOutputChannels() == outputChannels;
 }
 
-void RenderHost::prepare (double sampleRate, int blockSize)
+void RenderHost::prepare (double sampleRate, int blockSize, Mode mode)
 {
+    // The hosting sends it as the setup's process mode and as every block's.
+    instance->setNonRealtime (mode == Mode::offline);
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
 }
@@ -121,6 +123,22 @@ int RenderHost::getNumInputChannels() const
 int RenderHost::getNumOutputChannels() const
 {
     return instance->getMainBusNumOutputChannels();
+}
+
+bool RenderHost::preRoll (const std::function<bool()>& stopRequested)
+{
+    const auto blockSize = juce::jmax (1, instance->getBlockSize());
+    const auto samples = static_cast<juce::int64> (std::ceil (preRollSeconds * instance->getSampleRate()));
+    juce::AudioBuffer<float> block (juce::jmax (1, getNumInputChannels(), getNumOutputChannels()), blockSize);
+
+    for (juce::int64 done = 0; done < samples; done += blockSize)
+    {
+        if (stopRequested && stopRequested())
+            return false;
+        block.clear();
+        process (block);
+    }
+    return true;
 }
 
 RenderHost::Readiness RenderHost::waitUntilReady (double timeoutSeconds, const std::function<bool()>& stopRequested)

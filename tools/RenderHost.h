@@ -8,8 +8,9 @@ namespace zozavodi
 {
 /** One instance of the plug-in, hosted from its bundle through the framework's VST3 hosting as a
     DAW hosts it. All of it runs on the tool's main thread, which is also its message thread; the
-    plug-in runs its own message thread beside it (its graph builds and position updates happen
-    there), so its asynchronous work can only be waited for. */
+    plug-in runs its own message thread beside it. In real time its graph builds happen there, so
+    they can only be waited for; offline (VST3 kOffline, as a DAW's export) the plug-in does them
+    in the process call that needs them, and nothing depends on the clock. */
 class RenderHost
 {
 public:
@@ -30,8 +31,14 @@ public:
     /** Sets the main bus widths; false if the plug-in refuses them. */
     bool setLayout (int inputChannels, int outputChannels);
 
-    /** Main thread. */
-    void prepare (double sampleRate, int blockSize);
+    enum class Mode
+    {
+        realtime,
+        offline
+    };
+
+    /** Main thread. The mode is the VST3 process mode of the setup and of every block after it. */
+    void prepare (double sampleRate, int blockSize, Mode mode = Mode::realtime);
     void release();
 
     /** Processes one block in place (its channel count is the wider of the two buses). */
@@ -49,7 +56,17 @@ public:
         double secondsWaited = 0.0;
     };
 
-    /** Main thread, after prepare. Feeds a steady tone until the output answers and holds
+    /** Main thread, after an offline prepare. Processes silence for preRollSeconds, in whole
+        blocks: the plug-in builds its graph and fades it in and moves its sources where the
+        parameters put them, so that a render after it starts at full level. The same blocks every
+        time, so what follows depends on nothing but them. False when `stopRequested` (asked before
+        every block) returned true. */
+    bool preRoll (const std::function<bool()>& stopRequested = {});
+
+    /** Twice the plug-in's 50 ms fades and source glides. */
+    static constexpr double preRollSeconds = 0.1;
+
+    /** Main thread, after a real-time prepare. Feeds a steady tone until the output answers and holds
         steady for longer than a few of the plug-in's graph-update ticks (graph built and faded
         in, positions derived), then silence until the output has died away, so that a render
         starts from a settled, quiet plug-in. Gives up after `timeoutSeconds` of wall time, and

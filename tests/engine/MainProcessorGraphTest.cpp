@@ -318,6 +318,56 @@ TEST (MainProcessorGraph, ConfigurationChangeFadesOutDetachesRebuildsAndFadesInW
     EXPECT_LE (largestStep, 0.0041f);
 }
 
+TEST (MainProcessorGraph, OfflineEveryHandOverCompletesWithinTheBlocksWithoutASilentBlock)
+{
+    // No message loop runs here: offline, nothing may wait for the updater's tick.
+    constexpr double rate = 48000.0;
+    constexpr int size = 480;
+    const auto blocks = fadeBlocks (rate, size);
+    const auto expectRun = [&] (TopGraphFixture& f, const std::vector<float>& expected, const char* what)
+    {
+        std::vector<float> out;
+        f.run (static_cast<int> (expected.size()) / size, size, out);
+        ASSERT_EQ (out.size(), expected.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], expected[i], rampTolerance (size)) << what << ", sample " << i;
+    };
+    const auto fadeIn = expectedFade (-48.0, true, rate, size, blocks);
+    const auto fadeOut = expectedFade (0.0, false, rate, size, blocks);
+
+    TopGraphFixture f;
+    f.top.setNonRealtime (true);
+    f.top.prepareToPlay (rate, size);
+    ASSERT_EQ (f.factoryCalls.load(), 1);
+
+    // A pair set after the preparation, before anything was heard: its graph replaces the
+    // prepared one before the first block, which starts the fade-in.
+    setParameter (f.host, zozavodi::ParameterIds::outputChannelConfig, stereoOutputIndex);
+    expectRun (f, fadeIn, "fade-in of the pair set after the preparation");
+    EXPECT_EQ (f.factoryCalls.load(), 2);
+    EXPECT_EQ (f.top.getFadeState(), FadeState::open);
+
+    // A change while heard: the fade-out as in real time, then the next block already fades the
+    // new graph in.
+    setParameter (f.host, zozavodi::ParameterIds::outputChannelConfig, binauralOutputIndex);
+    auto fadeOutThenIn = fadeOut;
+    fadeOutThenIn.insert (fadeOutThenIn.end(), fadeIn.begin(), fadeIn.end());
+    expectRun (f, fadeOutThenIn, "hand-over while playing");
+    EXPECT_EQ (f.factoryCalls.load(), 3);
+    EXPECT_EQ (f.top.getChannelConfigsFromParameters(), (zozavodi::ChannelConfigPair{2, 4}));
+    EXPECT_FALSE (f.top.getRequiredGraphConfig().has_value());
+
+    // Back in real time the audio thread builds nothing: after a fade-out it is silent until a tick.
+    f.top.setNonRealtime (false);
+    setParameter (f.host, zozavodi::ParameterIds::outputChannelConfig, stereoOutputIndex);
+    auto fadeOutThenSilence = fadeOut;
+    fadeOutThenSilence.insert (fadeOutThenSilence.end(), static_cast<size_t> (3 * size), 0.0f);
+    expectRun (f, fadeOutThenSilence, "real-time hand-over");
+    EXPECT_EQ (f.factoryCalls.load(), 3);
+    ASSERT_TRUE (waitForGraph (f.top));
+    EXPECT_EQ (f.factoryCalls.load(), 4);
+}
+
 TEST (MainProcessorGraph, ChangeAndChangeBackWithinTheFadeStillRebuildsForTheRestoredPair)
 {
     TopGraphFixture f;

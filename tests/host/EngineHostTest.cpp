@@ -2,11 +2,13 @@
 #include "support/PluginHost.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
-// The engine as a DAW meets it: the bundle loaded through VST3 hosting, its graph built on the
-// plug-in's own message thread while the test feeds blocks.
+// The engine as a DAW meets it: the bundle loaded through VST3 hosting. In real time its graph is
+// built on the plug-in's own message thread while the test feeds blocks; offline, within the block
+// that needs it.
 
 namespace
 {
@@ -15,13 +17,25 @@ constexpr int blockSize = 480; // 10 ms: a fade is five blocks
 constexpr int fadeBlocks = 5;
 constexpr float input = 0.25f;
 
+enum class Mode
+{
+    realtime,
+    offline
+};
+
 struct HostedEngine
 {
-    HostedEngine()
+    explicit HostedEngine (Mode mode = Mode::realtime, const juce::MemoryBlock* restoredFirst = nullptr)
     {
         instance = PluginHost::createInstance (rate, blockSize);
         if (instance != nullptr)
+        {
+            if (restoredFirst != nullptr)
+                PluginHost::setComponentState (*instance, *restoredFirst);
+            // Sent as the VST3 process mode of the setup and of every block.
+            instance->setNonRealtime (mode == Mode::offline);
             instance->prepareToPlay (rate, blockSize);
+        }
     }
 
     ~HostedEngine()
@@ -180,4 +194,110 @@ TEST (EngineHost, ConfigurationChangeFadesOutGoesSilentAndFadesBackIn)
     EXPECT_NEAR (next.front(), after, 1.0e-4f);
 
     EXPECT_EQ (engine.allocations, 0u) << "over " << engine.blocks << " blocks";
+}
+
+TEST (EngineHost, OfflineAConfigurationChangeFadesOutAndStraightBackInWithNoSilentBlock)
+{
+    HostedEngine engine (Mode::offline);
+    ASSERT_NE (engine.instance, nullptr);
+
+    // Nothing to wait for: the first blocks fade the graph in, then the output is steady.
+    for (int b = 0; b < fadeBlocks + 1; ++b)
+        engine.process();
+    const auto before = engine.process().back();
+    ASSERT_GT (std::abs (before), 1.0e-3f);
+
+    engine.set ("OutputChannelConfig", 0.5f); // "Binaural(ZUD)" to "Stereo"
+    for (int b = 0; b < fadeBlocks; ++b)
+    {
+        const auto out = engine.process();
+        EXPECT_NEAR (out.front(), before * dbToGain (-9.6 * b), 1.0e-4f) << "fade-out block " << b;
+    }
+
+    // The new graph is built within the next block, which already rises from the floor.
+    std::vector<float> peaks;
+    for (int b = 0; b < fadeBlocks; ++b)
+    {
+        float peak = 0.0f;
+        for (const auto sample : engine.process())
+            peak = std::max (peak, std::abs (sample));
+        peaks.push_back (peak);
+    }
+    const auto after = engine.process();
+    ASSERT_GT (std::abs (after.back()), 1.0e-3f);
+    EXPECT_NEAR (after.front(), after.back(), 1.0e-6f);
+    for (int b = 0; b < fadeBlocks; ++b)
+    {
+        EXPECT_GT (peaks[static_cast<size_t> (b)], std::abs (after.back()) * dbToGain (-48.0 + 9.6 * b) * 0.95f)
+            << "fade-in block " << b;
+        EXPECT_LE (peaks[static_cast<size_t> (b)],
+                   std::abs (after.back()) * dbToGain (-48.0 + 9.6 * (b + 1)) * 1.05f + 1.0e-5f)
+            << "fade-in block " << b;
+    }
+}
+
+TEST (EngineHost, OfflineTheFirstBlockAfterAPreparationRendersThePairSetOrRestoredSinceWithNoSilentBlock)
+{
+    constexpr float stereo = 0.5f;
+    const auto stereoState = []
+    {
+        HostedEngine source;
+        source.set ("OutputChannelConfig", stereo);
+        return PluginHost::getComponentState (*source.instance);
+    }();
+    ASSERT_GT (stereoState.getSize(), 0u);
+
+    const auto render = [] (HostedEngine& engine)
+    {
+        std::vector<float> out;
+        for (int b = 0; b < fadeBlocks + 2; ++b)
+            for (const auto sample : engine.process())
+                out.push_back (sample);
+        return out;
+    };
+    // What an instance that had the Stereo output before its offline preparation renders: the
+    // fade-in from its first block.
+    HostedEngine reference (Mode::offline, &stereoState);
+    ASSERT_NE (reference.instance, nullptr);
+    const auto expected = render (reference);
+    ASSERT_GT (std::abs (expected.back()), 1.0e-3f);
+    for (size_t b = 0; b < expected.size() / blockSize; ++b)
+        ASSERT_GT (std::abs (expected[b * blockSize + blockSize / 2]), 1.0e-6f) << "a silent block " << b;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::AudioPluginInstance&)> afterPreparation;
+    };
+    const Case cases[] = {
+        {"set after the offline preparation",
+         [] (juce::AudioPluginInstance& instance)
+         { PluginHost::findParameter (instance, "OutputChannelConfig")->setValueNotifyingHost (stereo); }},
+        {"restored after the offline preparation",
+         [&] (juce::AudioPluginInstance& instance) { PluginHost::setComponentState (instance, stereoState); }},
+        // A DAW's export: prepared in real time with the defaults, the session's state restored,
+        // then prepared again offline when the export starts.
+        {"restored after a real-time preparation, then prepared offline",
+         [&] (juce::AudioPluginInstance& instance)
+         {
+             instance.setNonRealtime (false);
+             instance.releaseResources();
+             instance.prepareToPlay (rate, blockSize);
+             PluginHost::setComponentState (instance, stereoState);
+             instance.releaseResources();
+             instance.setNonRealtime (true);
+             instance.prepareToPlay (rate, blockSize);
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        HostedEngine engine (Mode::offline);
+        ASSERT_NE (engine.instance, nullptr);
+        c.afterPreparation (*engine.instance);
+        const auto out = render (engine);
+        ASSERT_EQ (out.size(), expected.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ (out[i], expected[i]) << c.what << ", sample " << i;
+    }
 }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <thread>
 
 // A source moved as a DAW moves it: the bundle hosted through VST3, mono output (which reads the
 // sum of the cube's corners), DC on the mono input.
@@ -18,6 +17,9 @@ TEST (PannerHost, MovedSourceGlidesLinearlyOverFiftyMilliseconds)
 
     auto instance = PluginHost::createInstance (rate, blockSize);
     ASSERT_NE (instance, nullptr);
+    // Offline, the plug-in builds the graph the parameters need within the first block itself:
+    // nothing here waits for its message thread.
+    instance->setNonRealtime (true);
     instance->prepareToPlay (rate, blockSize);
 
     const auto set = [&] (const char* id, float normalised)
@@ -30,6 +32,7 @@ TEST (PannerHost, MovedSourceGlidesLinearlyOverFiftyMilliseconds)
     set (ParameterIds::outputChannelConfig, 0.0f);
 
     juce::AudioBuffer<float> block (2, blockSize);
+    block.clear();
     juce::MidiBuffer midi;
     std::vector<float> output;
     std::size_t allocations = 0;
@@ -45,42 +48,26 @@ TEST (PannerHost, MovedSourceGlidesLinearlyOverFiftyMilliseconds)
         output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
     };
 
-    // Wait for the graph to be built and faded in at the centre level.
-    for (int attempt = 0; attempt < 2000 && std::abs (block.getSample (0, blockSize - 1) - centreLevel) > 1.0e-5f;
-         ++attempt)
-    {
+    // The 50 ms fade-in, then the centre level.
+    for (int i = 0; i < rampSamples / blockSize + 1; ++i)
         process();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    ASSERT_NEAR (block.getSample (0, blockSize - 1), centreLevel, 1.0e-5f);
+    ASSERT_NEAR (output.back(), centreLevel, 1.0e-5f);
 
     output.clear();
     allocations = 0;
     blocks = 0;
     set (ParameterIds::x, (1.0f + 3.0f) / 6.0f);
 
-    // The positions follow on the plug-in's message thread; the glide starts at a block boundary.
-    const auto stillAtCentre = [&] { return output.empty() || std::abs (output.back() - centreLevel) < 1.0e-6f; };
-    for (int attempt = 0; attempt < 2000 && stillAtCentre(); ++attempt)
-    {
-        process();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    size_t start = 0;
-    while (start < output.size() && std::abs (output[start] - centreLevel) < 1.0e-6f)
-        ++start;
-    ASSERT_LT (start, output.size()) << "the source never moved";
-    ASSERT_EQ (start % blockSize, 0u);
-
-    while (output.size() < start + rampSamples + 2 * blockSize)
+    // The host hands the new value over with the next block, which starts the glide.
+    while (output.size() < rampSamples + 2 * blockSize)
         process();
 
     for (size_t i = 0; i < static_cast<size_t> (rampSamples); ++i)
     {
         const auto fraction = static_cast<float> (i + 1) / rampSamples;
-        ASSERT_NEAR (output[start + i], centreLevel + (rightLevel - centreLevel) * fraction, 1.0e-4f) << "sample " << i;
+        ASSERT_NEAR (output[i], centreLevel + (rightLevel - centreLevel) * fraction, 1.0e-4f) << "sample " << i;
     }
-    for (size_t i = start + rampSamples; i < output.size(); ++i)
+    for (size_t i = rampSamples; i < output.size(); ++i)
         ASSERT_NEAR (output[i], rightLevel, 1.0e-5f) << "after the glide, sample " << i;
 
     EXPECT_EQ (allocations, 0u) << "over " << blocks << " blocks";

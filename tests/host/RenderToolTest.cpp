@@ -17,6 +17,7 @@
 #include "tools/TestSignals.h"
 #include "tools/WavHeaderScan.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -33,6 +34,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -738,6 +740,58 @@ TEST (RenderInput, AnHourAtTheHighestRateIsCountedIn64BitsAndStreamed)
         for (int i = 0; i < length; ++i)
             ASSERT_EQ (block.getSample (0, i), whole.getSample (0, start + i)) << start + i;
     }
+}
+
+TEST (RenderCommand, BinauralRendersAtBlockSizesThatDivideNothingGiveTheSameBytesOnEveryRun)
+{
+    // The binaural convolver's partitions divide none of these blocks, so any difference in how
+    // much the plug-in processed before the render would show in the bytes; the second render
+    // runs beside busy threads.
+    struct Case
+    {
+        int rate;
+        int blockSize;
+    };
+    const Case cases[] = {{96000, 333}, {32000, 1}, {192000, 100}, {44100, 1000}};
+
+    const auto folder = scratchFolder();
+    for (const auto& c : cases)
+    {
+        std::vector<juce::MemoryBlock> renders;
+        for (int run = 0; run < 2; ++run)
+        {
+            std::atomic<bool> busy{run == 1};
+            std::vector<std::thread> loops;
+            for (int i = 0; i < (run == 1 ? 2 : 0); ++i)
+                loops.emplace_back (
+                    [&busy]
+                    {
+                        while (busy.load())
+                        {
+                        }
+                    });
+
+            const auto output = folder.getChildFile ("out" + juce::String (run) + ".wav");
+            juce::String error;
+            const auto options =
+                RenderOptions::parse (split ("--seconds 0.3 --sample-rate " + juce::String (c.rate) + " --block-size " +
+                                             juce::String (c.blockSize) + " --out \"" + output.getFullPathName() +
+                                             "\" --plugin \"" + PluginHost::bundlePath() + "\""),
+                                      error);
+            ASSERT_TRUE (options.has_value()) << error;
+            const auto result = RenderCommand::run (*options, error, [] (const juce::String&) {});
+            busy = false;
+            for (auto& loop : loops)
+                loop.join();
+            ASSERT_EQ (result, 0) << error;
+
+            renders.emplace_back();
+            ASSERT_TRUE (output.loadFileAsData (renders.back()));
+        }
+        EXPECT_GT (renders[0].getSize(), 1000u) << c.rate << " Hz, blocks of " << c.blockSize;
+        EXPECT_TRUE (renders[0] == renders[1]) << c.rate << " Hz, blocks of " << c.blockSize;
+    }
+    folder.deleteRecursively();
 }
 
 TEST (RenderCommand, RendersAShortFileThroughTheBundle)
@@ -1563,8 +1617,8 @@ TEST (RenderOutput, AFailedWriteGivesTheSystemsReasonAndLeavesNothing)
     folder.deleteRecursively();
 }
 
-// The render asks whether to stop between its steps, while it waits for the plug-in and before
-// every block; stopped at any of those questions, up to the last before the rename, it leaves
+// The render asks whether to stop between its steps and before every block, the pre-roll's too;
+// stopped at any of those questions, up to the last before the rename, it leaves
 // the output as it was and nothing beside it.
 TEST (RenderCommand, StoppedAtAnyStepLeavesTheOutputAsItWas)
 {
@@ -1601,8 +1655,8 @@ TEST (RenderCommand, StoppedAtAnyStepLeavesTheOutputAsItWas)
     const Case cases[] = {
         {"once the plug-in is loaded", [] (const Progress& p) { return p.asked == 1; }},
         {"before the output is made", [] (const Progress& p) { return p.asked == 2; }},
-        {"while waiting for the plug-in", [] (const Progress& p) { return p.asked == 3; }},
-        // The wait ends with a note on how it went; the first block follows.
+        {"in the pre-roll", [] (const Progress& p) { return p.asked == 3; }},
+        // The pre-roll ends with a note; the first block follows.
         {"at the first block",
          [] (const Progress& p)
          {
@@ -1821,13 +1875,13 @@ juce::int64 hiddenFilesSize (const juce::File& folder, int& count)
 }
 } // namespace
 
-// The tool itself, stopped as a user or a system stops it: while it waits for the plug-in to be
-// ready, and while it writes. Nothing is left but what was there.
+// The tool itself, stopped as a user or a system stops it: while it prepares the plug-in, and
+// while it writes. Nothing is left but what was there.
 TEST (RenderTool, StopsOnSignalsAndLeavesNothing)
 {
     enum class Moment
     {
-        waiting,
+        preparing,
         writing
     };
     struct Case
@@ -1837,9 +1891,9 @@ TEST (RenderTool, StopsOnSignalsAndLeavesNothing)
         bool outputExists;
     };
     const Case cases[] = {
-        {SIGINT, Moment::waiting, true},
-        {SIGTERM, Moment::waiting, false},
-        {SIGHUP, Moment::waiting, true},
+        {SIGINT, Moment::preparing, true},
+        {SIGTERM, Moment::preparing, false},
+        {SIGHUP, Moment::preparing, true},
         {SIGINT, Moment::writing, false},
         {SIGTERM, Moment::writing, true},
         {SIGHUP, Moment::writing, false},
@@ -1847,7 +1901,7 @@ TEST (RenderTool, StopsOnSignalsAndLeavesNothing)
 
     for (const auto& c : cases)
     {
-        const auto label = StopSignals::name (c.signal) + (c.moment == Moment::waiting ? " waiting" : " writing");
+        const auto label = StopSignals::name (c.signal) + (c.moment == Moment::preparing ? " preparing" : " writing");
         SCOPED_TRACE (label.toStdString());
         const auto folder = scratchFolder();
         const auto output = folder.getChildFile ("out.wav");
@@ -1864,10 +1918,10 @@ TEST (RenderTool, StopsOnSignalsAndLeavesNothing)
             {"--seconds", "3600", "--out", output.getFullPathName(), "--plugin", PluginHost::bundlePath()}, errors);
         ASSERT_TRUE (tool.started());
 
-        if (c.moment == Moment::waiting)
+        if (c.moment == Moment::preparing)
         {
-            // The last line before the tool prepares the plug-in and waits for it to settle,
-            // which takes longer than the flow of wall time the wait demands (0.15 s).
+            // The last line before the tool prepares the plug-in; the signal comes while it
+            // prepares, runs its pre-roll or has just begun the hour-long render.
             ASSERT_TRUE (tool.waitForLine ({"Render:"}, 60.0)) << tool.allOutput();
             tool.send (c.signal);
         }
@@ -1889,8 +1943,6 @@ TEST (RenderTool, StopsOnSignalsAndLeavesNothing)
         EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 128 + c.signal)
             << "status " << *status << (WIFSIGNALED (*status) ? ": ended by the signal itself" : "");
         const auto lines = tool.allOutput();
-        if (c.moment == Moment::waiting)
-            EXPECT_EQ (lines.find ("Ready:"), std::string::npos) << lines;
         EXPECT_EQ (lines.find ("Wrote:"), std::string::npos) << lines;
 
         const auto message = errors.loadFileAsString();

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <thread>
 
 // Mono and stereo output as a DAW meets them: the bundle loaded through VST3 hosting, DC input,
 // the panner feeding the transcoder. Levels are read once the graph is built and every ramp has
@@ -29,7 +28,12 @@ struct HostedTranscoder
     {
         instance = PluginHost::createInstance (rate, blockSize);
         if (instance != nullptr)
+        {
+            // Offline, each graph is built within the block that needs it: nothing waits for the
+            // plug-in's message thread.
+            instance->setNonRealtime (true);
             instance->prepareToPlay (rate, blockSize);
+        }
     }
 
     ~HostedTranscoder()
@@ -79,11 +83,9 @@ struct HostedTranscoder
                 std::abs (now.left - previous.left) < 1.0e-7f && std::abs (now.right - previous.right) < 1.0e-7f;
             steadyBlocks =
                 flat && same && std::max (std::abs (now.left), std::abs (now.right)) > 1.0e-3f ? steadyBlocks + 1 : 0;
-            // The graph is built on the plug-in's message thread and positions follow asynchronously.
             if (steadyBlocks == 20)
                 return now;
             previous = now;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
         ADD_FAILURE() << "the output never settled";
         return previous;
