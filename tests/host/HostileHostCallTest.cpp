@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -254,7 +255,6 @@ public:
             component->terminate();
             component->release();
         }
-        hostContext->release();
     }
 
     bool isReady() const { return componentPoint != nullptr && controllerPoint != nullptr && processor != nullptr; }
@@ -299,7 +299,9 @@ public:
     }
 
     BundleFactory factory;
-    vst::HostApplication* hostContext = new vst::HostApplication();
+    // The SDK's host application counts no references: it lives as long as the pair.
+    std::unique_ptr<vst::HostApplication> hostContextOwner = std::make_unique<vst::HostApplication>();
+    vst::HostApplication* hostContext = hostContextOwner.get();
     vst::IComponent* component = nullptr;
     vst::IEditController* controller = nullptr;
     vst::IConnectionPoint* componentPoint = nullptr;
