@@ -124,6 +124,7 @@ else()
         COMMAND "${CMAKE_COMMAND}" -E touch "${script_data_list}"
         DEPENDS "${script_out}/npm-ci.stamp" ${script_sources}
                 "${script_dir}/webpack.config.js" "${script_dir}/babel.config.js" "${script_dir}/check-es5.js"
+                "${script_dir}/forget-removed-views-loader.js"
         WORKING_DIRECTORY "${script_dir}"
         COMMENT "Bundling the script user interface (webpack)"
         VERBATIM)

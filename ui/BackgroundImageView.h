@@ -3,6 +3,7 @@
 #include "blueprint/View.h"
 
 #include <array>
+#include <limits>
 
 namespace zozavodi
 {
@@ -26,14 +27,24 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    size_t skinIndexInTree() const;
+    void followTree();
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
     std::array<juce::Image, 4> skins;
     juce::ValueTree& configState;
-    // The skin shown, shrunk to the pixels it last filled; made again when either changes.
-    juce::Image shrunkSkin;
-    size_t shrunkSkinIndex = 0;
+    struct ShrunkSkin
+    {
+        juce::Image image;
+        size_t index = 0;
+    };
+    // The skin shown, shrunk to the pixels it last filled, and the one shown before it: switching
+    // back and forth between two themes or layouts, as an A/B compare of two saved states does,
+    // shrinks each only once. Made again when the size changes.
+    ShrunkSkin shrunkSkin, previousShrunkSkin;
+    // The picture that the last paint showed; none before the first paint.
+    size_t skinIndexShown = std::numeric_limits<size_t>::max();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundImageView)
 };

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <malloc.h>
 #include <map>
 #include <sys/inotify.h>
 #include <thread>
@@ -358,11 +359,21 @@ juce::int64 residentBytes()
 {
     return static_cast<juce::int64> (__sanitizer_get_current_allocated_bytes());
 }
+juce::int64 heapInUseBytes()
+{
+    return static_cast<juce::int64> (__sanitizer_get_current_allocated_bytes());
+}
 #else
 juce::int64 residentBytes()
 {
     const auto fields = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), false);
     return fields[1].getLargeIntValue() * sysconf (_SC_PAGESIZE);
+}
+/** What the process's allocator has handed out and not had back, over all its arenas. */
+juce::int64 heapInUseBytes()
+{
+    const auto info = mallinfo2();
+    return static_cast<juce::int64> (info.uordblks + info.hblkhd);
 }
 #endif
 
@@ -664,6 +675,54 @@ TEST_F (EditorOnScreen, OpensAndClosesRepeatedlyWhileAudioRunsWithoutLeaking)
 
     EXPECT_GT (audio.blocks(), blocksBefore + openings);
     EXPECT_TRUE (audio.allOutputFinite());
+}
+
+// A host restores, with the editor open, two saved states that differ in the editor's settings,
+// as a user browsing presets or a host's A/B compare does. Each such restore used to keep about
+// 130 kB for good, most of it the script runtime's record of every view that a layout switch
+// had removed.
+TEST_F (EditorOnScreen, RestoresThatSwitchTheLayoutKeepNothing)
+{
+    EditorWindow open (*instance);
+    ASSERT_TRUE (waitUntilPainted (open, grabber));
+
+    juce::NamedValueSet normalLight, advancedDark;
+    normalLight.set ("isAdvanced", 0);
+    normalLight.set ("isDark", 0);
+    advancedDark.set ("isAdvanced", 1);
+    advancedDark.set ("isDark", 1);
+    const juce::MemoryBlock states[]{stateWithConfig (*instance, normalLight),
+                                     stateWithConfig (*instance, advancedDark)};
+    ASSERT_FALSE (states[0].isEmpty() || states[1].isEmpty());
+
+    // The script engine collects its garbage every few dozen restores, so the heap saw-tooths; the
+    // lowest it falls to over a stretch of restores is what the restores have kept.
+    int restores = 0;
+    const auto lowestHeapOver = [&] (int count)
+    {
+        auto lowest = std::numeric_limits<juce::int64>::max();
+        for (int i = 0; i < count; ++i, ++restores)
+        {
+            PluginHost::setComponentState (*instance, states[(restores + 1) % 2]);
+            PluginHost::waitUntil ([] { return false; }, 10);
+            lowest = std::min (lowest, heapInUseBytes());
+        }
+        return lowest;
+    };
+    // The first switches build what every later one shares.
+    lowestHeapOver (20);
+    const auto before = lowestHeapOver (80);
+    lowestHeapOver (100);
+    const auto after = lowestHeapOver (80);
+    EXPECT_LT (after - before, 3 * 1024 * 1024)
+        << (after - before) / 1024 << " KiB more after " << restores << " restores";
+
+    // The window follows the last state, the normal light layout, and shows it whole.
+    ASSERT_EQ (restores % 2, 0);
+    EXPECT_TRUE (PluginHost::waitUntil (
+        [&] { return open.editor->getLocalBounds() == juce::Rectangle<int> (1030, 658); }, 20000))
+        << "the host's editor is " << open.editor->getLocalBounds().toString();
+    EXPECT_TRUE (waitUntilPainted (open, grabber));
 }
 
 namespace

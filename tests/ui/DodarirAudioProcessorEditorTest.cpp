@@ -124,6 +124,52 @@ juce::String takeScriptEvents (blueprint::ReactApplicationRoot& root)
 {
     return root.evaluateScript ("var e = seenEvents.join ('|'); seenEvents = []; e;").toString();
 }
+
+// Counts the script's commits: each one hands the native side its changes and lays every view
+// out again.
+void countScriptCommits (blueprint::ReactApplicationRoot& root)
+{
+    root.evaluateScript ("var commits = 0;"
+                         "var commit = __BlueprintNative__.resetAfterCommit;"
+                         "__BlueprintNative__.resetAfterCommit = function() {"
+                         "  ++commits; return commit.apply (this, arguments); };");
+}
+
+int takeScriptCommits (blueprint::ReactApplicationRoot& root)
+{
+    return static_cast<int> (root.evaluateScript ("var c = commits; commits = 0; c;"));
+}
+
+/** A saved state whose "ConfigState" has these modes, as another project holds it. */
+juce::MemoryBlock savedStateWith (bool isAdvanced, bool isDark)
+{
+    DodarirAudioProcessor source;
+    source.getConfigState().setProperty (ConfigStateIds::isAdvanced, isAdvanced, nullptr);
+    source.getConfigState().setProperty (ConfigStateIds::isDark, isDark, nullptr);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    return state;
+}
+
+/** Hands the processor a saved state as a host does, and waits until the editor has forwarded it
+    to the script (events that spyOnScriptEvents records); returns what the script received. */
+juce::String restoreWithEditorOpen (DodarirAudioProcessor& processor,
+                                    blueprint::ReactApplicationRoot& root,
+                                    const juce::MemoryBlock& state)
+{
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    juce::String events;
+    pumpUntil (
+        [&]
+        {
+            events += takeScriptEvents (root);
+            return events.isNotEmpty();
+        },
+        5000);
+    // What the restore left for later runs, as a host's message loop runs it.
+    pumpFor (10);
+    return events;
+}
 } // namespace
 
 TEST (DodarirAudioProcessorEditor, OpensWithTheBundleRunningAndTheInitialStateSent)
@@ -205,6 +251,78 @@ TEST (DodarirAudioProcessorEditor, ForwardsConfigStateChangesAndReplacements)
     processor.getConfigState() = restored;
     EXPECT_EQ (takeScriptEvents (root), "CONFIG_STATE_CHANGE,isAdvanced,true|CONFIG_STATE_CHANGE,isDark,false");
     EXPECT_EQ (shownAttenuationPlots (root), 2);
+}
+
+// A host restores saved states with the editor open, as preset browsing or an A/B compare does.
+TEST (DodarirAudioProcessorEditor, RestoresThatSwitchTheLayoutKeepNothing)
+{
+    const auto normal = savedStateWith (false, false), advanced = savedStateWith (true, true);
+    DodarirAudioProcessor processor;
+    auto editor = openEditor (processor);
+    ASSERT_NE (editor, nullptr);
+    auto& root = editor->getScriptRoot();
+    spyOnScriptEvents (root);
+
+    const auto switchThereAndBack = [&]
+    {
+        EXPECT_EQ (restoreWithEditorOpen (processor, root, advanced),
+                   "CONFIG_STATE_CHANGE,isAdvanced,true|CONFIG_STATE_CHANGE,isDark,true");
+        EXPECT_EQ (shownAttenuationPlots (root), 2);
+        EXPECT_EQ (restoreWithEditorOpen (processor, root, normal),
+                   "CONFIG_STATE_CHANGE,isAdvanced,false|CONFIG_STATE_CHANGE,isDark,false");
+        EXPECT_EQ (shownAttenuationPlots (root), 0);
+    };
+
+    // The first switches build what every later one shares (compiled script, cached pictures).
+    for (int i = 0; i < 3; ++i)
+        switchThereAndBack();
+    root.getEngine().collectGarbage();
+    const auto views = root.getViewManager().getNumViews();
+    const auto scriptHeap = blueprint::EcmascriptEngine::getHeapBytesInUse();
+
+    constexpr int switches = 40;
+    for (int i = 0; i < switches; ++i)
+        switchThereAndBack();
+    root.getEngine().collectGarbage();
+
+    // The panels that come and go leave the native side and the script together: each switch
+    // used to keep its views' script objects, about 30 kB, for good.
+    EXPECT_EQ (root.getViewManager().getNumViews(), views);
+    EXPECT_LT (blueprint::EcmascriptEngine::getHeapBytesInUse() - scriptHeap, 16 * 1024)
+        << "after " << switches << " switches there and back";
+}
+
+TEST (DodarirAudioProcessorEditor, ARestoreRendersOnlyWhatItsLayoutChanges)
+{
+    DodarirAudioProcessor processor;
+    auto editor = openEditor (processor);
+    ASSERT_NE (editor, nullptr);
+    auto& root = editor->getScriptRoot();
+    spyOnScriptEvents (root);
+    countScriptCommits (root);
+
+    const struct
+    {
+        bool isAdvanced, isDark;
+        int commits;
+        const char* what;
+    } restores[]{
+        {true, true, 1, "the advanced layout"},
+        {true, true, 0, "the same state again"},
+        {true, false, 0, "another theme only, which the skin follows natively"},
+        {false, false, 1, "the normal layout"},
+        {false, false, 0, "the same state again"},
+    };
+    for (const auto& r : restores)
+    {
+        // Every property still reaches the script, which renders only a change of layout.
+        EXPECT_EQ (restoreWithEditorOpen (processor, root, savedStateWith (r.isAdvanced, r.isDark)),
+                   juce::String ("CONFIG_STATE_CHANGE,isAdvanced,") + (r.isAdvanced ? "true" : "false") +
+                       "|CONFIG_STATE_CHANGE,isDark," + (r.isDark ? "true" : "false"))
+            << r.what;
+        EXPECT_EQ (takeScriptCommits (root), r.commits) << r.what;
+        EXPECT_EQ (shownAttenuationPlots (root), r.isAdvanced ? 2 : 0) << r.what;
+    }
 }
 
 TEST (DodarirAudioProcessorEditor, OpensAndClosesRepeatedly)

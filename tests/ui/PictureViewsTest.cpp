@@ -182,6 +182,47 @@ TEST (BackgroundImageView, FollowsTheTreeThatAStateRestorePutsInPlace)
     processor.getConfigState() = juce::ValueTree (ConfigStateIds::type);
 }
 
+TEST (BackgroundImageView, PaintsAgainOnlyWhenItsPictureChanges)
+{
+    struct CountingView : BackgroundImageView
+    {
+        using BackgroundImageView::BackgroundImageView;
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            BackgroundImageView::paint (g);
+        }
+        int paints = 0;
+    };
+
+    juce::ValueTree tree (ConfigStateIds::type);
+    setModes (tree, false, true);
+    CountingView view (tree);
+    InParent bench (view, skinWidth, skinHeight);
+    bench.shown();
+    ASSERT_EQ (view.paints, 1);
+
+    // Painting the skin paints every view over it. A restored state with the same theme and layout
+    // (another tree object, equal properties) and properties set to what they are change no pixel.
+    tree = tree.createCopy();
+    setModes (tree, false, true);
+    tree.setProperty ("another", 1, nullptr);
+    EXPECT_LT (meanDifference (bench.shown(), expectedSkin (skinFor (false, true))), 1.0);
+    EXPECT_EQ (view.paints, 1);
+
+    // Back and forth between two pictures, as an A/B compare of two states: each switch shows the
+    // other one.
+    for (const auto isDark : {true, false, true})
+    {
+        const auto paintsBefore = view.paints;
+        juce::ValueTree restored (ConfigStateIds::type);
+        setModes (restored, isDark, true);
+        tree = restored;
+        EXPECT_LT (meanDifference (bench.shown(), expectedSkin (skinFor (isDark, true))), 1.0) << isDark;
+        EXPECT_EQ (view.paints, paintsBefore + 1);
+    }
+}
+
 TEST (AboutBGView, ShowsItsPictureStretchedOverTheView)
 {
     AboutBGView view;

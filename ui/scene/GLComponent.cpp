@@ -555,6 +555,12 @@ void GLComponent::resized()
 //==============================================================================
 void GLComponent::setDarkMode (bool dark)
 {
+    // A state restore tells the mode again whether or not it changed: the picture is copied and
+    // loaded into a texture only when it did.
+    if (darkMode == dark)
+        return;
+    darkMode = dark;
+
     // A copy of the pixels of its own: the cache's image may be freed, or drawn by others.
     auto image = (dark ? loadPicture (BinaryData::RightPanArea_dark_png, BinaryData::RightPanArea_dark_pngSize)
                        : loadPicture (BinaryData::RightPanArea_light_png, BinaryData::RightPanArea_light_pngSize))

@@ -12,6 +12,7 @@
 #include <juce_opengl/juce_opengl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace zozavodi
@@ -154,6 +155,8 @@ private:
     SceneState shared;
     juce::Image backgroundImage;
     juce::uint32 backgroundVersion = 0;
+    // Message thread only: the mode that backgroundImage shows, none before the first.
+    std::optional<bool> darkMode;
     juce::uint32 changesMade = 0, changesDrawn = 0;
 
     // Render thread only: this frame's copy, a new background to load, and what it found under

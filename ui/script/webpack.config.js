@@ -21,6 +21,11 @@ module.exports = {
                 exclude: /node_modules/,
                 use: { loader: 'babel-loader' },
             },
+            {
+                // Removed views must leave the script runtime's registry (see the loader).
+                test: /[\\/]node_modules[\\/]react-juce[\\/]dist[\\/]index\.js$/,
+                use: { loader: path.resolve(__dirname, 'forget-removed-views-loader.js') },
+            },
         ],
     },
     resolve: { extensions: ['.js', '.jsx'] },

@@ -21,6 +21,9 @@ export default class App extends Component {
 
     onConfigStateChange(name, value) {
         this.setState(function (state) {
+            // A restored state sends every property again; one that keeps its value renders nothing.
+            if (state.configState.hasOwnProperty(name) && state.configState[name] === value)
+                return null;
             const change = {};
             change[name] = value;
             return { configState: merge(state.configState, change) };

@@ -8,7 +8,7 @@ import { BackgroundImageView } from './NativeViews';
 import RotationScalePanel from './RotationScalePanel';
 import { fullSize, merge } from './styles';
 
-export default function MainLayout(props) {
+function MainLayout(props) {
     const advanced = !!props.configState.isAdvanced;
     const columnWidth = advanced ? 73.22 : 100;
     const mainHeight = advanced ? 70.95 : 92;
@@ -25,3 +25,13 @@ export default function MainLayout(props) {
         </View>
     );
 }
+
+// Only "isAdvanced" shapes the layout: another property's change renders nothing here.
+function sameLayout(previous, next) {
+    for (var key in next)
+        if (key !== 'configState' && next[key] !== previous[key])
+            return false;
+    return !!previous.configState.isAdvanced === !!next.configState.isAdvanced;
+}
+
+export default React.memo(MainLayout, sameLayout);
