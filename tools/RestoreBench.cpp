@@ -2,6 +2,7 @@
 // setState takes, and how much memory at its peak, for hostile saved states, handed over as raw
 // streams as a DAW hands a project's state back. Every state, whatever it holds, must be restored
 // or refused well within the target; the real state is the yardstick. Run it through ./scripts/bench.
+#include "HostedVst3Component.h"
 #include "OptionNumber.h"
 #include "RenderHost.h"
 
@@ -24,20 +25,6 @@
 namespace
 {
 constexpr double targetMs = 100.0;
-
-Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
-{
-    struct Finder : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override
-        {
-            component = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
-        }
-        Steinberg::Vst::IComponent* component = nullptr;
-    } finder;
-    instance.getExtensions (finder);
-    return finder.component;
-}
 
 /** Our block around any text: magic, length, the text, a zero byte. */
 std::string ourBlock (const std::string& text)
@@ -352,7 +339,7 @@ int main (int argc, char** argv)
         std::cerr << "dodarir-restore-bench: " << error << "\n";
         return 1;
     }
-    auto* component = componentOf (host->getInstance());
+    auto* component = zozavodi::hostedVst3Component (host->getInstance());
     if (component == nullptr)
     {
         std::cerr << "dodarir-restore-bench: the instance has no VST3 component\n";

@@ -1,4 +1,5 @@
 #include "support/PluginHost.h"
+#include "tools/HostedVst3Component.h"
 
 #include <algorithm>
 #include <clocale>
@@ -28,17 +29,6 @@ vst::ParamID paramId (const char* name)
     return static_cast<vst::ParamID> (PluginHost::vst3ParameterId (name).getLargeIntValue());
 }
 
-vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
-{
-    struct Finder : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        vst::IComponent* component = nullptr;
-    } finder;
-    instance.getExtensions (finder);
-    return finder.component;
-}
-
 /** Another interface of an object that the instance keeps alive (the reference taken is given back). */
 template <typename Interface> Interface* interfaceOf (Steinberg::FUnknown* object)
 {
@@ -57,7 +47,7 @@ class ConnectedController
 public:
     explicit ConnectedController (juce::AudioPluginInstance& instance)
     {
-        auto* component = componentOf (instance);
+        auto* component = zozavodi::hostedVst3Component (instance);
         if (component == nullptr)
             return;
 
@@ -483,7 +473,7 @@ TEST (EditControllerHost, IndicesIdsAndBusesThePluginDoesNotHaveAreRefusedAndCha
     ASSERT_NE (instance, nullptr);
     const ConnectedController controller (*instance);
     ASSERT_TRUE (controller.isReady());
-    auto* component = componentOf (*instance);
+    auto* component = zozavodi::hostedVst3Component (*instance);
     auto* processor = interfaceOf<vst::IAudioProcessor> (component);
     auto* units = interfaceOf<vst::IUnitInfo> (&*controller);
     auto* midiMapping = interfaceOf<vst::IMidiMapping> (&*controller);

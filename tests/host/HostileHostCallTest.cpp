@@ -1,4 +1,5 @@
 #include "support/PluginHost.h"
+#include "tools/HostedVst3Component.h"
 
 #include <algorithm>
 #include <atomic>
@@ -329,20 +330,6 @@ private:
     }
 };
 
-vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
-{
-    struct Finder : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override
-        {
-            component = static_cast<vst::IComponent*> (client.getIComponentPtr());
-        }
-        vst::IComponent* component = nullptr;
-    } finder;
-    instance.getExtensions (finder);
-    return finder.component;
-}
-
 /** Host buffers for one stereo bus each way, each channel array two channels longer than declared
     and every sample a marker the plug-in must not touch unless it was given the channel. */
 struct HostBuffers
@@ -423,7 +410,7 @@ struct HostedInstance
         if (instance == nullptr || ! PluginHost::setLayout (*instance, 2, 2))
             return;
         instance->prepareToPlay (rate, blockSize);
-        component = componentOf (*instance);
+        component = zozavodi::hostedVst3Component (*instance);
         processor = interfaceOf<vst::IAudioProcessor> (component);
         // The framework's hosting keeps its controller to itself; units come from one of our own.
         ready = processor != nullptr && plays();

@@ -4,6 +4,7 @@
 #include "support/PluginHost.h"
 #include "support/SavedStateBlock.h"
 #include "support/StandardErrorCapture.h"
+#include "tools/HostedVst3Component.h"
 
 #include <atomic>
 #include <cstring>
@@ -104,20 +105,6 @@ void setParameterText (juce::AudioPluginInstance& instance, const char* id, cons
 void deliverParameterEdits (juce::AudioPluginInstance& instance)
 {
     PluginHost::runFor (instance, 0.001, 64);
-}
-
-Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
-{
-    struct Finder : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override
-        {
-            component = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
-        }
-        Steinberg::Vst::IComponent* component = nullptr;
-    } finder;
-    instance.getExtensions (finder);
-    return finder.component;
 }
 
 /** The component's state straight from its interface, as a raw VST3 host calls it from any of its
@@ -674,7 +661,7 @@ TEST_F (PluginStateHost, WhateverARestoreKeepsIsSavedAndRestoredAlike)
 // one with the wrapper's bypass of the other.
 TEST_F (PluginStateHost, SavesWhileAnotherThreadRestoresHoldOneWholeState)
 {
-    auto* component = componentOf (*instance);
+    auto* component = zozavodi::hostedVst3Component (*instance);
     ASSERT_NE (component, nullptr);
     auto* bypass = instance->getBypassParameter();
     ASSERT_NE (bypass, nullptr);

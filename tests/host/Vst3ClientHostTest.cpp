@@ -1,5 +1,6 @@
 #include "support/PluginHost.h"
 #include "support/SavedStateBlock.h"
+#include "tools/HostedVst3Component.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,23 +22,9 @@ constexpr double rate = 48000.0;
 constexpr int preparedBlock = 512;
 constexpr float untouched = 9.0f;
 
-vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
-{
-    struct Finder : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override
-        {
-            component = static_cast<vst::IComponent*> (client.getIComponentPtr());
-        }
-        vst::IComponent* component = nullptr;
-    } finder;
-    instance.getExtensions (finder);
-    return finder.component;
-}
-
 vst::IAudioProcessor* audioProcessorOf (juce::AudioPluginInstance& instance)
 {
-    auto* component = componentOf (instance);
+    auto* component = zozavodi::hostedVst3Component (instance);
     void* processor = nullptr;
     if (component == nullptr ||
         component->queryInterface (vst::IAudioProcessor::iid, &processor) != Steinberg::kResultOk)
@@ -479,7 +466,7 @@ TEST (Vst3Client, SetupsNoHostShouldSendAreRefusedAndTheNextActivationPlays)
     ASSERT_NE (instance, nullptr);
     ASSERT_TRUE (PluginHost::setLayout (*instance, 2, 2));
     instance->prepareToPlay (rate, preparedBlock);
-    auto* component = componentOf (*instance);
+    auto* component = zozavodi::hostedVst3Component (*instance);
     auto* processor = audioProcessorOf (*instance);
     ASSERT_TRUE (component != nullptr && processor != nullptr);
 
@@ -549,7 +536,7 @@ TEST (Vst3Client, TwoInstancesReactivatedOnTheirOwnThreadsWhileTheMessageThreadR
     std::atomic<int> finished{0}, badSamples{0};
     const auto run = [&] (juce::AudioPluginInstance& instance, int seed)
     {
-        auto* component = componentOf (instance);
+        auto* component = zozavodi::hostedVst3Component (instance);
         auto* processor = audioProcessorOf (instance);
         juce::Random random (seed);
         const int sizes[] = {64, 256, 512, 1024};

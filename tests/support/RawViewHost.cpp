@@ -1,6 +1,7 @@
 #include "support/RawViewHost.h"
 
 #include "support/PluginHost.h"
+#include "tools/HostedVst3Component.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -145,13 +146,8 @@ RawViewHost::RawViewHost (juce::AudioPluginInstance& instance)
     display = XOpenDisplay (nullptr);
     frame = std::make_unique<Frame> (xDisplayOf (display));
 
-    struct Finder : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        vst::IComponent* component = nullptr;
-    } finder;
-    instance.getExtensions (finder);
-    if (finder.component == nullptr || display == nullptr)
+    auto* const component = zozavodi::hostedVst3Component (instance);
+    if (component == nullptr || display == nullptr)
         return;
 
     // Loaded already by the hosting; this only takes another reference.
@@ -166,13 +162,13 @@ RawViewHost::RawViewHost (juce::AudioPluginInstance& instance)
     factory = getFactory != nullptr ? getFactory() : nullptr;
 
     Steinberg::TUID controllerClass{};
-    if (factory == nullptr || finder.component->getControllerClassId (controllerClass) != Steinberg::kResultOk ||
+    if (factory == nullptr || component->getControllerClassId (controllerClass) != Steinberg::kResultOk ||
         factory->createInstance (controllerClass, vst::IEditController::iid, reinterpret_cast<void**> (&controller)) !=
             Steinberg::kResultOk)
         return;
     controller->initialize (nullptr);
     controller->queryInterface (vst::IConnectionPoint::iid, reinterpret_cast<void**> (&ownConnection));
-    finder.component->queryInterface (vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentConnection));
+    component->queryInterface (vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentConnection));
     if (ownConnection != nullptr && componentConnection != nullptr)
         connected = ownConnection->connect (componentConnection) == Steinberg::kResultOk;
 }
