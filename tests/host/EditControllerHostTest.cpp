@@ -1,10 +1,10 @@
+#include "support/ConnectedController.h"
 #include "support/PluginHost.h"
 #include "tools/HostedVst3Component.h"
 
 #include <algorithm>
 #include <clocale>
 #include <cmath>
-#include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -38,93 +38,6 @@ template <typename Interface> Interface* interfaceOf (Steinberg::FUnknown* objec
     static_cast<Interface*> (result)->release();
     return static_cast<Interface*> (result);
 }
-
-/** A second edit controller of the bundle, connected to a hosted instance's component as a host
-    connects its own: the raw IEditController calls a host makes (text to value, NaN), whose
-    results the framework's hosting hides. */
-class ConnectedController
-{
-public:
-    explicit ConnectedController (juce::AudioPluginInstance& instance)
-    {
-        auto* component = zozavodi::hostedVst3Component (instance);
-        if (component == nullptr)
-            return;
-
-        const auto library =
-            juce::File (PluginHost::bundlePath())
-                .getChildFile ("Contents/x86_64-linux")
-                .getChildFile (juce::File (PluginHost::bundlePath()).getFileNameWithoutExtension() + ".so");
-        // Loaded already by the hosting; this only takes another reference.
-        module = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
-        if (module == nullptr)
-            return;
-        using GetFactory = Steinberg::IPluginFactory* (*)();
-        auto getFactory = reinterpret_cast<GetFactory> (dlsym (module, "GetPluginFactory"));
-        factory = getFactory != nullptr ? getFactory() : nullptr;
-
-        Steinberg::TUID controllerClass{};
-        if (factory == nullptr || component->getControllerClassId (controllerClass) != Steinberg::kResultOk ||
-            factory->createInstance (controllerClass,
-                                     vst::IEditController::iid,
-                                     reinterpret_cast<void**> (&controller)) != Steinberg::kResultOk)
-            return;
-
-        controller->initialize (nullptr);
-        controller->queryInterface (vst::IConnectionPoint::iid, reinterpret_cast<void**> (&ownConnection));
-        component->queryInterface (vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentConnection));
-        if (ownConnection != nullptr && componentConnection != nullptr)
-            connected = ownConnection->connect (componentConnection) == Steinberg::kResultOk;
-    }
-
-    ~ConnectedController()
-    {
-        if (connected)
-            ownConnection->disconnect (componentConnection);
-        if (componentConnection != nullptr)
-            componentConnection->release();
-        if (ownConnection != nullptr)
-            ownConnection->release();
-        if (controller != nullptr)
-        {
-            controller->terminate();
-            controller->release();
-        }
-        if (factory != nullptr)
-            factory->release();
-        if (module != nullptr)
-            dlclose (module);
-    }
-
-    bool isReady() const { return connected && controller->getParameterCount() > 0; }
-    vst::IEditController& operator*() const { return *controller; }
-    vst::IEditController* operator->() const { return controller; }
-
-    std::string text (vst::ParamID id, double normalised) const
-    {
-        vst::String128 result{};
-        controller->getParamStringByValue (id, normalised, result);
-        return juce::String (
-                   juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (result)))
-            .toStdString();
-    }
-
-    /** The host's text to value: the result code, and the value it wrote. */
-    std::pair<Steinberg::tresult, double> value (vst::ParamID id, const std::u16string& typed) const
-    {
-        double result = -12345.0;
-        const auto code = controller->getParamValueByString (id, const_cast<vst::TChar*> (typed.c_str()), result);
-        return {code, result};
-    }
-
-private:
-    void* module = nullptr;
-    Steinberg::IPluginFactory* factory = nullptr;
-    vst::IEditController* controller = nullptr;
-    vst::IConnectionPoint* ownConnection = nullptr;
-    vst::IConnectionPoint* componentConnection = nullptr;
-    bool connected = false;
-};
 
 std::u16string utf16 (const std::string& text)
 {

@@ -1,12 +1,10 @@
 #include "support/RawViewHost.h"
 
 #include "support/PluginHost.h"
-#include "tools/HostedVst3Component.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <map>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstmessage.h>
@@ -146,50 +144,13 @@ RawViewHost::RawViewHost (juce::AudioPluginInstance& instance)
     display = XOpenDisplay (nullptr);
     frame = std::make_unique<Frame> (xDisplayOf (display));
 
-    auto* const component = zozavodi::hostedVst3Component (instance);
-    if (component == nullptr || display == nullptr)
-        return;
-
-    // Loaded already by the hosting; this only takes another reference.
-    const juce::File bundle (PluginHost::bundlePath());
-    const auto library =
-        bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-    module = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
-    if (module == nullptr)
-        return;
-    using GetFactory = Steinberg::IPluginFactory* (*)();
-    const auto getFactory = reinterpret_cast<GetFactory> (dlsym (module, "GetPluginFactory"));
-    factory = getFactory != nullptr ? getFactory() : nullptr;
-
-    Steinberg::TUID controllerClass{};
-    if (factory == nullptr || component->getControllerClassId (controllerClass) != Steinberg::kResultOk ||
-        factory->createInstance (controllerClass, vst::IEditController::iid, reinterpret_cast<void**> (&controller)) !=
-            Steinberg::kResultOk)
-        return;
-    controller->initialize (nullptr);
-    controller->queryInterface (vst::IConnectionPoint::iid, reinterpret_cast<void**> (&ownConnection));
-    component->queryInterface (vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentConnection));
-    if (ownConnection != nullptr && componentConnection != nullptr)
-        connected = ownConnection->connect (componentConnection) == Steinberg::kResultOk;
+    if (display != nullptr)
+        controller = std::make_unique<ConnectedController> (instance);
 }
 
 RawViewHost::~RawViewHost()
 {
-    if (connected)
-        ownConnection->disconnect (componentConnection);
-    if (componentConnection != nullptr)
-        componentConnection->release();
-    if (ownConnection != nullptr)
-        ownConnection->release();
-    if (controller != nullptr)
-    {
-        controller->terminate();
-        controller->release();
-    }
-    if (factory != nullptr)
-        factory->release();
-    if (module != nullptr)
-        dlclose (module);
+    controller.reset();
     frame.reset();
     if (display != nullptr)
     {
@@ -201,7 +162,7 @@ RawViewHost::~RawViewHost()
 
 bool RawViewHost::isReady() const noexcept
 {
-    return connected;
+    return controller != nullptr && controller->isReady();
 }
 
 RawViewHost::WindowId RawViewHost::createWindow (int width, int height)
@@ -227,9 +188,9 @@ RawViewHost::WindowId RawViewHost::createWindow (int width, int height)
 
 Steinberg::IPlugView* RawViewHost::createView()
 {
-    if (controller == nullptr)
+    if (! isReady())
         return nullptr;
-    auto* view = controller->createView (vst::ViewType::kEditor);
+    auto* view = (*controller)->createView (vst::ViewType::kEditor);
     if (view != nullptr)
         view->setFrame (frame.get());
     return view;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ConnectedController.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 #include <pluginterfaces/gui/iplugview.h>
@@ -55,10 +57,5 @@ private:
     std::unique_ptr<Frame> frame;
     void* display = nullptr;
     std::vector<WindowId> windows;
-    void* module = nullptr;
-    Steinberg::IPluginFactory* factory = nullptr;
-    Steinberg::Vst::IEditController* controller = nullptr;
-    Steinberg::Vst::IConnectionPoint* ownConnection = nullptr;
-    Steinberg::Vst::IConnectionPoint* componentConnection = nullptr;
-    bool connected = false;
+    std::unique_ptr<ConnectedController> controller;
 };
