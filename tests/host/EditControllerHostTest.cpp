@@ -1,4 +1,5 @@
 #include "support/ConnectedController.h"
+#include "support/InterfaceOf.h"
 #include "support/PluginHost.h"
 #include "tools/HostedVst3Component.h"
 
@@ -27,16 +28,6 @@ namespace
 vst::ParamID paramId (const char* name)
 {
     return static_cast<vst::ParamID> (PluginHost::vst3ParameterId (name).getLargeIntValue());
-}
-
-/** Another interface of an object that the instance keeps alive (the reference taken is given back). */
-template <typename Interface> Interface* interfaceOf (Steinberg::FUnknown* object)
-{
-    void* result = nullptr;
-    if (object == nullptr || object->queryInterface (Interface::iid, &result) != Steinberg::kResultOk)
-        return nullptr;
-    static_cast<Interface*> (result)->release();
-    return static_cast<Interface*> (result);
 }
 
 std::u16string utf16 (const std::string& text)

@@ -1,3 +1,4 @@
+#include "support/InterfaceOf.h"
 #include "support/PluginHost.h"
 #include "tools/HostedVst3Component.h"
 
@@ -154,16 +155,6 @@ struct OneParameterChange : vst::IParameterChanges, vst::IParamValueQueue, RefCo
     vst::ParamID id;
     double value;
 };
-
-template <typename Interface> Interface* interfaceOf (Steinberg::FUnknown* object)
-{
-    void* result = nullptr;
-    if (object == nullptr || object->queryInterface (Interface::iid, &result) != Steinberg::kResultOk)
-        return nullptr;
-    // The object is kept alive by whoever made it; the reference taken here is given back.
-    static_cast<Interface*> (result)->release();
-    return static_cast<Interface*> (result);
-}
 
 /** The bundle's factory, through the module that the framework's hosting has loaded. */
 class BundleFactory
